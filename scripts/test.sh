@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (logic, widget,
+# integration, short fuzz runs), then the same suite under ASan + UBSan.
+# DORVANE_SKIP_SANITIZE=1 skips the sanitizer pass.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+
+jobs="$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+
+DORVANE_BUILD_DIR="$root/build" "$root/scripts/build.sh"
+(cd "$root/build" && ctest --output-on-failure --parallel "$jobs")
+
+if [ "${DORVANE_SKIP_SANITIZE:-0}" != "1" ]; then
+  DORVANE_BUILD_DIR="$root/build-asan" DORVANE_BUILD_TYPE=Debug \
+    "$root/scripts/build.sh" -DDORVANE_SANITIZE=ON -DDORVANE_BUILD_BENCH=OFF
+  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure --parallel "$jobs")
+fi

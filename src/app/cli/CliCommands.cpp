@@ -1,0 +1,7 @@
+#include "CliCommands.h"
+
+QList<CliCommand> CliCommands()
+{
+    QList<CliCommand> commands;
+    return commands;
+}

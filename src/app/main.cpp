@@ -1,0 +1,101 @@
+// dorvane: the installer's desktop program.
+#include "editing/ui/MainWindow.h"
+#include "programmer/VerifieProgrammateur.h"
+#include "startup/DataFolder.h"
+#include "startup/Parametres.h"
+#include "startup/SingleInstance.h"
+#include "startup/ui/QtPrompter.h"
+#include "startup/ui/StartupWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+const char usage[] =
+    "Usage: dorvane [options]\n"
+    "Access-control and intercom installer's tool.\n\n"
+    "Options:\n"
+    "  --data-dir DIR  data folder (Dorvane.ini, Base.sgbd, Lang/ ...);\n"
+    "                  default: DORVANE_HOME, else the program's folder when\n"
+    "                  writable, else ~/.local/share/Dorvane\n"
+    "  --version       print the version and exit\n"
+    "  --help          print this help and exit\n";
+
+bool hasDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true; // offscreen, vnc, ...
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+QString executableDir(const char *argv0)
+{
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    if (self.exists())
+        return QFileInfo(self.canonicalFilePath()).absolutePath();
+    return QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QString dataDir;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--version")) {
+            std::printf("dorvane %s\n", VersionTexte);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--data-dir") && i + 1 < argc) {
+            dataDir = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        std::fprintf(stderr, "dorvane: unknown option %s\n\n%s", argv[i], usage);
+        return 2;
+    }
+
+    if (!hasDisplay()) {
+        std::fputs("dorvane: no display found (DISPLAY is not set). Start it from a desktop session,\n"
+                   "or under xvfb-run for a check without a screen.\n", stderr);
+        return 1;
+    }
+
+    const QString exeDir = executableDir(argv[0]);
+    const QString folder = DataFolder::resolve(dataDir, exeDir);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "dorvane: cannot create the data folder %s\n", qPrintable(folder));
+        return 1;
+    }
+    DataFolder::set(folder);
+    DataFolder::setShippedLanguageFolder(QDir(exeDir).filePath("Lang"));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Dorvane");
+    QtPrompter prompter;
+    InstalleBoite(&prompter);
+
+    SingleInstance instance(folder);
+    std::unique_ptr<MainWindow> mainWindow;
+    StartupWindow startup(instance, VerifieProgrammateur);
+    QObject::connect(&startup, &StartupWindow::finished, [&](bool mayContinue) {
+        if (!mayContinue) {
+            QApplication::exit(0);
+            return;
+        }
+        mainWindow = std::make_unique<MainWindow>();
+        mainWindow->show();
+    });
+    startup.show();
+    const int status = app.exec();
+    mainWindow.reset();
+    return status;
+}

@@ -1,0 +1,7 @@
+#include "EtatCom.h"
+
+EtatCommunication &EtatCom()
+{
+    static EtatCommunication etat;
+    return etat;
+}

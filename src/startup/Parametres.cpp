@@ -1,0 +1,76 @@
+#include "Parametres.h"
+
+#include "CodePage.h"
+#include "DataFolder.h"
+#include "ProfileFile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+ParametresSysteme &Parametres()
+{
+    static ParametresSysteme parametres;
+    return parametres;
+}
+
+QString FichierLanguePourCode(const QString &code)
+{
+    static const struct { const char *code; const char *file; } table[] = {
+        {"FR", "French.lng"},     {"ENG", "English.lng"},   {"E", "Spanish.lng"},
+        {"NL", "Dutch.lng"},      {"CZ", "Czech.lng"},      {"D", "German.lng"},
+        {"NOR", "Norwegian.lng"}, {"PL", "Polish.lng"},     {"P", "Portuguese.lng"},
+        {"RUS", "Russian.lng"},   {"SLO", "Slovenian.lng"},
+    };
+    const QString upper = code.trimmed().toUpper();
+    for (const auto &entry : table)
+        if (upper == QLatin1String(entry.code))
+            return QString::fromLatin1(entry.file);
+    return {};
+}
+
+double LitNombre(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][-+]?\\d+)?)"));
+    const auto match = number.match(text);
+    if (!match.hasMatch())
+        return 0;
+    QString digits = match.captured(1);
+    digits.replace(u',', u'.');
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? value : 0;
+}
+
+void ChargeParametres(const QString &iniPath)
+{
+    ParametresSysteme &p = Parametres();
+    p.progAutoDetect = true;
+    p.modeLiaison = 0;
+    p.facteurTimeOut = 1.0f;
+    p.codeLangue = "FR";
+    p.fichierLangue.clear();
+
+    if (!QFileInfo::exists(iniPath))
+        return;
+
+    // The code page decides how the rest of the file (and every language
+    // file) is decoded, so it is read first, from the raw bytes.
+    const int codePage = int(LitNombre(ProfileFile::load(iniPath).value("System", "CodePage", "1252")));
+    p.codePage = codePage > 0 ? codePage : 1252;
+    SetCurrentCodePage(p.codePage);
+    const ProfileFile ini = ProfileFile::load(iniPath);
+    auto key = [&](const char *name, const char *fallback) {
+        return ini.value("System", name, fallback).toUpper();
+    };
+
+    p.modeDebug = key("ModeDebug", "NON") == "OUI";
+    p.progAutoDetect = key("ProgAutoDetect", "OUI") == "OUI";
+    p.codeLangue = key("Langue", "FR");
+    const QString file = FichierLanguePourCode(p.codeLangue);
+    if (!file.isEmpty())
+        p.fichierLangue = DataFolder::languageFile(file);
+    p.modeLiaison = key("UseApiWindows", "NON") == "OUI" ? 1 : 0;
+    const double factor = LitNombre(key("UseTimeOutFacteur", "1"));
+    p.facteurTimeOut = factor < 0.05 ? 1.0f : float(factor);
+    p.multiSession = key("MultiSession", "OUI") == "OUI";
+}

@@ -1,0 +1,114 @@
+#include "ProfileFile.h"
+
+#include "CodePage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+ProfileFile ProfileFile::parse(const QByteArray &bytes)
+{
+    ProfileFile profile;
+    const QString text = CurrentCodePage().decode(bytes);
+    QHash<QString, QString> *current = nullptr;
+    bool currentIsDuplicate = false;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString().toLower();
+            currentIsDuplicate = profile.m_sections.contains(name);
+            current = &profile.m_sections[name];
+            continue;
+        }
+        if (!current || currentIsDuplicate)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toString().toLower();
+        if (current->contains(key))
+            continue;
+        QStringView value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        current->insert(key, value.left(MaxValueLength).toString());
+    }
+    return profile;
+}
+
+ProfileFile ProfileFile::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parse(file.readAll());
+}
+
+bool ProfileFile::hasSection(const QString &section) const
+{
+    return m_sections.contains(section.trimmed().toLower());
+}
+
+bool ProfileFile::contains(const QString &section, const QString &key) const
+{
+    const auto it = m_sections.constFind(section.trimmed().toLower());
+    return it != m_sections.cend() && it->contains(key.trimmed().toLower());
+}
+
+QString ProfileFile::value(const QString &section, const QString &key, const QString &fallback) const
+{
+    const auto it = m_sections.constFind(section.trimmed().toLower());
+    if (it == m_sections.cend())
+        return fallback;
+    const auto kt = it->constFind(key.trimmed().toLower());
+    return kt == it->cend() ? fallback : *kt;
+}
+
+namespace {
+struct CacheEntry
+{
+    QDateTime modified;
+    qint64 size = -1;
+    int codePage = 0;
+    ProfileFile profile;
+};
+QMutex cacheMutex;
+QHash<QString, CacheEntry> &cache()
+{
+    static QHash<QString, CacheEntry> entries;
+    return entries;
+}
+} // namespace
+
+const ProfileFile &CachedProfile(const QString &path)
+{
+    static const ProfileFile empty;
+    if (path.isEmpty())
+        return empty;
+    QMutexLocker lock(&cacheMutex);
+    const QFileInfo info(path);
+    CacheEntry &entry = cache()[path];
+    const qint64 size = info.exists() ? info.size() : -1;
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    if (entry.size != size || entry.modified != modified || entry.codePage != CurrentCodePage().number()) {
+        entry.size = size;
+        entry.modified = modified;
+        entry.codePage = CurrentCodePage().number();
+        entry.profile = size < 0 ? ProfileFile() : ProfileFile::load(path);
+    }
+    return entry.profile;
+}
+
+void ClearProfileCache()
+{
+    QMutexLocker lock(&cacheMutex);
+    cache().clear();
+}
+
+QString LitProfil(const QString &path, const QString &section, const QString &key, const QString &fallback)
+{
+    return CachedProfile(path).value(section, key, fallback.left(ProfileFile::MaxValueLength));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+// Reader of profile files ("[section]" and "key=value" lines), as the
+// settings file Dorvane.ini and the language files are written.
+//  - section and key names are matched without regard to case;
+//  - the first occurrence of a section or key wins;
+//  - blanks around names and values are dropped, and a value wholly
+//    enclosed in double quotes loses them;
+//  - a value comes back cut to 254 characters (the reader's 255-byte buffer);
+//  - the file is decoded with the current code page.
+class ProfileFile
+{
+public:
+    static constexpr int MaxValueLength = 254;
+
+    ProfileFile() = default;
+    static ProfileFile parse(const QByteArray &bytes);
+    // Reads the file; a missing or unreadable file gives an empty profile.
+    static ProfileFile load(const QString &path);
+
+    bool hasSection(const QString &section) const;
+    bool contains(const QString &section, const QString &key) const;
+    QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
+
+private:
+    QHash<QString, QHash<QString, QString>> m_sections; // names in lower case
+};
+
+// Profile files are looked up for every text shown; this cache reads each
+// file once and again only when its size or date changes.
+const ProfileFile &CachedProfile(const QString &path);
+void ClearProfileCache();
+
+// GetPrivateProfileString: value of the key, or the default when the file,
+// section or key is missing.
+QString LitProfil(const QString &path, const QString &section, const QString &key, const QString &fallback);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QTimer;
+class SingleInstance;
+
+// IP001: the start-up window. Loading reads the settings and translates
+// the window; the first activation refuses a second copy, checks for the
+// programmer with a live status line, then closes and reports whether the
+// main window may follow.
+class StartupWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    using ProgrammerCheck = std::function<bool()>;
+
+    StartupWindow(SingleInstance &instance, ProgrammerCheck check, QWidget *parent = nullptr);
+
+    // Text the status line shows for a communication state; a null string
+    // leaves the line unchanged.
+    static QString texteEtat(int etat, double fraction);
+
+signals:
+    // mayContinue is false when another copy runs: the program must end.
+    void finished(bool mayContinue);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void activate();
+    void refreshStatus();
+
+    SingleInstance &m_instance;
+    ProgrammerCheck m_check;
+    QLabel *m_message;
+    QTimer *m_timer;
+    bool m_activated = false;
+};
