@@ -1,7 +1,9 @@
 #include "CliCommands.h"
 
+#include "DbCommand.h"
+#include "ProgCommand.h"
+
 QList<CliCommand> CliCommands()
 {
-    QList<CliCommand> commands;
-    return commands;
+    return {DbCommand(), ProgCommand()};
 }
