@@ -9,6 +9,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh" >/dev/null
 build="${DORVANE_BUILD_DIR:-$root/build}"
 if [ $# -eq 0 ]; then
-  set -- --data-dir "$build/demo"
+  set -- --demo --data-dir "$build/demo"
 fi
 exec "$build/bin/dorvane" "$@"

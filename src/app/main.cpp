@@ -1,5 +1,7 @@
 // dorvane: the installer's desktop program.
+#include "editing/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
+#include "programmer/DemoProgrammer.h"
 #include "programmer/VerifieProgrammateur.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
@@ -23,6 +25,8 @@ const char usage[] =
     "  --data-dir DIR  data folder (Dorvane.ini, Base.sgbd, Lang/ ...);\n"
     "                  default: DORVANE_HOME, else the program's folder when\n"
     "                  writable, else ~/.local/share/Dorvane\n"
+    "  --demo          demo mode: a sample installation in the data folder when\n"
+    "                  it has no database, and a simulated programmer\n"
     "  --version       print the version and exit\n"
     "  --help          print this help and exit\n";
 
@@ -46,6 +50,7 @@ QString executableDir(const char *argv0)
 int main(int argc, char *argv[])
 {
     QString dataDir;
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--version")) {
             std::printf("dorvane %s\n", VersionTexte);
@@ -54,6 +59,10 @@ int main(int argc, char *argv[])
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(usage, stdout);
             return 0;
+        }
+        if (!std::strcmp(argv[i], "--demo")) {
+            demo = true;
+            continue;
         }
         if (!std::strcmp(argv[i], "--data-dir") && i + 1 < argc) {
             dataDir = QString::fromLocal8Bit(argv[++i]);
@@ -77,6 +86,15 @@ int main(int argc, char *argv[])
     }
     DataFolder::set(folder);
     DataFolder::setShippedLanguageFolder(QDir(exeDir).filePath("Lang"));
+
+    DemoProgrammer demoProgrammer;
+    if (demo) {
+        QString error;
+        if (!PrepareDemoInstallation(folder, &error))
+            std::fprintf(stderr, "dorvane: demo installation not written: %s\n", qPrintable(error));
+        if (!demoProgrammer.start(exeDir))
+            std::fprintf(stderr, "dorvane: demo programmer not started: %s\n", qPrintable(demoProgrammer.error()));
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dorvane");
