@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (logic, widget,
-# integration, short fuzz runs), then the same suite under ASan + UBSan.
+# integration), then the same suite under ASan + UBSan built with clang,
+# with short runs of the libFuzzer targets.
 # DORVANE_SKIP_SANITIZE=1 skips the sanitizer pass.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,7 +14,9 @@ DORVANE_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs")
 
 if [ "${DORVANE_SKIP_SANITIZE:-0}" != "1" ]; then
-  DORVANE_BUILD_DIR="$root/build-asan" DORVANE_BUILD_TYPE=Debug \
-    "$root/scripts/build.sh" -DDORVANE_SANITIZE=ON -DDORVANE_BUILD_BENCH=OFF
+  # The sanitizer build uses clang, which also builds the libFuzzer targets;
+  # their short runs are part of this pass.
+  CC=clang CXX=clang++ DORVANE_BUILD_DIR="$root/build-asan" DORVANE_BUILD_TYPE=Debug \
+    "$root/scripts/build.sh" -DDORVANE_SANITIZE=ON -DDORVANE_BUILD_BENCH=OFF -DDORVANE_BUILD_FUZZ=ON
   (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure --parallel "$jobs")
 fi
