@@ -1,9 +1,17 @@
 #include <QCoreApplication>
+#include "startup/UserSettings.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Tests never reach the real user's settings or data folders.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir settingsDir;
+    UserSettings::useFile(settingsDir.filePath("user-settings.ini"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
