@@ -47,4 +47,9 @@ void useFile(const QString &iniPath)
 {
     overrideFile() = iniPath;
 }
+
+QString overriddenFile()
+{
+    return overrideFile();
+}
 } // namespace UserSettings

@@ -12,4 +12,5 @@ void set(const QString &name, const QString &value);
 // Tests point the store at a file of their own so they never touch the
 // real user's settings.
 void useFile(const QString &iniPath);
+QString overriddenFile();
 } // namespace UserSettings

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 TestEnvironment::TestEnvironment()
+    : m_previousSettings(UserSettings::overriddenFile())
 {
     DataFolder::set(m_dir.path());
     UserSettings::useFile(m_dir.filePath("user-settings.ini"));
@@ -23,6 +24,7 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment()
 {
+    UserSettings::useFile(m_previousSettings);
     Parametres() = ParametresSysteme();
     SetCurrentCodePage(1252);
     DefinitFichierLangue({});
