@@ -1,0 +1,245 @@
+#include "CCle.h"
+
+#include "FormesTexte.h"
+
+#include <algorithm>
+
+namespace {
+bool memeTexte(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+const std::vector<CPlage> aucunePlage;
+const std::vector<CPorte> aucunePorte;
+} // namespace
+
+bool CPorte::EstEgal(const CPorte &autre) const
+{
+    return m_num == autre.m_num && memeTexte(m_ouvre, autre.m_ouvre);
+}
+
+void CPlage::Set_Horaire(const QString &horaire)
+{
+    m_horaire = horaire == QLatin1String("-") ? QString::fromUtf16(PlageAucune) : horaire;
+}
+
+bool CPlage::EstEgal(const CPlage &autre) const
+{
+    return m_numero == autre.m_numero && memeTexte(m_horaire, autre.m_horaire);
+}
+
+CCle::CCle()
+    : m_semaine(TexteToutesSemaine())
+{
+    SetSemaine(m_semaine);
+}
+
+CCle::CCle(SansDefauts)
+{
+}
+
+CCle::~CCle() = default;
+
+CCle::CCle(const CCle &autre)
+    : m_serie(autre.m_serie)
+    , m_semaine(autre.m_semaine)
+    , m_couleur(autre.m_couleur)
+    , m_typeCle(autre.m_typeCle)
+    , m_mestral(autre.m_mestral)
+    , m_restrictions(autre.m_restrictions ? std::make_unique<Restrictions>(*autre.m_restrictions) : nullptr)
+{
+}
+
+CCle &CCle::operator=(const CCle &autre)
+{
+    if (this != &autre) {
+        m_serie = autre.m_serie;
+        m_semaine = autre.m_semaine;
+        m_couleur = autre.m_couleur;
+        m_typeCle = autre.m_typeCle;
+        m_mestral = autre.m_mestral;
+        m_restrictions = autre.m_restrictions ? std::make_unique<Restrictions>(*autre.m_restrictions) : nullptr;
+    }
+    return *this;
+}
+
+CCle::Restrictions &CCle::restrictions()
+{
+    if (!m_restrictions)
+        m_restrictions = std::make_unique<Restrictions>();
+    return *m_restrictions;
+}
+
+void CCle::libereSiVide()
+{
+    if (m_restrictions && m_restrictions->plages.empty() && m_restrictions->portes.empty())
+        m_restrictions.reset();
+}
+
+const std::vector<CPlage> &CCle::Plages() const
+{
+    return m_restrictions ? m_restrictions->plages : aucunePlage;
+}
+
+const std::vector<CPorte> &CCle::Portes() const
+{
+    return m_restrictions ? m_restrictions->portes : aucunePorte;
+}
+
+qint32 CCle::GetNbPorte() const
+{
+    return qint32(Portes().size());
+}
+
+qint32 CCle::GetNbPlage() const
+{
+    return qint32(Plages().size());
+}
+
+QString CCle::GetPlageHoraire(qint32 n) const
+{
+    if (const CPlage *plage = GetPlage(n))
+        return plage->Get_Horaire();
+    return PlageParDefaut(n);
+}
+
+const CPlage *CCle::GetPlage(qint32 n) const
+{
+    for (const CPlage &plage : Plages())
+        if (plage.Get_Numero() == n)
+            return &plage;
+    return nullptr;
+}
+
+CPlage *CCle::GetPlage(qint32 n)
+{
+    return const_cast<CPlage *>(std::as_const(*this).GetPlage(n));
+}
+
+QString CCle::GetOuvreporte(qint32 n) const
+{
+    return GetBoolporte(n) ? QString::fromUtf16(MarqueOuvre) : QString();
+}
+
+bool CCle::GetBoolporte(qint32 n) const
+{
+    return GetPorteNum(n) == nullptr;
+}
+
+const CPorte *CCle::GetPorteNum(qint32 n) const
+{
+    for (const CPorte &porte : Portes())
+        if (porte.Num() == n)
+            return &porte;
+    return nullptr;
+}
+
+CPorte *CCle::GetPorteNum(qint32 n)
+{
+    return const_cast<CPorte *>(std::as_const(*this).GetPorteNum(n));
+}
+
+const CPorte *CCle::GetPorte(qint32 i) const
+{
+    const auto &portes = Portes();
+    if (i < 1 || i > qint32(portes.size()))
+        return nullptr;
+    return &portes[size_t(i - 1)];
+}
+
+CPorte *CCle::GetPorte(qint32 i)
+{
+    return const_cast<CPorte *>(std::as_const(*this).GetPorte(i));
+}
+
+void CCle::SetSemaine(const QString &semaine)
+{
+    if (semaine.size() == JoursParSemaine)
+        m_semaine = semaine;
+    else
+        m_semaine = semaine.left(JoursParSemaine).leftJustified(JoursParSemaine, u' ');
+}
+
+void CCle::SetPlage(const QString &horaire, qint32 n)
+{
+    if (horaire.isEmpty() || n < 1 || n > NbPlages)
+        return;
+    if (n == 1 && horaire == QLatin1String("00:00-24:00")) {
+        if (m_restrictions) {
+            m_restrictions->plages.clear();
+            libereSiVide();
+        }
+        return;
+    }
+    if (n != 1 && horaire == QLatin1String("00:00-00:00")) {
+        if (m_restrictions) {
+            auto &plages = m_restrictions->plages;
+            const auto it = std::find_if(plages.begin(), plages.end(), [n](const CPlage &p) { return p.Get_Numero() == n; });
+            if (it != plages.end())
+                plages.erase(it);
+            libereSiVide();
+        }
+        return;
+    }
+    if (CPlage *plage = GetPlage(n))
+        plage->Set_Horaire(horaire);
+    else
+        restrictions().plages.emplace_back(horaire, n);
+}
+
+void CCle::SetPorte(const QString &ouvre, qint32 n)
+{
+    if (ouvre != QLatin1String("X")) {
+        if (!GetPorteNum(n))
+            restrictions().portes.emplace_back(ouvre, n);
+        return;
+    }
+    if (!m_restrictions)
+        return;
+    auto &portes = m_restrictions->portes;
+    const auto it = std::find_if(portes.begin(), portes.end(), [n](const CPorte &p) { return p.Num() == n; });
+    if (it != portes.end())
+        portes.erase(it);
+    libereSiVide();
+}
+
+void CCle::Import(const CCle &autre)
+{
+    if (&autre == this)
+        return;
+    m_serie = autre.m_serie;
+    m_couleur = autre.m_couleur;
+    m_typeCle = autre.m_typeCle;
+    m_mestral = autre.m_mestral;
+    m_semaine = autre.m_semaine;
+    if (!autre.m_restrictions)
+        return;
+    Restrictions &mien = restrictions();
+    mien.plages.insert(mien.plages.end(), autre.m_restrictions->plages.begin(), autre.m_restrictions->plages.end());
+    mien.portes.insert(mien.portes.end(), autre.m_restrictions->portes.begin(), autre.m_restrictions->portes.end());
+    libereSiVide();
+}
+
+bool CCle::EstEgal(const CCle &autre) const
+{
+    if (!memeTexte(m_serie, autre.m_serie) || !memeTexte(m_semaine, autre.m_semaine))
+        return false;
+    for (qint32 n = 1; n <= NbPlages; ++n)
+        if (!memeTexte(GetPlageHoraire(n), autre.GetPlageHoraire(n)))
+            return false;
+    for (qint32 porte = 1; porte <= 4; ++porte)
+        if (GetBoolporte(porte) != autre.GetBoolporte(porte))
+            return false;
+    return true;
+}
+
+CCleVirdel::CCleVirdel(const CCle &autre)
+    : CCle(autre)
+{
+}
+
+bool CCleBoite::EstEgal(const CCle &autre) const
+{
+    return CCle::EstEgal(autre) && m_numBoite == autre.GetNumBoite();
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "CPlage.h"
+#include "CPorte.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+// A key (contactless badge) and its rights: week days, three daily time
+// ranges and the doors it opens. Only rights that differ from the defaults
+// are stored: a range entry per range that is not its default, a door entry
+// per door the key does not open.
+//
+// CCleVirdel is the key every apartment holds; CCleBoite adds a letter-box
+// number and is the read-back form of keys of letter-box units.
+class CCle
+{
+public:
+    virtual ~CCle();
+
+    QString GetSerie() const { return m_serie; }
+    qint32 GetCouleur() const { return m_couleur; }
+    qint32 GetTypeCle() const { return m_typeCle; }
+    bool GetMestral() const { return m_mestral; }
+    QString GetSemaine() const { return m_semaine; }
+    virtual qint16 GetNumBoite() const { return 0; }
+    qint32 GetNbPorte() const;
+    qint32 GetNbPlage() const;
+
+    // Stored text of range n, or its default ("00:00-24:00" for 1,
+    // "00:00-00:00" for 2 and 3).
+    QString GetPlageHoraire(qint32 n) const;
+    // The stored range numbered n, or nullptr.
+    CPlage *GetPlage(qint32 n);
+    const CPlage *GetPlage(qint32 n) const;
+
+    // "X" when the key opens door n (no entry for it), else empty.
+    QString GetOuvreporte(qint32 n) const;
+    bool GetBoolporte(qint32 n) const;
+    // The door entry numbered n, or nullptr.
+    CPorte *GetPorteNum(qint32 n);
+    const CPorte *GetPorteNum(qint32 n) const;
+    // The i-th door entry (1-based), or nullptr.
+    CPorte *GetPorte(qint32 i);
+    const CPorte *GetPorte(qint32 i) const;
+
+    void SetSerie(const QString &serie) { m_serie = serie; }
+    void SetCouleur(qint32 couleur) { m_couleur = couleur; }
+    void SetTypecle(qint32 type) { m_typeCle = type; }
+    void SetMestral(bool mestral) { m_mestral = mestral; }
+    // Exactly seven characters: a shorter text is padded with blanks, a
+    // longer one cut.
+    void SetSemaine(const QString &semaine);
+
+    // Range n (1 – 3). An empty text changes nothing. Range 1 set to the
+    // whole day clears every stored range; range 2 or 3 set to no window
+    // removes its entry; any other text updates or appends the entry.
+    void SetPlage(const QString &horaire, qint32 n);
+    // Door n. "X" removes the door's entry (the key opens it); any other
+    // text appends an entry unless one with that number already exists.
+    void SetPorte(const QString &ouvre, qint32 n);
+    // Letter-box number: kept by CCleBoite, ignored by CCleVirdel.
+    virtual void setBoite(qint16 numBoite) { Q_UNUSED(numBoite); }
+    void SetBoite(qint16 numBoite) { setBoite(numBoite); }
+
+    // Copies serial, colour, type, Mestral flag and week text, and appends
+    // the other key's range and door entries to this key's own.
+    void Import(const CCle &autre);
+
+    // Serial, week text and the three range texts equal ignoring case, and
+    // the four door answers equal. Colour, type and Mestral flag do not
+    // count. CCleBoite also compares the letter-box number.
+    virtual bool EstEgal(const CCle &autre) const;
+
+    virtual std::unique_ptr<CCle> Clone() const = 0;
+
+    // Entries in stored order (the database file keeps this order).
+    const std::vector<CPlage> &Plages() const;
+    const std::vector<CPorte> &Portes() const;
+
+protected:
+    CCle();
+    // Without the language lookup of the default week text: for readers
+    // that set every field themselves.
+    struct SansDefauts
+    {
+    };
+    explicit CCle(SansDefauts);
+    CCle(const CCle &autre);
+    CCle &operator=(const CCle &autre);
+    CCle(CCle &&) noexcept = default;
+    CCle &operator=(CCle &&) noexcept = default;
+
+    // Most keys have neither door nor range entries: both lists live in one
+    // block that exists only when one of them is not empty.
+    struct Restrictions
+    {
+        std::vector<CPlage> plages;
+        std::vector<CPorte> portes;
+    };
+    Restrictions &restrictions();
+    void libereSiVide();
+
+    friend class LecteurBase;
+    QString m_serie;
+    QString m_semaine;
+    qint32 m_couleur = -1;
+    qint32 m_typeCle = -1;
+    bool m_mestral = true;
+    std::unique_ptr<Restrictions> m_restrictions;
+};
+
+class CCleVirdel final : public CCle
+{
+public:
+    CCleVirdel() = default;
+    explicit CCleVirdel(const CCle &autre); // the common fields of any key
+    CCleVirdel(const CCleVirdel &) = default;
+    CCleVirdel &operator=(const CCleVirdel &) = default;
+    CCleVirdel(CCleVirdel &&) noexcept = default;
+    CCleVirdel &operator=(CCleVirdel &&) noexcept = default;
+
+    std::unique_ptr<CCle> Clone() const override { return std::make_unique<CCleVirdel>(*this); }
+
+private:
+    friend class LecteurBase;
+    explicit CCleVirdel(SansDefauts s)
+        : CCle(s)
+    {
+    }
+};
+
+class CCleBoite final : public CCle
+{
+public:
+    CCleBoite() = default;
+    CCleBoite(const CCleBoite &) = default;
+    CCleBoite &operator=(const CCleBoite &) = default;
+    CCleBoite(CCleBoite &&) noexcept = default;
+    CCleBoite &operator=(CCleBoite &&) noexcept = default;
+
+    qint16 GetNumBoite() const override { return m_numBoite; }
+    void setBoite(qint16 numBoite) override { m_numBoite = numBoite; }
+    bool EstEgal(const CCle &autre) const override;
+    std::unique_ptr<CCle> Clone() const override { return std::make_unique<CCleBoite>(*this); }
+
+private:
+    qint16 m_numBoite = -1;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <array>
+
+// Text forms shared by the model, the dialogs, the grid, the imports and the
+// update images.
+
+// Serial number of a badge: eight base-16 digits, most significant byte
+// first, capitals. Compared without regard to case.
+QString TexteSerie(quint32 serie);
+// Bytes given most significant first, two capital digits each.
+QString TexteSerie(QByteArrayView octets);
+bool SerieValide(QStringView texte); // exactly eight base-16 digits
+bool MemeSerie(QStringView a, QStringView b);
+
+// Week text: seven characters, Monday to Sunday; the day's letter when the
+// key is valid that day, "-" when it is not. Letters come from the language
+// file (section "Dynamique").
+inline constexpr int JoursParSemaine = 7;
+QString LettreJour(int jour);      // 1 Monday … 7 Sunday; empty outside
+QString TexteToutesSemaine();      // "TteLaSem", default "LMMJVSD"
+QString TexteSemaine(const std::array<bool, JoursParSemaine> &jours);
+// Bit n-1 set when character n is not "-" (bit 0 Monday … bit 6 Sunday).
+quint8 BitsSemaine(QStringView semaine);
+// Inverse of BitsSemaine with the day letters of "TteLaSem".
+QString TexteSemaine(quint8 bits);
+
+// Time range text: "hh:mm-hh:mm".
+inline constexpr char16_t PlageJourEntier[] = u"00:00-24:00"; // default of range 1
+inline constexpr char16_t PlageAucune[] = u"00:00-00:00";     // default of ranges 2 and 3
+inline constexpr int NbPlages = 3;
+// Default text of range n (1 whole day, 2 and 3 none); empty for other n.
+QString PlageParDefaut(int n);
+QString TextePlage(QStringView debut, QStringView fin);
+QString TextePlage(int heureDebut, int minuteDebut, int heureFin, int minuteFin);
+QStringView DebutPlage(QStringView plage); // characters 1 – 5
+QStringView FinPlage(QStringView plage);   // characters 7 – 11
+
+// Door mark: "X" when the key opens the door.
+inline constexpr char16_t MarqueOuvre[] = u"X";
+
+// Display group of an intercom record.
+enum GroupeAffichage : qint16 { GroupePremier = 0, GroupeNormal = 1, GroupeDernier = 2, GroupePasAffiche = 3 };
+// "En premier", "Normal", "En dernier", "Pas affiché"; empty for other values.
+QString TexteGroupe(qint16 groupe);
+
+// Letter-box text: 0 "Local Technique", 1 – 60 "Boite" + number,
+// 61 "Les tableaux", 62 "Les boites", anything else empty.
+QString TexteBoite(qint16 numBoite);
