@@ -1,9 +1,13 @@
 #pragma once
 
+#include "SimulatorProcess.h"
+
 #include <QString>
 
-// Demo mode: a simulated programmer on a pseudo-terminal, mapped to a port
-// of the port table, so the program can be tried without hardware.
+// Demo mode: the device simulator plays a programmer on a pseudo-terminal
+// with a demo scenario, and a port of the port table leads to it, so the
+// program can be tried without hardware. Start it once the application
+// object exists; the simulator stops with this object.
 class DemoProgrammer
 {
 public:
@@ -12,11 +16,21 @@ public:
     DemoProgrammer(const DemoProgrammer &) = delete;
     DemoProgrammer &operator=(const DemoProgrammer &) = delete;
 
-    // Starts the simulator next to the program's executable; false with a
-    // reason in error() when it could not start.
+    // Starts dorvane-sim from the program's folder (it reads the data
+    // folder's settings); false with a reason in error() when it could not
+    // start.
     bool start(const QString &executableDir);
     QString error() const { return m_error; }
+    // The port number that leads to the simulated programmer, 0 when none.
+    int port() const { return m_port; }
 
 private:
+    SimulatorProcess m_simulator;
     QString m_error;
+    int m_port = 0;
 };
+
+// The port number a simulated programmer takes: COM1 unless an explicit
+// entry of the port table (memory or [Ports]) holds it, else the first
+// number of 1 – 16 without one.
+int DemoPortNumber();
