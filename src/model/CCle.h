@@ -75,17 +75,18 @@ public:
 
     virtual std::unique_ptr<CCle> Clone() const = 0;
 
+    // Tag of the constructors that skip the language lookup of the default
+    // week text: for readers that set every field themselves.
+    struct SansDefauts
+    {
+    };
+
     // Entries in stored order (the database file keeps this order).
     const std::vector<CPlage> &Plages() const;
     const std::vector<CPorte> &Portes() const;
 
 protected:
     CCle();
-    // Without the language lookup of the default week text: for readers
-    // that set every field themselves.
-    struct SansDefauts
-    {
-    };
     explicit CCle(SansDefauts);
     CCle(const CCle &autre);
     CCle &operator=(const CCle &autre);
@@ -121,14 +122,12 @@ public:
     CCleVirdel(CCleVirdel &&) noexcept = default;
     CCleVirdel &operator=(CCleVirdel &&) noexcept = default;
 
-    std::unique_ptr<CCle> Clone() const override { return std::make_unique<CCleVirdel>(*this); }
-
-private:
-    friend class LecteurBase;
     explicit CCleVirdel(SansDefauts s)
         : CCle(s)
     {
     }
+
+    std::unique_ptr<CCle> Clone() const override { return std::make_unique<CCleVirdel>(*this); }
 };
 
 class CCleBoite final : public CCle

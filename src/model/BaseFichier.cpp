@@ -1,0 +1,671 @@
+#include "BaseFichier.h"
+
+#include "ItemsBase.h"
+
+#include "startup/CodePage.h"
+#include "startup/DataFolder.h"
+#include "startup/Parametres.h"
+#include "startup/Textes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QVariantList>
+
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+const QString SectionMsg = QStringLiteral("MsgBox");
+constexpr qint32 ReserveMax = 4096; // never trust a count read from the file for more
+constexpr qint64 TailleMaxJournalHerite = 16 * 1024 * 1024;
+
+QString texteMsg(const char *cle, const char *defaut, const QVariantList &valeurs = {})
+{
+    return LitMessage(SectionMsg, QLatin1String(cle), QString::fromUtf8(defaut), valeurs);
+}
+
+// ---------------------------------------------------------------- reading
+
+std::optional<CJournal> litJournal(LecteurItems &items)
+{
+    const QString id = items.texte();
+    if (id == QLatin1String("JOURNALNULL"))
+        return std::nullopt;
+    CJournal journal;
+    journal.SetIDDorvane(id);
+    journal.SetNbCle(items.nombre32());
+    journal.SetCRCCle(items.octet());
+    journal.SetNbFiche(items.nombre32());
+    journal.SetCRCFiche(items.octet());
+    const qint32 n = items.compte();
+    for (qint32 i = 0; i < n; ++i) {
+        const quint8 code = items.octet();
+        journal.AjouteTelQuel(CAction(code, items.texte()));
+    }
+    return journal;
+}
+} // namespace
+
+// Reads the structure of the file over the item reader, applying the
+// rules of each older version.
+class LecteurBase
+{
+public:
+    LecteurBase(LecteurItems &items, const QString &version, const QString &dossierJournaux, ResultatLecture &resultat)
+        : m_items(items)
+        , m_dossierJournaux(dossierJournaux)
+        , m_resultat(resultat)
+        , m_ancienneDisposition(version <= QLatin1String(VersionAncienneDisposition))
+        , m_adresseAncienne(version > QLatin1String("v1.0.1"))
+        , m_seulAvecNombreEnPlus(version < QLatin1String("v1.0.3"))
+        , m_combineRtcIgnore(version == QLatin1String("v1.0.3"))
+        , m_journalEnLigne(version > QLatin1String(VersionJournauxSepares))
+        , m_journalHerite(version == QLatin1String(VersionJournauxSepares))
+    {
+    }
+
+    void litResidences(Residences &out)
+    {
+        while (!m_items.finDeFichier()) {
+            const qint32 nb = m_items.compte();
+            CResidence *residence = out.Ajoute(CResidence(m_items.texte()));
+            for (qint32 i = 0; i < nb; ++i)
+                litCentrale(*residence);
+            residence->Set_NbCentrale(nb);
+        }
+    }
+
+private:
+    [[noreturn]] void codeInconnu(qint32 code)
+    {
+        m_items.echec(texteMsg("BaseFamille", "code de famille de centrale inconnu : X1", {code}));
+    }
+
+    void litCentrale(CResidence &residence)
+    {
+        std::unique_ptr<CCentrale> centrale;
+        qint32 nbApparts = 0;
+        if (m_ancienneDisposition) {
+            nbApparts = m_items.compte();
+            const QString nom = m_items.texte();
+            const qint32 code = m_items.nombre32();
+            if (code < CodeVirdel || code > CodeProRTC)
+                codeInconnu(code);
+            centrale = CreeCentrale(code);
+            centrale->SetNom(nom);
+            centrale->SetMotdepasse(m_items.texte());
+            if (code == CodeVirdel) {
+                if (m_adresseAncienne)
+                    centrale->SetAdresse(m_items.texte());
+                for (qint16 porte = 1; porte <= 4; ++porte)
+                    centrale->SetNomPorte(m_items.texte(), porte);
+            } else {
+                centrale->SetNumCanon(m_items.texte());
+                centrale->SetNomPorte(m_items.texte(), 1);
+            }
+        } else {
+            const qint32 code = m_items.nombre32();
+            centrale = CreeCentrale(code);
+            if (!centrale)
+                codeInconnu(code);
+            nbApparts = m_items.compte();
+            centrale->SetNom(m_items.texte());
+            switch (code) {
+            case CodeVirdel:
+                centrale->SetMotdepasse(m_items.texte());
+                centrale->SetAdresse(m_items.texte());
+                for (qint16 porte = 1; porte <= 4; ++porte)
+                    centrale->SetNomPorte(m_items.texte(), porte);
+                break;
+            case CodeBoite:
+                centrale->SetNbBoite(m_items.nombre16());
+                centrale->SetNbTableaux(m_items.nombre16());
+                centrale->SetMotdepasse(m_items.texte());
+                centrale->SetNumCanon(m_items.texte());
+                centrale->SetNomPorte(m_items.texte(), 1);
+                break;
+            default:
+                centrale->SetMotdepasse(m_items.texte());
+                centrale->SetNumCanon(m_items.texte());
+                if (code == CodeProRTC)
+                    litPartieRtc(*centrale);
+                centrale->SetNomPorte(m_items.texte(), 1);
+                break;
+            }
+        }
+        CCentrale *c = residence.AjouteCentrale(std::move(centrale));
+        c->ReserveApparts(qMin(nbApparts, ReserveMax));
+        for (qint32 i = 0; i < nbApparts; ++i)
+            litAppart(*c);
+    }
+
+    void litPartieRtc(CCentrale &centrale)
+    {
+        if (m_journalEnLigne) {
+            centrale.SetNumTel(m_items.texte());
+            centrale.SetNumMAJ(m_items.texte());
+            // The inline block is always consumed, so the rest of the file
+            // stays in step; a leftover legacy file is older than it.
+            if (std::optional<CJournal> journal = litJournal(m_items))
+                centrale.SetJournal(std::move(*journal));
+        } else if (m_journalHerite && !m_dossierJournaux.isEmpty()) {
+            if (std::optional<CJournal> journal = litJournalHerite(centrale.GetNom()))
+                centrale.SetJournal(std::move(*journal));
+        }
+    }
+
+    std::optional<CJournal> litJournalHerite(const QString &nomCentrale)
+    {
+        const QString chemin = CheminJournalHerite(m_dossierJournaux, nomCentrale);
+        if (chemin.isEmpty())
+            return std::nullopt;
+        const QFileInfo info(chemin);
+        if (!info.exists() || info.isSymLink() || !info.isFile())
+            return std::nullopt;
+        QFile fichier(chemin);
+        if (info.size() > TailleMaxJournalHerite || !fichier.open(QIODevice::ReadOnly)) {
+            m_resultat.avertissements << texteMsg("BaseJournalIllisible", "Journal X1 illisible : X2",
+                                                  {chemin, fichier.errorString()});
+            return std::nullopt;
+        }
+        const QByteArray octets = fichier.readAll();
+        LecteurItems items(octets, CurrentCodePage());
+        try {
+            items.texte();
+            items.texte();
+            std::optional<CJournal> journal = litJournal(items);
+            m_resultat.journauxHerites << chemin;
+            return journal;
+        } catch (const ErreurLecture &erreur) {
+            m_resultat.avertissements << texteMsg("BaseJournalIllisible", "Journal X1 illisible : X2",
+                                                  {chemin, texteMsg("BaseLigne", "ligne X1, X2",
+                                                                    {erreur.ligne, erreur.texte})});
+            return std::nullopt;
+        }
+    }
+
+    void litAppart(CCentrale &centrale)
+    {
+        std::unique_ptr<CAppart> nouveau = centrale.NouvelAppart();
+        const GenreAppart genre = nouveau->Genre();
+        const qint32 nbCles = m_items.compte();
+        qint32 nbFiches = 0;
+        if (genre == GenreAppart::Seul && m_seulAvecNombreEnPlus)
+            m_items.nombre32();
+        if (genre == GenreAppart::Platine || genre == GenreAppart::RTC)
+            nbFiches = m_items.compte();
+        nouveau->SetNom(m_items.texte());
+        nouveau->SetLabel(m_items.texte());
+        if (genre == GenreAppart::Boite) {
+            nouveau->SetNumBoite(m_items.nombre16());
+        } else if (genre == GenreAppart::RTC && m_combineRtcIgnore) {
+            m_items.texteBrut();
+        } else {
+            nouveau->SetNumCombine(m_items.texte());
+        }
+        if (genre == GenreAppart::RTC)
+            nouveau->SetNumtel(m_items.texte());
+        CAppart *appart = centrale.AjouteAppart(std::move(nouveau));
+
+        const qint32 maxCles = MaxClesAppartLues(centrale.GetCentrale());
+        const bool garderCles = nbCles <= maxCles;
+        if (garderCles)
+            appart->ReserveCles(nbCles);
+        else
+            plafond(centrale, *appart, nbCles, maxCles, "BasePlafondCles",
+                    "Centrale X1, appartement X2 : X3 clés dépassent la limite de X4 ; elles n'ont pas été gardées.");
+        for (qint32 i = 0; i < nbCles; ++i) {
+            std::unique_ptr<CCleVirdel> cle = litCle();
+            if (garderCles)
+                appart->AjouteVirdel(std::move(cle));
+        }
+
+        if (nbFiches == 0)
+            return;
+        auto *interphone = static_cast<CAppartInterphone *>(appart);
+        const qint32 maxFiches = genre == GenreAppart::RTC ? MaxFichesAppartRTC : MaxFichesAppartPlatine;
+        const bool garderFiches = nbFiches <= maxFiches;
+        if (!garderFiches)
+            plafond(centrale, *appart, nbFiches, maxFiches, "BasePlafondFiches",
+                    "Centrale X1, appartement X2 : X3 fiches Interphone dépassent la limite de X4 ; elles n'ont pas "
+                    "été gardées.");
+        for (qint32 i = 0; i < nbFiches; ++i) {
+            std::unique_ptr<CPlatine> fiche = litFiche(genre);
+            if (garderFiches)
+                interphone->AjoutePlatine(std::move(fiche));
+        }
+    }
+
+    void plafond(const CCentrale &centrale, const CAppart &appart, qint32 nb, qint32 max, const char *cle,
+                 const char *defaut)
+    {
+        m_resultat.avertissements << texteMsg(cle, defaut, {centrale.GetNom(), appart.GetNom(), nb, max});
+    }
+
+    std::unique_ptr<CCleVirdel> litCle()
+    {
+        auto cle = std::make_unique<CCleVirdel>(CCle::SansDefauts {});
+        cle->m_serie = m_items.texte();
+        cle->m_couleur = m_items.nombre32();
+        cle->m_typeCle = m_items.nombre32();
+        cle->m_mestral = m_items.booleen();
+        cle->m_semaine = m_semaines.depuis(m_items.texteBrut(), m_items);
+        if (cle->m_semaine.size() != JoursParSemaine)
+            cle->SetSemaine(cle->m_semaine);
+        const qint32 nbPortes = m_items.compte();
+        const qint32 nbPlages = m_items.compte();
+        if (nbPortes == 0 && nbPlages == 0)
+            return cle;
+        CCle::Restrictions &restrictions = cle->restrictions();
+        for (qint32 i = 0; i < nbPlages; ++i) {
+            const QString horaire = m_plages.depuis(m_items.texteBrut(), m_items);
+            restrictions.plages.emplace_back(horaire, m_items.nombre32());
+        }
+        for (qint32 i = 0; i < nbPortes; ++i) {
+            const QString ouvre = m_items.texte();
+            restrictions.portes.emplace_back(ouvre, m_items.nombre32());
+        }
+        cle->libereSiVide();
+        return cle;
+    }
+
+    std::unique_ptr<CPlatine> litFiche(GenreAppart genre)
+    {
+        std::unique_ptr<CPlatine> fiche;
+        if (genre == GenreAppart::RTC)
+            fiche = std::make_unique<CPlatineRTC>();
+        else
+            fiche = std::make_unique<CPlatineCom>();
+        fiche->SetNom(m_items.texte());
+        fiche->SetId(m_items.texte());
+        fiche->SetNumAppel(m_items.texte());
+        if (genre == GenreAppart::RTC)
+            fiche->SetNumtel(m_items.texte());
+        fiche->SetGroupe(m_items.nombre16());
+        return fiche;
+    }
+
+    LecteurItems &m_items;
+    QString m_dossierJournaux;
+    ResultatLecture &m_resultat;
+    TexteRepete m_semaines;
+    TexteRepete m_plages;
+    const bool m_ancienneDisposition;
+    const bool m_adresseAncienne;
+    const bool m_seulAvecNombreEnPlus;
+    const bool m_combineRtcIgnore;
+    const bool m_journalEnLigne;
+    const bool m_journalHerite;
+};
+
+namespace {
+// ---------------------------------------------------------------- writing
+
+class EcrivainBase
+{
+public:
+    explicit EcrivainBase(EcrivainItems &items)
+        : m_items(items)
+    {
+    }
+
+    void ecrit(const Residences &residences)
+    {
+        m_items.texte(QString::fromLatin1(VersionTexte));
+        for (const auto &residence : residences) {
+            // The real number of units: the file must hold as many as it
+            // announces.
+            m_items.nombre(residence->Get_QteCentrales());
+            m_items.texte(residence->GetNom());
+            for (qint32 i = 1; i <= residence->Get_QteCentrales(); ++i)
+                ecrit(*residence->GetCentrale(i));
+        }
+    }
+
+private:
+    // The layout follows the family code; fields come through the unit's
+    // accessors, so an object can never put the file out of step.
+    void ecrit(const CCentrale &centrale)
+    {
+        const qint32 code = centrale.GetCentrale();
+        m_items.nombre(code);
+        m_items.nombre(centrale.GetNbAppart());
+        m_items.texte(centrale.GetNom());
+        switch (code) {
+        case CodeVirdel:
+            m_items.texte(centrale.GetMotdepasse());
+            m_items.texte(centrale.GetAdresse());
+            for (qint16 porte = 1; porte <= 4; ++porte)
+                m_items.texte(centrale.GetNomPorte(porte));
+            break;
+        case CodeBoite:
+            m_items.nombre(centrale.GetNbBoite());
+            m_items.nombre(centrale.GetNbTableaux());
+            m_items.texte(centrale.GetMotdepasse());
+            m_items.texte(centrale.GetNumCanon());
+            m_items.texte(centrale.GetNomPorte(1));
+            break;
+        default:
+            m_items.texte(centrale.GetMotdepasse());
+            m_items.texte(centrale.GetNumCanon());
+            if (code == CodeProRTC) {
+                m_items.texte(centrale.GetNumTel());
+                m_items.texte(centrale.GetNumMAJ());
+                if (const CJournal *journal = centrale.GetJournal())
+                    ecrit(*journal);
+                else
+                    m_items.texte(u"JOURNALNULL");
+            }
+            m_items.texte(centrale.GetNomPorte(1));
+            break;
+        }
+        for (qint32 i = 1; i <= centrale.GetNbAppart(); ++i)
+            ecrit(*centrale.GetAppart(i), code);
+    }
+
+    void ecrit(const CJournal &journal)
+    {
+        m_items.texte(journal.GetIDDorvane());
+        m_items.nombre(journal.GetNbCle());
+        m_items.nombre(journal.GetCRCCle());
+        m_items.nombre(journal.GetNbFiche());
+        m_items.nombre(journal.GetCRCFiche());
+        m_items.nombre(journal.GetNBOperations());
+        for (const CAction &action : journal.Operations())
+            m_items.operation(action.GetNumOp(), action.GetIdent());
+    }
+
+    void ecrit(const CAppart &appart, qint32 code)
+    {
+        const bool avecFiches = code == CodeProPlatine || code == CodeProRTC;
+        m_items.nombre(appart.GetNbCle());
+        if (avecFiches)
+            m_items.nombre(appart.GetNbPlatine());
+        m_items.texte(appart.GetNom());
+        m_items.texte(appart.GetLabel());
+        if (code == CodeBoite)
+            m_items.nombre(appart.GetNumBoite());
+        else
+            m_items.texte(appart.GetNumCombine());
+        if (code == CodeProRTC)
+            m_items.texte(appart.GetNumTel());
+        for (qint32 i = 1; i <= appart.GetNbCle(); ++i)
+            ecrit(*appart.GetCle(i));
+        if (!avecFiches)
+            return;
+        for (qint32 i = 1; i <= appart.GetNbPlatine(); ++i) {
+            const CPlatine &fiche = *appart.GetPlatine(i);
+            m_items.texte(fiche.GetNom());
+            m_items.texte(fiche.GetId());
+            m_items.texte(fiche.GetNumAppel());
+            if (code == CodeProRTC)
+                m_items.texte(fiche.GetNumTel());
+            m_items.nombre(fiche.GetGroupe());
+        }
+    }
+
+    void ecrit(const CCle &cle)
+    {
+        m_items.texte(cle.GetSerie());
+        m_items.nombre(cle.GetCouleur());
+        m_items.nombre(cle.GetTypeCle());
+        m_items.booleen(cle.GetMestral());
+        m_items.texte(cle.GetSemaine());
+        const auto &plages = cle.Plages();
+        const auto &portes = cle.Portes();
+        m_items.nombre(qint64(portes.size()));
+        m_items.nombre(qint64(plages.size()));
+        for (const CPlage &plage : plages) {
+            m_items.texte(plage.Get_Horaire());
+            m_items.nombre(plage.Get_Numero());
+        }
+        for (const CPorte &porte : portes) {
+            m_items.texte(porte.Get_Ouvre());
+            m_items.nombre(porte.Num());
+        }
+    }
+
+    EcrivainItems &m_items;
+};
+
+// A size estimate, so the bytes are written into one block.
+qsizetype estimeTaille(const Residences &residences)
+{
+    qsizetype taille = 64;
+    for (const auto &residence : residences) {
+        taille += 16 + residence->GetNom().size();
+        for (qint32 i = 1; i <= residence->Get_QteCentrales(); ++i) {
+            const CCentrale &centrale = *residence->GetCentrale(i);
+            taille += 256;
+            if (const CJournal *journal = centrale.GetJournal())
+                taille += 64 + 24 * qsizetype(journal->GetNBOperations());
+            for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
+                const CAppart &appart = *centrale.GetAppart(a);
+                taille += 64 + 56 * qsizetype(appart.GetNbCle()) + 72 * qsizetype(appart.GetNbPlatine());
+            }
+        }
+    }
+    return taille;
+}
+
+QString dateCopie()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+// Keeps the bytes that were read beside the file; the path, or empty.
+QString garderCopie(const QString &chemin, QByteArrayView octets)
+{
+    const QString base = chemin + QStringLiteral(".damaged-") + dateCopie();
+    QString copie = base;
+    for (int n = 2; QFileInfo::exists(copie) && n < 1000; ++n)
+        copie = base + u'-' + QString::number(n);
+    QSaveFile fichier(copie);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets.data(), octets.size()) != octets.size()
+        || !fichier.commit())
+        return {};
+    return copie;
+}
+
+bool synchroniseDossier(const QString &dossier)
+{
+    const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The current file becomes <file>.bak (a second name for the same bytes
+// where the file system allows it, else a copy).
+bool garderPrecedent(const QString &chemin, QString *raison)
+{
+    const QString bak = chemin + QStringLiteral(".bak");
+    const QString temporaire = bak + QStringLiteral(".tmp");
+    QFile::remove(temporaire);
+    const QByteArray source = QFile::encodeName(chemin);
+    const QByteArray cible = QFile::encodeName(temporaire);
+    if (::link(source.constData(), cible.constData()) != 0) {
+        QFile original(chemin);
+        if (!original.copy(temporaire)) {
+            *raison = original.errorString();
+            return false;
+        }
+    }
+    if (::rename(cible.constData(), QFile::encodeName(bak).constData()) != 0) {
+        *raison = QString::fromLocal8Bit(strerror(errno));
+        QFile::remove(temporaire);
+        return false;
+    }
+    return true;
+}
+
+ResultatEcriture echecEcriture(const QString &chemin, const QString &raison)
+{
+    return {false, texteMsg("BaseEcriture", "Le fichier X1 n'a pas pu être enregistré : X2", {chemin, raison})};
+}
+} // namespace
+
+qint32 MaxClesAppartLues(qint32 codeCentrale)
+{
+    return MaxClesCentrale(codeCentrale);
+}
+
+QString CheminJournalHerite(const QString &dossierJournaux, const QString &nomCentrale)
+{
+    // The name becomes one file name inside the folder: anything that could
+    // name another folder is refused.
+    if (dossierJournaux.isEmpty() || nomCentrale.contains(u'/') || nomCentrale.contains(u'\\')
+        || nomCentrale.contains(QChar(0)))
+        return {};
+    const QString chemin = CheminSansCasse(QDir(dossierJournaux).filePath(nomCentrale + QStringLiteral(".jrl")));
+    if (QFileInfo(chemin).absolutePath() != QFileInfo(CheminSansCasse(dossierJournaux)).absoluteFilePath())
+        return {};
+    return chemin;
+}
+
+ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux)
+{
+    ResultatLecture resultat;
+    out.Vide();
+    LecteurItems items(octets, CurrentCodePage());
+    try {
+        if (items.finDeFichier())
+            items.echec(texteMsg("BaseVide", "le fichier est vide"));
+        resultat.version = items.texte();
+        LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat);
+        lecteur.litResidences(out);
+        resultat.ok = true;
+    } catch (const ErreurLecture &erreur) {
+        resultat.ok = false;
+        resultat.erreur = erreur.texte;
+        resultat.ligne = erreur.ligne;
+    }
+    return resultat;
+}
+
+ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options)
+{
+    out.Vide();
+    QFile fichier(chemin);
+    if (!fichier.exists()) {
+        ResultatLecture resultat;
+        resultat.ok = true;
+        resultat.absent = true;
+        return resultat;
+    }
+    QByteArray octets;
+    if (fichier.open(QIODevice::ReadOnly))
+        octets = fichier.readAll();
+    if (!fichier.isOpen() || fichier.error() != QFileDevice::NoError) {
+        ResultatLecture resultat;
+        resultat.erreur = texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1", {fichier.errorString()});
+        return resultat;
+    }
+    fichier.close();
+
+    const QString dossierJournaux = options.dossierJournaux.isEmpty()
+        ? CheminSansCasse(QFileInfo(chemin).absoluteDir().filePath(QStringLiteral("RTC")))
+        : options.dossierJournaux;
+    ResultatLecture resultat = LitBaseOctets(octets, out, dossierJournaux);
+    if ((!resultat.ok || !resultat.avertissements.isEmpty()) && options.garderCopie)
+        resultat.copieEndommagee = garderCopie(chemin, octets);
+    return resultat;
+}
+
+QByteArray OctetsBase(const Residences &in)
+{
+    QByteArray octets;
+    {
+        EcrivainItems items(octets, CurrentCodePage(), estimeTaille(in));
+        EcrivainBase(items).ecrit(in);
+    }
+    return octets;
+}
+
+ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octets)
+{
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly))
+        return echecEcriture(chemin, fichier.errorString());
+    if (fichier.write(octets.data(), octets.size()) != octets.size() || !fichier.flush()) {
+        const QString raison = fichier.errorString();
+        fichier.cancelWriting();
+        return echecEcriture(chemin, raison);
+    }
+    if (::fsync(fichier.handle()) != 0) {
+        const QString raison = QString::fromLocal8Bit(strerror(errno));
+        fichier.cancelWriting();
+        return echecEcriture(chemin, raison);
+    }
+    QString raison;
+    if (QFileInfo::exists(chemin) && !garderPrecedent(chemin, &raison)) {
+        fichier.cancelWriting();
+        return echecEcriture(chemin, raison);
+    }
+    if (!fichier.commit())
+        return echecEcriture(chemin, fichier.errorString());
+    synchroniseDossier(QFileInfo(chemin).absolutePath());
+    return {true, {}};
+}
+
+ResultatEcriture EcritBase(const QString &chemin, const Residences &in)
+{
+    const QByteArray octets = OctetsBase(in);
+    return EcritFichierAtomique(chemin, octets);
+}
+
+bool SupprimeJournauxHerites(const QStringList &fichiers)
+{
+    bool ok = true;
+    for (const QString &fichier : fichiers)
+        ok = QFile::remove(fichier) && ok;
+    return ok;
+}
+
+QString MessageLecture(const ResultatLecture &resultat)
+{
+    QString message;
+    if (!resultat.ok)
+        message = texteMsg("BaseLuePartie", "Le fichier de données n'a été lu qu'en partie (ligne X1 : X2).",
+                           {resultat.ligne, resultat.erreur});
+    else if (!resultat.avertissements.isEmpty())
+        message = resultat.avertissements.join(QStringLiteral("\r\n"));
+    else
+        return {};
+    if (!resultat.copieEndommagee.isEmpty())
+        message += QStringLiteral("\r\n")
+            + texteMsg("BaseCopieGardee", "Le fichier d'origine a été gardé sous le nom X1.",
+                       {QFileInfo(resultat.copieEndommagee).fileName()});
+    else
+        message += QStringLiteral("\r\n")
+            + texteMsg("BaseNonRemplacee", "Le fichier d'origine n'a pas pu être gardé à part : il ne sera pas "
+                                           "remplacé.");
+    return message;
+}
+
+ResultatLecture BaseDonnees::Charge(Residences &out)
+{
+    ResultatLecture resultat = LitBase(m_chemin, out);
+    m_ecritureAutorisee = (resultat.ok && resultat.avertissements.isEmpty()) || !resultat.copieEndommagee.isEmpty();
+    m_journauxHerites = resultat.journauxHerites;
+    return resultat;
+}
+
+ResultatEcriture BaseDonnees::Sauve(const Residences &in)
+{
+    if (!m_ecritureAutorisee)
+        return echecEcriture(m_chemin, texteMsg("BaseProtegee", "le fichier actuel n'a pas pu être lu entièrement "
+                                                               "ni gardé à part ; il n'est pas remplacé."));
+    ResultatEcriture resultat = EcritBase(m_chemin, in);
+    if (resultat.ok && !m_journauxHerites.isEmpty()) {
+        SupprimeJournauxHerites(m_journauxHerites);
+        m_journauxHerites.clear();
+    }
+    return resultat;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "CResidence.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+// The database file Base.sgbd: the whole installation as a sequence of
+// comma-separated items in the configured single-byte code page, one item
+// a line (CR LF), written whole and read whole in one sequential pass.
+//
+// What the caller must do:
+//  - Read with LitBase. When ok is false the tree holds what was read
+//    before the failure and erreur/ligne say where reading stopped. The
+//    original bytes were kept aside as copieEndommagee (beside the file).
+//    The caller must NOT write over the file unless copieEndommagee is set:
+//    an empty copieEndommagee after a failed read means the damaged file is
+//    the only copy of what was not read. BaseDonnees below enforces this.
+//  - ok with a non-empty avertissements means the file was whole but some
+//    content was above the capacity caps and was not kept; the original was
+//    kept aside in the same way.
+//  - Write with EcritBase: the file is replaced atomically (temporary file,
+//    flushed and synced, renamed) and the previous file is kept as
+//    <file>.bak. On failure the old file is left whole and the reason is
+//    returned: show it, never ignore it.
+//  - Legacy journal files (RTC/<unit name>.jrl of version v1.0.7) used by a
+//    read are listed in journauxHerites and left in place; once the
+//    installation has been written in the current layout the program
+//    removes them with SupprimeJournauxHerites (the current layout holds
+//    the journals inline, and later reads ignore leftover files).
+
+// Version tags that change the layout.
+inline constexpr char VersionAncienneDisposition[] = "v1.0.2"; // <= : old unit layout
+inline constexpr char VersionJournauxSepares[] = "v1.0.7";     // == : journals in RTC/*.jrl
+
+// Capacity caps of an apartment read from the file: an apartment whose
+// count is above the cap has those items read (to stay in step) but none
+// kept. Keys follow the unit's limit (2000 for code 0, 1500 for the others).
+inline constexpr qint32 MaxFichesAppartPlatine = 500;
+inline constexpr qint32 MaxFichesAppartRTC = 400;
+qint32 MaxClesAppartLues(qint32 codeCentrale);
+
+struct OptionsLecture
+{
+    // Folder of the legacy journal files; empty: "RTC" beside the file.
+    QString dossierJournaux;
+    // Keep the original bytes aside when the read was not whole. The check
+    // command turns it off: it changes nothing.
+    bool garderCopie = true;
+};
+
+struct ResultatLecture
+{
+    bool ok = false;           // the whole file was read
+    bool absent = false;       // no file: an empty installation (ok is true)
+    QString erreur;            // why reading stopped
+    qint64 ligne = 0;          // line (from 1) where reading stopped
+    QString version;           // version line of the file
+    QString copieEndommagee;   // where the original was kept aside
+    QStringList avertissements; // content above the caps, not kept
+    QStringList journauxHerites; // legacy journal files that were used
+};
+
+// Reads the file into out (emptied first).
+ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options = {});
+// The same on bytes already in memory; no copy is kept aside.
+ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux = {});
+
+struct ResultatEcriture
+{
+    bool ok = false;
+    QString erreur;
+};
+
+// Writes the installation with this program's version line.
+ResultatEcriture EcritBase(const QString &chemin, const Residences &in);
+// The bytes EcritBase writes.
+QByteArray OctetsBase(const Residences &in);
+// The bytes written atomically, the previous file kept as <file>.bak.
+ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octets);
+
+bool SupprimeJournauxHerites(const QStringList &fichiers);
+
+// Path of the legacy journal of a unit, inside dossierJournaux; empty when
+// the unit name cannot name a file there (it holds a path separator).
+QString CheminJournalHerite(const QString &dossierJournaux, const QString &nomCentrale);
+
+// The message shown after a read that was not whole (LitTexte texts).
+QString MessageLecture(const ResultatLecture &resultat);
+
+// The program's database file: remembers how it was read and refuses to
+// write over a file that failed to read unless its original was kept.
+class BaseDonnees
+{
+public:
+    explicit BaseDonnees(const QString &chemin)
+        : m_chemin(chemin)
+    {
+    }
+
+    QString Chemin() const { return m_chemin; }
+    ResultatLecture Charge(Residences &out);
+    // Writes the installation; after the first successful write the legacy
+    // journal files used by the read are removed.
+    ResultatEcriture Sauve(const Residences &in);
+    bool EcritureAutorisee() const { return m_ecritureAutorisee; }
+
+private:
+    QString m_chemin;
+    bool m_ecritureAutorisee = true;
+    QStringList m_journauxHerites;
+};
