@@ -107,12 +107,14 @@ void PosixSerialLine::fill()
             m_buffer.append(chunk, got);
             continue;
         }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        // In raw mode with no minimum count a read of nothing gives 0, not
+        // an end of file; a device that went away reports an error (EIO)
+        // and a hang-up to poll.
+        if (got == 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
             return;
-        // End of file or an I/O error: the device went away.
-        fail(got == 0 ? EIO : errno);
+        if (errno == EINTR)
+            continue;
+        fail(errno);
         return;
     }
 }

@@ -77,6 +77,7 @@ QList<int> ListPorts(int mode, SerialControl &control)
             control.refusedPorts.append({port, PortTable::devicePath(port), mode, error});
         ClosePort(control);
     }
+    control.listedPorts = ports;
     return ports;
 }
 

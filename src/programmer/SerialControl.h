@@ -42,6 +42,8 @@ public:
         int error;
     };
     QList<Refused> refusedPorts;
+    // Ports that opened during the last listing.
+    QList<int> listedPorts;
 
 private:
     friend int OpenPort(int mode, int port, SerialControl &control);

@@ -1,0 +1,74 @@
+#include "FrameLine.h"
+
+#include "programmer/Crc8.h"
+#include "programmer/Frames.h"
+#include "programmer/StreamCipher.h"
+
+void FrameAssembler::feed(QByteArrayView bytes, qint64 nowNs)
+{
+    if (bytes.isEmpty())
+        return;
+    if (m_buffer.isEmpty())
+        m_firstNs = nowNs;
+    m_buffer.append(bytes.data(), bytes.size());
+}
+
+std::optional<FrameAssembler::Frame> FrameAssembler::next()
+{
+    while (m_buffer.size() >= 3) {
+        const int length = quint8(m_buffer[2]);
+        if (length < 5) {
+            m_buffer.remove(0, 1);
+            continue;
+        }
+        if (m_buffer.size() < length)
+            return std::nullopt;
+        if (Crc8(QByteArrayView(m_buffer).first(length)) != 0) {
+            m_buffer.remove(0, 1);
+            continue;
+        }
+        Frame frame{m_buffer.left(length), m_firstNs};
+        m_buffer.remove(0, length);
+        return frame;
+    }
+    return std::nullopt;
+}
+
+qint64 FrameAssembler::staleDeadlineNs() const
+{
+    return m_buffer.isEmpty() ? -1 : m_firstNs + StaleNs;
+}
+
+void FrameAssembler::dropStale(qint64 nowNs)
+{
+    if (!m_buffer.isEmpty() && nowNs >= m_firstNs + StaleNs) {
+        m_buffer.remove(0, 1);
+        m_firstNs = nowNs;
+    }
+}
+
+std::optional<ReplyPlan> FrameLine::answer(const QByteArray &request, QString *trace)
+{
+    const quint8 address = quint8(request[0]);
+    const quint8 command = quint8(request[1]);
+    Device *device = m_registry.find(address);
+    if (trace)
+        *trace = QStringLiteral("request address %1 command %2 length %3").arg(address).arg(command).arg(request.size());
+    if (!device)
+        return std::nullopt;
+    const Cle key = device->linkKey();
+    const quint8 random = quint8(request[3]);
+    DeviceRequest decoded{address, command, StreamCipher(key, random, QByteArrayView(request).sliced(4, request.size() - 5))};
+    const std::optional<DeviceReply> reply = device->handle(decoded);
+    if (!reply)
+        return std::nullopt;
+    auto build = [&](quint8 challenge) { return BuildFrame(key, address, reply->command, challenge, reply->data); };
+    const std::optional<Fault> fault = m_faults.take(command);
+    ReplyPlan plan = ApplyFault(build(ChallengeFor(random)), fault, build);
+    if (trace) {
+        *trace += QStringLiteral(", reply command %1 length %2").arg(reply->command).arg(reply->data.size() + 5);
+        if (fault)
+            *trace += ", fault " + FaultKindName(fault->kind);
+    }
+    return plan;
+}

@@ -1,0 +1,263 @@
+#include "Scenario.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+CommandResult ok(const QString &message = {})
+{
+    return {true, message, false};
+}
+
+CommandResult error(const QString &message)
+{
+    return {false, message, false};
+}
+
+// Options after the fixed words: "name value" pairs and bare flags.
+struct Options
+{
+    QMap<QString, QString> values;
+    QStringList flags;
+};
+
+bool parseOptions(const QStringList &words, qsizetype from, const QStringList &valued, const QStringList &bare,
+                  Options &options, QString &problem)
+{
+    for (qsizetype i = from; i < words.size(); ++i) {
+        const QString word = words[i].toLower();
+        if (valued.contains(word)) {
+            if (i + 1 >= words.size()) {
+                problem = word + " needs a value";
+                return false;
+            }
+            options.values.insert(word, words[++i]);
+        } else if (bare.contains(word)) {
+            options.flags.append(word);
+        } else {
+            problem = "unexpected word '" + words[i] + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseNumber(const QString &text, int low, int high, int &value)
+{
+    bool good = false;
+    value = text.toInt(&good, 0);
+    return good && value >= low && value <= high;
+}
+
+CommandResult version(const QStringList &words, SimState &state)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})$"));
+    const auto match = words.size() == 2 ? pattern.match(words[1]) : QRegularExpressionMatch();
+    if (!match.hasMatch() || match.captured(1).toInt() > 255 || match.captured(2).toInt() > 255)
+        return error("usage: version <major>.<minor> (0 - 255 each)");
+    state.programmer->setVersion(match.captured(1).toInt(), match.captured(2).toInt());
+    return ok(state.programmer->version());
+}
+
+CommandResult badge(const QStringList &words, SimState &state)
+{
+    int kind = 0;
+    if (words.size() < 3 || !parseNumber(words[1], 0, 255, kind) || !IsSerialText(words[2]))
+        return error("usage: badge <kind> <serial> [colour <code>] [number <n>] [nomarker]");
+    Options options;
+    QString problem;
+    if (!parseOptions(words, 3, {"colour", "color", "number"}, {"nomarker"}, options, problem))
+        return error(problem);
+    BadgeOptions badgeOptions;
+    int colour = 0;
+    for (const char *name : {"colour", "color"}) {
+        if (!options.values.contains(name))
+            continue;
+        if (!parseNumber(options.values[name], 0, 255, colour))
+            return error("colour code: 0 - 255");
+        badgeOptions.colour = colour;
+    }
+    if (options.values.contains("number")) {
+        bool good = false;
+        badgeOptions.number = options.values["number"].toUInt(&good, 0);
+        if (!good)
+            return error("number: an unsigned 32-bit number");
+    }
+    badgeOptions.noMarker = options.flags.contains("nomarker");
+    state.programmer->layBadge(MakeBadge(kind, words[2], badgeOptions, state.secrets));
+    return ok();
+}
+
+CommandResult card(const QStringList &words, SimState &state)
+{
+    const QString usage =
+        "usage: card <kind byte> <serial> | card memory <PROG|CENT|AGEN|SAVC> <serial> | "
+        "card backup <serial> [unit <serial>] [empty] | card upsidedown [<serial>]";
+    if (words.size() < 2)
+        return error(usage);
+    const QString what = words[1].toLower();
+    if (what == "memory") {
+        if (words.size() != 4 || words[2].size() != 4 || !IsSerialText(words[3]))
+            return error(usage);
+        state.programmer->insertCard(MakeMemoryCard(words[2].toUpper().toLatin1(), words[3]));
+        return ok();
+    }
+    if (what == "backup") {
+        if (words.size() < 3 || !IsSerialText(words[2]))
+            return error(usage);
+        Options options;
+        QString problem;
+        if (!parseOptions(words, 3, {"unit"}, {"empty"}, options, problem))
+            return error(problem);
+        const QString unit = options.values.value("unit", QStringLiteral("71000012"));
+        if (!IsSerialText(unit))
+            return error("unit: a serial of 8 base-16 digits");
+        state.programmer->insertCard(MakeBackupCard(words[2], unit, options.flags.contains("empty")));
+        return ok();
+    }
+    if (what == "upsidedown") {
+        const QString serial = words.size() > 2 ? words[2] : QStringLiteral("00000000");
+        if (words.size() > 3 || !IsSerialText(serial))
+            return error(usage);
+        state.programmer->insertCard(MakeCard(5, serial));
+        return ok();
+    }
+    int kind = 0;
+    if (words.size() != 3 || !parseNumber(words[1], 0, 255, kind) || !IsSerialText(words[2]))
+        return error(usage);
+    state.programmer->insertCard(MakeCard(quint8(kind), words[2]));
+    return ok();
+}
+
+CommandResult fault(const QStringList &words, SimState &state)
+{
+    const QString usage = "usage: fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] "
+                          "[delay <ms>] | fault clear";
+    if (words.size() >= 2 && words[1].toLower() == "clear") {
+        state.faults.clear();
+        return ok();
+    }
+    const auto kind = words.size() >= 2 ? FaultKindFromName(words[1]) : std::nullopt;
+    if (!kind)
+        return error(usage);
+    Fault armed;
+    armed.kind = *kind;
+    qsizetype next = 2;
+    if (words.size() > 2 && words[2].at(0).isDigit()) {
+        if (!parseNumber(words[2], 1, 1000000, armed.count))
+            return error("count: 1 or more");
+        next = 3;
+    }
+    Options options;
+    QString problem;
+    if (!parseOptions(words, next, {"cmd", "delay"}, {}, options, problem))
+        return error(problem);
+    if (options.values.contains("cmd") && !parseNumber(options.values["cmd"], 0, 255, armed.command))
+        return error("cmd: a command code 0 - 255");
+    if (options.values.contains("delay") && !parseNumber(options.values["delay"], 0, 600000, armed.delayMs))
+        return error("delay: 0 - 600000 ms");
+    state.faults.arm(armed);
+    return ok();
+}
+
+CommandResult status(const SimState &state)
+{
+    const ProgrammerDevice &p = *state.programmer;
+    QStringList parts;
+    parts << "programmer" << (state.registry.find(ProgrammerDevice::Address) ? "on" : "off");
+    parts << "version" << p.version();
+    parts << "badge" << (p.badge() ? QString::number(p.badge()->reportedKind) + " " + p.badge()->serial : "none");
+    parts << "card" << (p.card() ? QString::number(p.card()->kindByte) + " " + p.card()->serial : "none");
+    parts << "faults" << QString::number(state.faults.armed());
+    parts << "baud" << (state.baudRate > 0 ? QString::number(state.baudRate) : QStringLiteral("off"));
+    return ok(parts.join(u' '));
+}
+} // namespace
+
+SimState::SimState(const DeviceSecrets &s)
+    : secrets(s)
+    , programmer(std::make_shared<ProgrammerDevice>(s))
+{
+    registry.attach(ProgrammerDevice::Address, programmer);
+}
+
+CommandResult ApplyScenarioLine(const QString &line, SimState &state)
+{
+    const QString text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(u'#'))
+        return {true, {}, true};
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
+    const QString command = words[0].toLower();
+
+    if (command == "version")
+        return version(words, state);
+    if (command == "badge")
+        return badge(words, state);
+    if (command == "nobadge" && words.size() == 1) {
+        state.programmer->removeBadge();
+        return ok();
+    }
+    if (command == "card")
+        return card(words, state);
+    if (command == "nocard" && words.size() == 1) {
+        state.programmer->removeCard();
+        return ok();
+    }
+    if (command == "fault")
+        return fault(words, state);
+    if (command == "nofault" && words.size() == 1) {
+        state.faults.clear();
+        return ok();
+    }
+    if (command == "baud" && words.size() == 2) {
+        int rate = 0;
+        if (words[1].toLower() == "off")
+            state.baudRate = 0;
+        else if (parseNumber(words[1], 300, 4000000, rate))
+            state.baudRate = rate;
+        else
+            return error("usage: baud <rate>|off");
+        return ok();
+    }
+    if (command == "programmer" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
+        if (words[1] == "on")
+            state.registry.attach(ProgrammerDevice::Address, state.programmer);
+        else
+            state.registry.detach(ProgrammerDevice::Address);
+        return ok();
+    }
+    if (command == "plug" && words.size() == 1) {
+        state.plugRequested = true;
+        return ok();
+    }
+    if (command == "unplug" && words.size() == 1) {
+        state.unplugRequested = true;
+        return ok();
+    }
+    if (command == "status" && words.size() == 1)
+        return status(state);
+    if (command == "help" && words.size() == 1)
+        return ok(ScenarioHelp());
+    if (command == "quit" && words.size() == 1) {
+        state.quitRequested = true;
+        return ok();
+    }
+    return error("unknown command '" + text + "' (help lists the commands)");
+}
+
+QString ScenarioHelp()
+{
+    return QStringLiteral(
+        "commands: version <major>.<minor> | badge <kind> <serial> [colour <code>] [number <n>] [nomarker] | "
+        "nobadge | card <kind byte> <serial> | card memory <PROG|CENT|AGEN|SAVC> <serial> | "
+        "card backup <serial> [unit <serial>] [empty] | card upsidedown [<serial>] | nocard | "
+        "fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] | "
+        "fault clear | baud <rate>|off | programmer on|off | plug | unplug | status | help | quit");
+}
+
+QString DemoScenario()
+{
+    return QStringLiteral("version 81.07\n"
+                          "badge 2 0A1B2C3D colour 46\n"
+                          "card backup 5E6F7081 unit 71000012\n");
+}
