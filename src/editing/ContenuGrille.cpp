@@ -35,9 +35,16 @@ bool PasseFiltre(const QString &champ, const QString &filtre)
     return QStringView(champ).left(filtre.size()).compare(filtre, Qt::CaseInsensitive) == 0;
 }
 
-QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const FiltresGrille &f)
+QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const FiltresGrille &f, const void *cherche,
+                                int *ligneTrouvee)
 {
     QList<QStringList> lignes;
+    if (ligneTrouvee)
+        *ligneTrouvee = 0;
+    const auto note = [&](const void *objet) {
+        if (ligneTrouvee && cherche && objet == cherche)
+            *ligneTrouvee = int(lignes.size());
+    };
     if (!EstVueValide(vue))
         return lignes;
     const bool cles = EstVueCles(vue);
@@ -51,8 +58,10 @@ QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const Filtre
                 continue;
             for (qint32 c = 1; c <= appart.GetNbCle(); ++c) {
                 const CCle &cle = *appart.GetCle(c);
-                if (PasseFiltre(cle.GetSerie(), filtre(f, Filtre::Serie)))
+                if (PasseFiltre(cle.GetSerie(), filtre(f, Filtre::Serie))) {
                     lignes.append(ligneCle(vue, appart, cle));
+                    note(&cle);
+                }
             }
         } else {
             if (!PasseFiltre(numeroAppartement(appart, vue), filtre(f, Filtre::Combine)))
@@ -61,9 +70,11 @@ QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const Filtre
                 const CPlatine &fiche = *appart.GetPlatine(p);
                 if (PasseFiltre(fiche.GetNom(), filtre(f, Filtre::Label))
                     && PasseFiltre(fiche.GetId(), filtre(f, Filtre::Id))
-                    && PasseFiltre(fiche.GetNumAppel(), filtre(f, Filtre::Appel)))
+                    && PasseFiltre(fiche.GetNumAppel(), filtre(f, Filtre::Appel))) {
                     lignes.append(vue == VuePlatineRTC ? LignePlatineRTC(appart, fiche)
                                                        : LignePlatineCom(appart, fiche));
+                    note(&fiche);
+                }
             }
         }
     }

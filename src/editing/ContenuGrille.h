@@ -22,7 +22,10 @@ bool PasseFiltre(const QString &champ, const QString &filtre);
 // Rows of the grid for a unit in a view, in model order (apartments in
 // order, their keys or records in order), keeping those that pass the
 // filters the view uses.
-QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const FiltresGrille &filtres = {});
+// When `cherche` (a key or record of the unit) is shown, *ligneTrouvee
+// receives its row number (from 1), else 0.
+QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const FiltresGrille &filtres = {},
+                                const void *cherche = nullptr, int *ligneTrouvee = nullptr);
 int NombreLignesGrille(const CCentrale &centrale, int vue);
 
 // A grid row was selected: the apartment it shows becomes current (the

@@ -32,7 +32,9 @@ EffetEtat EffetEtatAffichage(int code, bool majEnAttente)
     case 3:
     case 4:
         e.videGrille = e.videPortes = true;
-        e.actifs.append({ "cmdcentrale", true });
+        // The residence created or renamed is current: it can be changed
+        // again at once, and given units.
+        regle(e.actifs, { "cmdmodres", "cmdsupres", "cmdcentrale" }, true);
         // A new residence has no unit yet: nothing that needs one stays
         // enabled. A renamed residence keeps its current unit.
         regle(e.actifs, code == 3 ? commandesCentrale : QStringList { "cmdmodcen", "cmdsupcen" }, false);

@@ -9,7 +9,8 @@ class HoteDialogues
 public:
     virtual ~HoteDialogues() = default;
     virtual void bloquePourDialogue() = 0;
-    // Enabled, shown and activated again (grid refill + database write).
+    // Enabled, shown and activated again (grid refill + database write),
+    // once the dialog has gone.
     virtual void reprendApresDialogue() = 0;
     virtual void finOperation() = 0;   // ModeOperation back to 3
 };

@@ -71,8 +71,7 @@ TEST(LignesDeGrille, BoiteAuxLettres)
     for (const Cas &c : cas) {
         qint16 numero = -5;
         EXPECT_EQ(NumBoiteDeTexte(QString::fromUtf8(c.texte), &numero), c.connu) << c.texte;
-        if (c.connu)
-            EXPECT_EQ(numero, c.numero) << c.texte;
+        EXPECT_EQ(numero, c.connu ? c.numero : qint16(-5)) << c.texte;
     }
     CAppartBoite appart;
     appart.SetNom("B3");

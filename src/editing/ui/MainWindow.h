@@ -1,15 +1,135 @@
 #pragma once
 
-#include <QWidget>
+#include "editing/StockageBase.h"
+#include "editing/ContenuGrille.h"
+#include "editing/ContexteSelection.h"
+#include "editing/ProtocoleDialogue.h"
 
-// P0001: the main window. It owns the installation tree and the selection
-// context, and opens every other window.
-class MainWindow : public QWidget
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class GrilleModele;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// P0001: the main window. It owns the installation and the selection
+// context, shows the current unit's keys or intercom records in the record
+// grid, opens every other window, reads the database file at its first
+// activation and writes it after every dialog and at close.
+class MainWindow : public QWidget, public HoteDialogues
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // With another store than the data folder's Base.sgbd.
+    explicit MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    ContexteSelection &contexte() { return m_ctx; }
+    GrilleModele &grille() { return *m_grille; }
+    QTableView *vueGrille() const { return m_vue; }
+
+    // Windows of other subsystems open through these: a command whose
+    // window is not registered stays disabled. Form identifiers: "P0005",
+    // "P0006", "P0007", "P0020", "P0021", "P0022" (apartments and records),
+    // "P0008" (key reading), "P0009" (export), "P0010" (import), "P0013"
+    // (door panel), "P0017" (backups), "P0026" (pending internet update),
+    // "P0027" (events), "MajCentrale" (the update gate).
+    using Ouvreur = std::function<void(MainWindow &)>;
+    void enregistreFenetre(const QString &formulaire, Ouvreur ouvreur);
+
+    // The activation routine: grid refilled from the model, then the
+    // database read (first time) or written (every other time).
+    void active();
+    // AppliqueEtat: a display state code.
+    void appliqueEtat(int code);
+    // Combos and unit display follow the selection context.
+    void montreResidences();
+    void montreCentrales();
+    void montreFamille();
+    void montrePortes();
+    // Grid columns rebuilt for the current view, filter boxes placed.
+    void prepareColonnes();
+    // Grid refilled with the current unit's rows that pass the filters.
+    void remplitGrille();
+    // The editing dialog open now, if any.
+    QWidget *dialogueOuvert() const { return m_dialogue; }
+    // A dialog that follows the protocol (disabled main window) opens.
+    void ouvreDialogue(QWidget *dialogue);
+    // A window of another subsystem that must close with the main window.
+    void suitFenetre(QWidget *fenetre);
+
+    // HoteDialogues
+    void bloquePourDialogue() override;
+    void reprendApresDialogue() override;
+    void finOperation() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *objet, QEvent *event) override;
+
+private:
+    void construit();
+    QWidget *construitResidence();
+    QWidget *construitCentrale();
+    QWidget *construitPortes();
+    QWidget *construitEnregistrements();
+    QWidget *construitCommandes();
+    QPushButton *commande(const QString &nom, const QString &legende, const QString &bulle, QWidget *parent);
+
+    QWidget *controle(const QString &nom) const;
+    void regleActif(const QString &nom, bool actif);
+    void regleVisible(const QString &nom, bool visible);
+    bool disponible(const QString &commande) const;
+    QString formulaireEnregistrement() const; // dialog of Cmdmodifier / Cmdsupprimer
+    QString formulaireCreation() const;       // dialog of Cmdcreer
+    bool ouvre(const QString &formulaire);
+
+    void litBase();
+    bool ecritBase(bool fermeture);
+    void placeFiltres();
+    void videFiltres();
+    FiltresGrille filtres() const;
+    void verrouilleMajInternet();
+
+    // Command handlers.
+    void choisitResidence();
+    void choisitCentrale();
+    void quitteComboResidence();
+    void quitteComboCentrale();
+    void ouvreResidence(int mode);
+    void ouvreCentrale(int mode);
+    void ouvreInfos();
+    void vueCles();
+    void vuePlatine();
+    void cliqueLigne(int ligne);
+    void cliqueEntete(int colonne);
+    void duplique();
+    void ouvreCreation();
+    void ouvreEnregistrement(int mode);
+    void filtreChange();
+
+    ContexteSelection m_ctx;
+    std::unique_ptr<StockageBase> m_base;
+    GrilleModele *m_grille = nullptr;
+    QTableView *m_vue = nullptr;
+    QWidget *m_cadreFiltres = nullptr;
+    QComboBox *m_residences = nullptr;
+    QComboBox *m_centrales = nullptr;
+    QLineEdit *m_portes[4] {};
+    QLabel *m_libellesPortes[4] {};
+    QLineEdit *m_filtres[NombreFiltres] {};
+    QHash<QString, QWidget *> m_controles;
+    QHash<QString, Ouvreur> m_ouvreurs;
+    QPointer<QWidget> m_dialogue;
+    QList<QPointer<QWidget>> m_fenetresSuivies;
+    bool m_premierAffichage = true;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editing/ProtocoleDialogue.h"
+
+#include <QWidget>
+
+class MainWindow;
+struct ContexteSelection;
+struct Refus;
+
+// Base of the editing dialogs: a fixed-size window of its own that follows
+// the dialog protocol. Opening disables the main window; closing, however
+// it happens, ends the operation and activates the main window again
+// (grid refill and database write). The dialog deletes itself when closed.
+class DialogueEdition : public QWidget
+{
+    Q_OBJECT
+public:
+    DialogueEdition(MainWindow &principale, const QString &formulaire);
+
+    void ouvre();
+
+protected:
+    MainWindow &principale() { return m_principale; }
+    ContexteSelection &ctx();
+
+    // After the controls are built: language texts, then the caption (own
+    // caption, a space and the mode text of the form's section), fixed size.
+    void termine(const QString &cleMode, const QString &modeDefaut);
+    // A refused entry: its message, then the field emptied and focused.
+    void refuse(const Refus &refus);
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    MainWindow &m_principale;
+    ProtocoleDialogue m_protocole;
+};

@@ -1,0 +1,549 @@
+// The main window P0001 and its residence and unit dialogs, driven as an
+// installer drives them: commands clicked, fields typed, answers scripted.
+#include "editing/DemoInstallation.h"
+#include "editing/GrilleModele.h"
+#include "editing/ui/FinImportDialog.h"
+#include "editing/ui/MainWindow.h"
+#include "model/BaseFichier.h"
+#include "model/CResidence.h"
+#include "startup/UserSettings.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+class FenetrePrincipale : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (w && w->isVisible() && !w->dialogueOuvert())
+            w->close();
+    }
+
+    void demarre()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!ctx().premiereActivation, 5000);
+    }
+
+    // The program closes and starts again on the same data folder.
+    void redemarre()
+    {
+        ASSERT_TRUE(w->close());
+        w.reset();
+        demarre();
+    }
+
+    ContexteSelection &ctx() { return w->contexte(); }
+
+    template <typename T = QWidget>
+    T *dans(QWidget *parent, const QString &nom)
+    {
+        T *t = parent->findChild<T *>(nom);
+        EXPECT_NE(t, nullptr) << qPrintable(nom);
+        return t;
+    }
+    template <typename T = QWidget>
+    T *ici(const QString &nom) { return dans<T>(w.get(), nom); }
+    QWidget *dialogue() { return w->dialogueOuvert(); }
+
+    bool actif(const QString &nom) { return ici(nom)->isEnabled(); }
+    bool visible(const QString &nom) { return ici(nom)->isVisible(); }
+
+    void clique(QWidget *parent, const QString &nom)
+    {
+        auto *b = dans<QPushButton>(parent, nom);
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->isEnabled() && b->isVisible()) << qPrintable(nom);
+        b->click();
+    }
+
+    // A command of the main window that opens a dialog.
+    QWidget *ouvre(const QString &commande)
+    {
+        clique(w.get(), commande);
+        EXPECT_TRUE(dialogue());
+        EXPECT_FALSE(w->isEnabled()); // disabled while the dialog is open
+        return dialogue();
+    }
+
+    // The dialog has closed: the main window is back, refreshed and saved.
+    void attendsRetour()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogue() && w->isEnabled(), 5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ctx().modeOperation, ModeAucun);
+    }
+
+    void saisit(QWidget *d, const QString &champ, const QString &texte) { dans<QLineEdit>(d, champ)->setText(texte); }
+
+    void creeResidence(const QString &nom)
+    {
+        QWidget *d = ouvre("cmdcreres");
+        saisit(d, "Txtresidence", nom);
+        clique(d, "Cmdok");
+        attendsRetour();
+    }
+
+    void choisit(const QString &combo, const QString &texte)
+    {
+        auto *c = ici<QComboBox>(combo);
+        const int index = c->findText(texte);
+        ASSERT_GE(index, 0) << qPrintable(texte);
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+
+    // P0003 in creation: name, family boxes ticked in order, fields, then Créer.
+    QWidget *remplitCentrale(const QString &nom, const QStringList &cases, const QHash<QString, QString> &champs = {})
+    {
+        QWidget *d = ouvre("cmdcentrale");
+        saisit(d, "Txtcentrale", nom);
+        for (const QString &c : cases)
+            dans<QCheckBox>(d, c)->click();
+        for (auto it = champs.cbegin(); it != champs.cend(); ++it)
+            saisit(d, it.key(), it.value());
+        clique(d, "cmdcentrale");
+        return d;
+    }
+
+    GrilleModele &grille() { return w->grille(); }
+    QStringList colonne(int c)
+    {
+        QStringList textes;
+        for (int l = 1; l <= grille().nombreLignes(); ++l)
+            textes << grille().litCellule(c, l);
+        return textes;
+    }
+    void cliqueLigne(int ligne)
+    {
+        QTableView *vue = w->vueGrille();
+        const QModelIndex index = grille().index(ligne - 1, 0);
+        vue->scrollTo(index);
+        QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(index).center());
+    }
+    void cliqueEntete(int colonne)
+    {
+        QHeaderView *entete = w->vueGrille()->horizontalHeader();
+        QTest::mouseClick(entete->viewport(), Qt::LeftButton, {},
+                          QPoint(entete->sectionViewportPosition(colonne) + 5, entete->height() / 2));
+    }
+    QByteArray base() { return env.read("Base.sgbd"); }
+    Residences relue()
+    {
+        Residences r;
+        EXPECT_TRUE(LitBase(env.file("Base.sgbd"), r).ok);
+        return r;
+    }
+
+    TestEnvironment env;
+    ScriptedPrompter boite;
+    std::unique_ptr<MainWindow> w;
+};
+
+TEST_F(FenetrePrincipale, EtatAuChargement)
+{
+    demarre();
+    EXPECT_EQ(w->windowTitle(), "P0001 / Dorvane v1.2.1");
+    EXPECT_TRUE(actif("cmdcreres"));
+    EXPECT_TRUE(actif("cmdQuite"));
+    for (const char *inactif : { "cmdmodres", "cmdsupres", "cmdcentrale", "cmdmodcen", "cmdsupcen", "cmdMajCen",
+                                 "CmdMotpasse", "Cmdcreer", "Cmdmodifier", "Cmdsupprimer", "CmdDupliquer" })
+        EXPECT_FALSE(actif(inactif)) << inactif;
+    // windows of later work: present with their captions, disabled until they exist
+    EXPECT_EQ(ici<QPushButton>("cmdEvts")->text(), QStringLiteral("Evènements"));
+    EXPECT_FALSE(actif("cmdEvts"));
+    EXPECT_EQ(ici<QPushButton>("Cmdsauver")->toolTip(), QStringLiteral("Restaurer ou sauvegarder une base de donnée"));
+    for (const char *cache : { "cmdLecteur(4)", "cmdPlatine(2)", "cmdVuPlatine", "Txtappart", "TxtCombine", "chkplatine" })
+        EXPECT_FALSE(visible(cache)) << cache;
+    EXPECT_TRUE(boite.affiches().isEmpty());
+    // a window registered later enables its command
+    w->enregistreFenetre("P0027", [](MainWindow &) {});
+    EXPECT_TRUE(actif("cmdEvts"));
+}
+
+TEST_F(FenetrePrincipale, FermerAvantLectureNEcritRien)
+{
+    w = std::make_unique<MainWindow>();
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(QFileInfo::exists(env.file("Base.sgbd")));
+    EXPECT_EQ(UserSettings::get("Version", "aucune"), "aucune");
+}
+
+TEST_F(FenetrePrincipale, Residences)
+{
+    demarre();
+    QWidget *d = ouvre("cmdcreres");
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("P0002 / Création d'une résidence"));
+    clique(d, "Cmdok");
+    EXPECT_EQ(boite.dernier(), QStringLiteral("Veuillez entrer un nom de résidence !"));
+    EXPECT_EQ(dialogue(), d); // stays open
+    saisit(d, "Txtresidence", "Les Tilleuls, bât. 2");
+    clique(d, "Cmdok");
+    attendsRetour();
+    // the comma became a blank; the residence is current and saved
+    EXPECT_EQ(ici<QComboBox>("cboresidence")->currentText(), "Les Tilleuls  bât. 2");
+    EXPECT_TRUE(base().contains("Les Tilleuls  b\xe2t. 2"));
+    EXPECT_TRUE(actif("cmdcentrale"));
+
+    // the same name in other letter case is refused, the box emptied
+    d = ouvre("cmdcreres");
+    saisit(d, "Txtresidence", "LES TILLEULS  BÂT. 2");
+    boite.efface();
+    clique(d, "Cmdok");
+    EXPECT_EQ(boite.dernier(), QStringLiteral("Ce nom de résidence existe déjà, veuillez en trouver un autre !"));
+    EXPECT_EQ(boite.affiches().last().icone, Prompter::Icone::Avertissement);
+    EXPECT_TRUE(dans<QLineEdit>(d, "Txtresidence")->text().isEmpty());
+    clique(d, "Cmdannuler");
+    attendsRetour();
+    EXPECT_EQ(ctx().residences.Count(), 1);
+
+    // renamed to its own name in capitals
+    d = ouvre("cmdmodres");
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("P0002 / Modification de la résidence"));
+    EXPECT_EQ(dans<QLineEdit>(d, "Txtresidence")->text(), "Les Tilleuls  bât. 2");
+    saisit(d, "Txtresidence", "LES TILLEULS");
+    clique(d, "Cmdok");
+    EXPECT_EQ(dialogue(), nullptr);
+    attendsRetour();
+    EXPECT_EQ(ici<QComboBox>("cboresidence")->currentText(), "LES TILLEULS");
+    EXPECT_EQ(relue().Item(1)->GetNom(), "LES TILLEULS");
+}
+
+TEST_F(FenetrePrincipale, CentralesDeChaqueFamilleEtVerifications)
+{
+    demarre();
+    creeResidence("R1");
+
+    // code 0: addresses 0 and 251 refused, 250 accepted; a three-digit password refused
+    QWidget *d = remplitCentrale("Hall A", { "chkvirdel" }, { { "Txtcanon", "0" } });
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("P0003 / Création d'une centrale"));
+    EXPECT_EQ(dans<QLabel>(d, "Lblcanon")->text(), "Adresse");
+    EXPECT_TRUE(dans(d, "Txtporte4")->isVisible());
+    EXPECT_EQ(boite.dernier(), QStringLiteral("L'adresse doit être un entier compris en 1 et 250 inclus !"));
+    saisit(d, "Txtcanon", "251");
+    clique(d, "cmdcentrale");
+    EXPECT_EQ(boite.affiches().size(), 2);
+    saisit(d, "Txtcanon", "250");
+    saisit(d, "Txtpasse", "123");
+    clique(d, "cmdcentrale");
+    EXPECT_EQ(boite.dernier(), QStringLiteral("Le mot de passe de la centrale est incorrect !"));
+    EXPECT_TRUE(dans<QLineEdit>(d, "Txtpasse")->text().isEmpty());
+    saisit(d, "Txtpasse", "1234");
+    saisit(d, "Txtporte3", "Cave");
+    clique(d, "cmdcentrale");
+    attendsRetour();
+    EXPECT_EQ(ici<QComboBox>("cbocentrale")->currentText(), "Hall A");
+    EXPECT_TRUE(ici<QCheckBox>("chkvirdel")->isChecked());
+    EXPECT_EQ(ici<QLineEdit>("Txtporte3")->text(), "Cave");
+    EXPECT_EQ(ctx().vueGrille, VueClesVirdel);
+    EXPECT_TRUE(actif("CmdMotpasse"));
+    EXPECT_TRUE(visible("Txtserie"));
+
+    // code 4: 30 boxes + 30 tables refused, 59 + 0 accepted
+    d = remplitCentrale("Boîtes", { "chkvirdelpro", "ChkBoite" }, { { "TxtNbBoite", "30" }, { "TxtNbTableaux", "30" } });
+    EXPECT_EQ(boite.dernier(),
+              QStringLiteral("La somme du nombre de boîtes et de tableaux ne doit pas dépasser 59 inclus!"));
+    EXPECT_TRUE(dans<QLineEdit>(d, "TxtNbTableaux")->text().isEmpty());
+    saisit(d, "TxtNbBoite", "59");
+    saisit(d, "TxtNbTableaux", "0");
+    clique(d, "cmdcentrale");
+    attendsRetour();
+    EXPECT_EQ(ctx().vueGrille, VueClesBoite);
+    EXPECT_TRUE(ici<QCheckBox>("Chkboite")->isChecked());
+    EXPECT_FALSE(visible("Txtporte2"));
+
+    // codes 1, 2, 3; code 2 and 3 start in the keys view with the view switch shown
+    remplitCentrale("Mini", { "chkvirdelpro" });
+    attendsRetour();
+    EXPECT_FALSE(visible("cmdPlatine(2)"));
+    remplitCentrale("Interphone", { "chkvirdelpro", "chkplatine" });
+    attendsRetour();
+    EXPECT_EQ(ctx().vueGrille, VueCles);
+    EXPECT_TRUE(visible("cmdPlatine(2)") && actif("cmdPlatine(2)") && !actif("cmdLecteur(4)"));
+    remplitCentrale("Téléphone", { "chkvirdelpro", "chkPlatineRTC" }, { { "Txtcanon", "00ABCDEF" } });
+    attendsRetour();
+    EXPECT_TRUE(ici<QCheckBox>("chkPlatineRTC")->isChecked());
+
+    // unit names are compared exactly: another case is a different unit
+    remplitCentrale("MINI", { "chkvirdelpro" });
+    attendsRetour();
+    remplitCentrale("Mini", { "chkvirdelpro" });
+    EXPECT_EQ(boite.dernier(), QStringLiteral("Ce nom de centrale existe déjà, veuillez en trouver un autre !"));
+    // cancelling after ticking another family leaves the view as it was
+    dans<QCheckBox>(dialogue(), "chkvirdel")->click();
+    EXPECT_EQ(ctx().vueGrille, VueClesVirdel);
+    clique(dialogue(), "cmdQuite");
+    attendsRetour();
+    EXPECT_EQ(ctx().vueGrille, VueCles);
+
+    const Residences r = relue();
+    const CResidence *r1 = r.Item(1);
+    ASSERT_EQ(r1->Get_QteCentrales(), 6);
+    QList<int> codes;
+    for (int i = 1; i <= 6; ++i)
+        codes << r1->GetCentrale(i)->GetCentrale();
+    EXPECT_EQ(codes, (QList<int> { 0, 4, 1, 2, 3, 1 }));
+    EXPECT_EQ(r1->GetCentrale(1)->GetAdresse(), "250");
+    EXPECT_EQ(r1->GetCentrale(1)->GetNomPorte(3), "Cave");
+    EXPECT_EQ(r1->GetCentrale(2)->GetNbBoite(), 59);
+    EXPECT_EQ(r1->GetCentrale(5)->GetNumCanon(), "00ABCDEF");
+
+    // modification keeps the family; P0004 shows what identifies the unit
+    choisit("cbocentrale", "Hall A");
+    d = ouvre("cmdmodcen");
+    EXPECT_FALSE(dans(d, "chkvirdel")->isEnabled());
+    EXPECT_FALSE(dans(d, "cmdcentrale")->isVisible());
+    saisit(d, "Txtcentrale", "Hall A, nord");
+    clique(d, "cmdmodcen");
+    attendsRetour();
+    EXPECT_EQ(ici<QComboBox>("cbocentrale")->currentText(), "Hall A  nord");
+    d = ouvre("CmdMotpasse");
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("P0004 / Centrale : Hall A  nord"));
+    EXPECT_EQ(dans<QLabel>(d, "LblSerie")->text(), "Adresse");
+    EXPECT_EQ(dans<QLineEdit>(d, "Txtserie")->text(), "250");
+    EXPECT_EQ(dans<QLineEdit>(d, "Txtpasse")->text(), "1234");
+    clique(d, "Cmdquitter");
+    attendsRetour();
+}
+
+// The demo installation in the data folder.
+class FenetreDemo : public FenetrePrincipale
+{
+protected:
+    void SetUp() override
+    {
+        QString erreur;
+        ASSERT_TRUE(PrepareDemoInstallation(env.path(), &erreur)) << qPrintable(erreur);
+        demarre();
+    }
+};
+
+TEST_F(FenetreDemo, ClesPuisFichesPuisClesEtFiltres)
+{
+    EXPECT_GE(ici<QComboBox>("cboresidence")->count(), 3);
+    choisit("cboresidence", QStringLiteral("Parc des Érables"));
+    EXPECT_EQ(ici<QComboBox>("cbocentrale")->count(), 2);
+    choisit("cbocentrale", "Portail");
+    EXPECT_EQ(ctx().vueGrille, VueCles);
+    EXPECT_EQ(grille().nombreLignes(), 20);
+    EXPECT_EQ(grille().nombreColonnes(), 8);
+    EXPECT_TRUE(visible("Txtserie"));
+
+    clique(w.get(), "cmdPlatine(2)");
+    EXPECT_EQ(ctx().vueGrille, VuePlatineCom);
+    EXPECT_EQ(grille().nombreLignes(), 10);
+    EXPECT_EQ(grille().litCellule(4, 0), QStringLiteral("N°Combiné"));
+    EXPECT_TRUE(visible("cmdVuPlatine"));
+    EXPECT_TRUE(visible("TxtCombine") && !visible("Txtserie"));
+    ici<QLineEdit>("TxtCombine")->setText("000");
+    EXPECT_EQ(grille().nombreLignes(), 9); // handsets 0001 - 0009
+    ici<QLineEdit>("TxtCombine")->setText("0000000");
+    EXPECT_EQ(grille().nombreLignes(), 0);  // longer than the field
+
+    clique(w.get(), "cmdLecteur(4)");
+    EXPECT_EQ(ctx().vueGrille, VueCles);
+    EXPECT_EQ(grille().nombreLignes(), 20); // a new view starts unfiltered
+    EXPECT_FALSE(visible("cmdVuPlatine"));
+    ici<QLineEdit>("Txtappart")->setText("apt 1");
+    EXPECT_EQ(grille().nombreLignes(), 4); // Apt 1 and Apt 10
+    const QString serie = grille().litCellule(2, 3);
+    ici<QLineEdit>("Txtserie")->setText(serie.left(6).toLower());
+    EXPECT_EQ(colonne(2), QStringList { serie });
+}
+
+TEST_F(FenetreDemo, TriParClicsDEntete)
+{
+    choisit("cboresidence", "Les Tilleuls");
+    choisit("cbocentrale", "Hall A");
+    EXPECT_EQ(grille().nombreColonnes(), 11);
+    QStringList labels = colonne(1);
+    cliqueEntete(1);
+    QStringList croissant = labels;
+    std::stable_sort(croissant.begin(), croissant.end());
+    EXPECT_EQ(colonne(1), croissant);
+    cliqueEntete(1);
+    QStringList decroissant = croissant;
+    std::reverse(decroissant.begin(), decroissant.end());
+    EXPECT_EQ(colonne(1), decroissant);
+    cliqueEntete(2);
+    EXPECT_EQ(ctx().triGrille, TriCroissant);
+}
+
+TEST_F(FenetreDemo, SelectionEtDuplicationJusquALaLimite)
+{
+    choisit("cboresidence", "Les Tilleuls");
+    choisit("cbocentrale", "Hall B");
+    cliqueLigne(3);
+    EXPECT_EQ(ctx().ligneSel, 3);
+    EXPECT_EQ(grille().couleur(3), GrilleModele::Couleur::Jaune);
+    ASSERT_TRUE(ctx().cleCourante);
+    EXPECT_EQ(ctx().cleCourante->GetSerie(), grille().litCellule(2, 3));
+    EXPECT_EQ(ctx().appartCourant->GetNom(), grille().litCellule(0, 3));
+    cliqueLigne(1);
+    EXPECT_EQ(grille().couleur(3), GrilleModele::Couleur::Blanc);
+    EXPECT_TRUE(actif("CmdDupliquer"));
+
+    // No: nothing; Yes: a copy with an empty serial number, saved
+    const int avant = ctx().centraleCourante->GetNbCle();
+    boite.repondra(Prompter::Reponse::Non);
+    clique(w.get(), "CmdDupliquer");
+    EXPECT_EQ(ctx().centraleCourante->GetNbCle(), avant);
+    clique(w.get(), "CmdDupliquer");
+    EXPECT_TRUE(boite.dernier().startsWith(QStringLiteral("Voulez-vous dupliquer la clé '")));
+    EXPECT_EQ(ctx().centraleCourante->GetNbCle(), avant + 1);
+    EXPECT_EQ(grille().nombreLignes(), avant + 1);
+    EXPECT_EQ(grille().litCellule(2, 3), ""); // after its source, in model order
+    EXPECT_EQ(relue().Item(1)->GetCentrale(2)->GetNbCle(), avant + 1);
+
+    // up to the limit of a mini unit (1500 keys)
+    CAppart *appart = ctx().appartCourant;
+    while (ctx().centraleCourante->GetNbCle() < 1499)
+        appart->AjouteVirdel(CCleVirdel());
+    clique(w.get(), "CmdDupliquer");
+    EXPECT_EQ(ctx().centraleCourante->GetNbCle(), 1500);
+    boite.efface();
+    clique(w.get(), "CmdDupliquer");
+    EXPECT_EQ(boite.dernier(), QStringLiteral("Vous ne pouvez plus ajouter de clés dans cette centrale !"));
+    EXPECT_EQ(ctx().centraleCourante->GetNbCle(), 1500);
+}
+
+TEST_F(FenetreDemo, SupprimerUneResidenceQuiADesCentrales)
+{
+    choisit("cboresidence", "Les Tilleuls");
+    QWidget *d = ouvre("cmdsupres");
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("P0002 / Suppression de la résidence"));
+    boite.repondra(Prompter::Reponse::Non);
+    clique(d, "Cmdok");
+    attendsRetour();
+    EXPECT_TRUE(boite.dernier().startsWith(QStringLiteral("La résidence comprend plusieurs centrales !")));
+    EXPECT_EQ(relue().Position("Les Tilleuls"), 1);
+
+    d = ouvre("cmdsupres");
+    clique(d, "Cmdok");
+    attendsRetour();
+    EXPECT_EQ(ici<QComboBox>("cboresidence")->findText("Les Tilleuls"), -1);
+    EXPECT_EQ(ctx().residenceCourante, nullptr);
+    EXPECT_FALSE(actif("cmdmodres"));
+    EXPECT_EQ(relue().Position("Les Tilleuls"), 0);
+
+    // and a unit that holds apartments, the same way
+    choisit("cboresidence", QStringLiteral("Parc des Érables"));
+    choisit("cbocentrale", "Portail");
+    d = ouvre("cmdsupcen");
+    clique(d, "cmdsupcen");
+    attendsRetour();
+    EXPECT_EQ(ici<QComboBox>("cbocentrale")->count(), 1);
+    EXPECT_EQ(grille().nombreLignes(), 0);
+}
+
+TEST_F(FenetreDemo, MiseAJourInternetEnAttenteVerrouille)
+{
+    choisit("cboresidence", QStringLiteral("Parc des Érables"));
+    ctx().residenceCourante->GetCentrale(2)->SetNumMAJ("M123");
+    choisit("cbocentrale", "Interphone rue");
+    for (const char *verrouille : { "cmdmodcen", "cmdsupcen", "cmdimporter" })
+        EXPECT_FALSE(actif(verrouille)) << verrouille;
+    cliqueLigne(1);
+    EXPECT_FALSE(actif("CmdDupliquer"));
+    EXPECT_FALSE(actif("CmdMotpasse"));
+    choisit("cbocentrale", "Portail");
+    EXPECT_TRUE(actif("cmdmodcen"));
+}
+
+TEST_F(FenetreDemo, TrouverToutApresRedemarrage)
+{
+    creeResidence("Nouvelle");
+    remplitCentrale("C1", { "chkvirdelpro", "chkplatine" }, { { "Txtporte1", "Grille" } });
+    attendsRetour();
+    const QByteArray avant = base();
+    redemarre();
+    EXPECT_EQ(base(), avant);
+    choisit("cboresidence", "Nouvelle");
+    choisit("cbocentrale", "C1");
+    EXPECT_EQ(ici<QLineEdit>("Txtporte1")->text(), "Grille");
+    EXPECT_TRUE(ici<QCheckBox>("chkplatine")->isChecked());
+    choisit("cboresidence", QStringLiteral("Parc des Érables"));
+    choisit("cbocentrale", "Interphone rue");
+    ASSERT_TRUE(ctx().centraleCourante->GetJournal());
+    EXPECT_EQ(ctx().centraleCourante->GetJournal()->GetNBOperations(), 5);
+    EXPECT_EQ(UserSettings::get("Version", ""), "v1.2.1");
+}
+
+TEST_F(FenetrePrincipale, EcritureEnEchecMontreeEtFermetureRetenue)
+{
+    demarre();
+    // the file's place is taken by a folder: every write fails
+    ASSERT_TRUE(QDir().mkpath(env.file("Base.sgbd")));
+    creeResidence("R");
+    ASSERT_FALSE(boite.affiches().isEmpty());
+    EXPECT_TRUE(boite.dernier().startsWith(
+        QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base de données")));
+    EXPECT_EQ(boite.affiches().last().icone, Prompter::Icone::Erreur);
+
+    // closing asks; No keeps the program open with its data
+    boite.repondra(Prompter::Reponse::Non);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(boite.dernier().contains(QStringLiteral("Voulez-vous tout de même quitter ?")));
+    // the folder goes: the next close saves
+    ASSERT_TRUE(QDir(env.file("Base.sgbd")).removeRecursively());
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(relue().Position("R"), 1);
+}
+
+TEST_F(FenetrePrincipale, FichierEndommageSignale)
+{
+    env.write("Base.sgbd", "v1.2.1\r\n 1 \r\nR\r\n 9 \r\n");
+    demarre();
+    ASSERT_FALSE(boite.affiches().isEmpty());
+    EXPECT_EQ(boite.affiches().first().icone, Prompter::Icone::Erreur);
+    EXPECT_EQ(ctx().residences.Count(), 1);
+}
+
+TEST_F(FenetrePrincipale, FinDImportRendLaMain)
+{
+    demarre();
+    auto *fin = new FinImportDialog(*w, 42);
+    w->setEnabled(false);
+    fin->show();
+    EXPECT_EQ(fin->windowTitle(), QStringLiteral("P0012 / Importation Terminée"));
+    EXPECT_EQ(dans<QLabel>(fin, "LblNbEnr")->text(), QStringLiteral("Nombre d'enregistrements crées : 42"));
+    EXPECT_FALSE(fin->close()); // no close box: only OK ends it
+    QPointer<QWidget> garde(fin);
+    clique(fin, "cmdok");
+    QTRY_VERIFY(garde.isNull());
+    EXPECT_TRUE(w->isEnabled());
+    QTRY_VERIFY(QFileInfo::exists(env.file("Base.sgbd")));
+}
+
+TEST(DemoInstallation, EcriteSeulementQuandAbsente)
+{
+    TestEnvironment env;
+    QString erreur;
+    ASSERT_TRUE(PrepareDemoInstallation(env.path(), &erreur));
+    Residences r;
+    ASSERT_TRUE(LitBase(env.file("Base.sgbd"), r).ok);
+    QSet<int> codes;
+    for (const auto &residence : r)
+        for (int i = 1; i <= residence->Get_QteCentrales(); ++i)
+            codes.insert(residence->GetCentrale(i)->GetCentrale());
+    EXPECT_EQ(codes, (QSet<int> { 0, 1, 2, 3, 4 }));
+    env.write("Base.sgbd", "v1.2.1\r\n");
+    ASSERT_TRUE(PrepareDemoInstallation(env.path(), &erreur));
+    EXPECT_EQ(env.read("Base.sgbd"), "v1.2.1\r\n"); // an installer's database is never replaced
+}
+} // namespace
