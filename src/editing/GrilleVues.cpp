@@ -88,6 +88,14 @@ QStringList TitresVue(int vue)
     return titres;
 }
 
+int LargeurTwipsVue(int vue)
+{
+    int total = 0;
+    for (const ColonneGrille &c : ColonnesVue(vue))
+        total += c.largeurTwips;
+    return total;
+}
+
 QString NomFiltre(Filtre filtre)
 {
     static const std::array<const char *, NombreFiltres> noms { "Txtappart", "Txtlabel", "Txtserie",

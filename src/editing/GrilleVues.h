@@ -26,13 +26,15 @@ struct ColonneGrille
     int largeurTwips = 0;
 
     QString titre() const;
-    // Widths are held in twips (1/1440 inch); the screen shows 15 twips a pixel.
-    int largeurPixels() const { return (largeurTwips + 7) / 15; }
+    // Widths are held in twips (1/1440 inch), 15 twips a pixel at 96 dpi.
+    // echelle widens them for a font larger than the one they were laid for.
+    int largeurPixels(double echelle = 1.0) const { return int(largeurTwips * echelle / 15.0 + 0.5); }
 };
 
 // Columns of a view; empty for any other code.
 const QList<ColonneGrille> &ColonnesVue(int vue);
 QStringList TitresVue(int vue);
+int LargeurTwipsVue(int vue); // sum of the column widths
 
 // The six filter boxes over the grid, in their object names' order.
 enum class Filtre : int { Appart, Label, Serie, Id, Appel, Combine };

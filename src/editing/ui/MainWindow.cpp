@@ -297,7 +297,17 @@ QWidget *MainWindow::construitEnregistrements()
     m_vue->horizontalHeader()->setHighlightSections(false);
     m_vue->horizontalHeader()->setStretchLastSection(false);
     m_vue->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_vue->setMinimumSize(760, 360);
+    // Column widths were laid out for a small font: they grow with this
+    // one, so that a time range and the serial title fit their columns.
+    const QFontMetrics fm = m_vue->fontMetrics();
+    m_echelle = std::max({ 1.0, (fm.horizontalAdvance(QStringLiteral("00:00-24:00")) + 12) * 15.0 / 995,
+                           (m_vue->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("N°série de la clé")) + 12)
+                               * 15.0 / 1194 });
+    int largeur = 0;
+    for (int vue = VueClesVirdel; vue <= VueClesBoite; ++vue)
+        largeur = std::max(largeur, int(LargeurTwipsVue(vue) * m_echelle / 15.0 + 0.5));
+    m_vue->setMinimumSize(largeur + m_vue->verticalScrollBar()->sizeHint().width() + 2 * m_vue->frameWidth() + 2,
+                          20 * m_vue->verticalHeader()->defaultSectionSize());
     m_controles.insert("Liste_Enr", m_vue);
     connect(m_vue, &QTableView::clicked, this, [this](const QModelIndex &index) { cliqueLigne(index.row() + 1); });
     connect(m_vue->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::cliqueEntete);
@@ -668,7 +678,7 @@ void MainWindow::prepareColonnes()
     m_grille->prepareColonnes(vue);
     const QList<ColonneGrille> &colonnes = ColonnesVue(vue);
     for (int c = 0; c < colonnes.size(); ++c)
-        m_vue->horizontalHeader()->resizeSection(c, colonnes.at(c).largeurPixels());
+        m_vue->horizontalHeader()->resizeSection(c, colonnes.at(c).largeurPixels(m_echelle));
     for (int f = 0; f < NombreFiltres; ++f)
         m_filtres[f]->setVisible(ColonneFiltre(vue, Filtre(f)) >= 0);
     placeFiltres();

@@ -132,4 +132,5 @@ private:
     QPointer<QWidget> m_dialogue;
     QList<QPointer<QWidget>> m_fenetresSuivies;
     bool m_premierAffichage = true;
+    double m_echelle = 1.0; // grid column widths for this font
 };

@@ -1,0 +1,82 @@
+// Takes the picture of the main window that the README shows: the demo
+// installation, a 4-door unit chosen and one key row selected.
+//
+//   editing_screenshot OUT.png [FOLDER]   (run under xvfb-run for a real display)
+// With a folder, the unit dialog (creation, letter-box family ticked) and
+// the unit information box are saved there too, to check their layout.
+#include "editing/DemoInstallation.h"
+#include "editing/GrilleModele.h"
+#include "editing/ui/MainWindow.h"
+#include "startup/DataFolder.h"
+#include "startup/Prompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QPixmap>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: editing_screenshot OUT.png\n", stderr);
+        return 2;
+    }
+    QTemporaryDir dossier;
+    DataFolder::set(dossier.path());
+    QString erreur;
+    if (!PrepareDemoInstallation(dossier.path(), &erreur)) {
+        std::fprintf(stderr, "demo installation: %s\n", qPrintable(erreur));
+        return 1;
+    }
+    MainWindow fenetre;
+    fenetre.show();
+    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000)) {
+        std::fputs("the database was not read\n", stderr);
+        return 1;
+    }
+    const auto choisit = [&](const char *combo, const QString &texte) {
+        auto *c = fenetre.findChild<QComboBox *>(combo);
+        c->setCurrentIndex(c->findText(texte));
+        emit c->activated(c->currentIndex());
+    };
+    choisit("cboresidence", QStringLiteral("Les Tilleuls"));
+    choisit("cbocentrale", QStringLiteral("Hall A"));
+    QTableView *vue = fenetre.vueGrille();
+    const QModelIndex ligne = fenetre.grille().index(4, 0);
+    QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(ligne).center());
+    QTest::qWait(200);
+    if (!fenetre.grab().save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (argc > 2) {
+        const QDir sortie(QString::fromLocal8Bit(argv[2]));
+        const auto capture = [&](const char *commande, const char *fichier, const std::function<void(QWidget *)> &prepare) {
+            fenetre.findChild<QPushButton *>(commande)->click();
+            QWidget *dialogue = fenetre.dialogueOuvert();
+            if (!dialogue)
+                return false;
+            prepare(dialogue);
+            QTest::qWait(100);
+            const bool ok = dialogue->grab().save(sortie.filePath(fichier));
+            dialogue->close();
+            QTest::qWait(100);
+            return ok;
+        };
+        const bool ok = capture("cmdcentrale", "P0003.png", [](QWidget *d) {
+            d->findChild<QCheckBox *>("chkvirdelpro")->click();
+            d->findChild<QCheckBox *>("ChkBoite")->click();
+        }) && capture("CmdMotpasse", "P0004.png", [](QWidget *) {}) && capture("cmdmodres", "P0002.png", [](QWidget *) {});
+        if (!ok)
+            return 1;
+    }
+    return 0;
+}
