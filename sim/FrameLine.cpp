@@ -10,25 +10,46 @@ void FrameAssembler::feed(QByteArrayView bytes, qint64 nowNs)
         return;
     if (m_buffer.isEmpty())
         m_firstNs = nowNs;
+    m_lastNs = nowNs;
     m_buffer.append(bytes.data(), bytes.size());
 }
+
+namespace {
+// Address 0 is no device's: zeros before a frame (which the CRC, starting
+// from 0, would not notice) are never taken as its start.
+bool validAt(const QByteArray &buffer, qsizetype at, qsizetype length)
+{
+    return buffer[at] != 0 && length >= 5 && at + length <= buffer.size() && Crc8(QByteArrayView(buffer).sliced(at, length)) == 0;
+}
+} // namespace
 
 std::optional<FrameAssembler::Frame> FrameAssembler::next()
 {
     while (m_buffer.size() >= 3) {
         const int length = quint8(m_buffer[2]);
-        if (length < 5) {
-            m_buffer.remove(0, 1);
+        if (length >= 5 && m_buffer.size() < length) {
+            // The head announces more bytes than came. When the bytes that
+            // came end with a whole frame, the head was noise (wake-up zeros,
+            // a damaged start): the frame behind it is taken.
+            qsizetype skip = 0;
+            for (qsizetype at = 1; at + 5 <= m_buffer.size() && skip == 0; ++at) {
+                const int inner = quint8(m_buffer[at + 2]);
+                if (at + inner == m_buffer.size() && validAt(m_buffer, at, inner))
+                    skip = at;
+            }
+            if (skip == 0)
+                return std::nullopt; // wait for the rest
+            m_buffer.remove(0, skip);
+            m_firstNs = m_lastNs;
             continue;
         }
-        if (m_buffer.size() < length)
-            return std::nullopt;
-        if (Crc8(QByteArrayView(m_buffer).first(length)) != 0) {
+        if (!validAt(m_buffer, 0, length)) {
             m_buffer.remove(0, 1);
             continue;
         }
         Frame frame{m_buffer.left(length), m_firstNs};
         m_buffer.remove(0, length);
+        m_firstNs = m_lastNs;
         return frame;
     }
     return std::nullopt;
@@ -36,15 +57,13 @@ std::optional<FrameAssembler::Frame> FrameAssembler::next()
 
 qint64 FrameAssembler::staleDeadlineNs() const
 {
-    return m_buffer.isEmpty() ? -1 : m_firstNs + StaleNs;
+    return m_buffer.isEmpty() ? -1 : m_lastNs + StaleNs;
 }
 
 void FrameAssembler::dropStale(qint64 nowNs)
 {
-    if (!m_buffer.isEmpty() && nowNs >= m_firstNs + StaleNs) {
-        m_buffer.remove(0, 1);
-        m_firstNs = nowNs;
-    }
+    if (!m_buffer.isEmpty() && nowNs >= m_lastNs + StaleNs)
+        m_buffer.clear();
 }
 
 std::optional<ReplyPlan> FrameLine::answer(const QByteArray &request, QString *trace)

@@ -9,9 +9,10 @@
 // Device side of the frame dialogue.
 
 // Cuts the byte stream from the program into request frames: a frame is
-// taken when its length byte (5 – 255) is complete and its CRC checks; a
-// byte that cannot start a frame is dropped, and a frame left incomplete
-// for too long is given up byte by byte (wake-up zeros, noise).
+// taken when the bytes its length byte (5 – 255) announces are there and
+// its CRC checks. A byte that cannot start a frame is dropped; noise before
+// a whole frame is skipped; bytes left without a frame when the line has
+// been quiet for StaleNs are given up.
 class FrameAssembler
 {
 public:
@@ -32,7 +33,8 @@ public:
 
 private:
     QByteArray m_buffer;
-    qint64 m_firstNs = 0;
+    qint64 m_firstNs = 0; // first byte of the frame at the head
+    qint64 m_lastNs = 0;  // last byte received
 };
 
 // Hands each request frame to the device at its address and builds the
