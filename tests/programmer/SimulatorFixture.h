@@ -54,6 +54,21 @@ public:
             ::close(m_master);
     }
     QString path() const { return m_path; }
+    // The far end: what is written here arrives on the port, and what the
+    // program sends can be read here.
+    void send(const QByteArray &bytes) const { (void)!::write(m_master, bytes.constData(), size_t(bytes.size())); }
+    QByteArray received() const
+    {
+        QByteArray all;
+        char chunk[512];
+        const int flags = ::fcntl(m_master, F_GETFL);
+        ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
+        ssize_t got;
+        while ((got = ::read(m_master, chunk, sizeof chunk)) > 0)
+            all.append(chunk, got);
+        ::fcntl(m_master, F_SETFL, flags);
+        return all;
+    }
 
 private:
     int m_master = -1;
