@@ -10,8 +10,16 @@ struct Refus;
 
 // Base of the editing dialogs: a fixed-size window of its own that follows
 // the dialog protocol. Opening disables the main window; closing, however
-// it happens, ends the operation and activates the main window again
-// (grid refill and database write). The dialog deletes itself when closed.
+// it happens, ends the operation (ModeOperation 3) and activates the main
+// window again (grid refill and database write). The dialog deletes itself
+// when closed.
+//
+// A dialog derives from it, builds its controls with their object names,
+// captions and tool tips, calls termine() with its mode text, and is opened
+// with `(new MyDialog(mainWindow))->ouvre()` (or from the opener it
+// registers with MainWindow::enregistreFenetre). On success it changes the
+// model through ctx(), calls principale().appliqueEtat(...) and close();
+// a refusal goes through refuse() and the dialog stays open.
 class DialogueEdition : public QWidget
 {
     Q_OBJECT

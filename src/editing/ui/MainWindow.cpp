@@ -476,13 +476,26 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::active()
 {
-    const Sablier sablier;
-    remplitGrille();
-    verrouilleMajInternet();
-    if (m_ctx.premiereActivation)
-        litBase();
-    else
-        ecritBase(false);
+    QString message; // shown once the pointer is back to normal
+    {
+        const Sablier sablier;
+        remplitGrille();
+        verrouilleMajInternet();
+        if (m_ctx.premiereActivation) {
+            const IssueBase issue = litBase();
+            if (!issue.reussi)
+                message = issue.message;
+        } else {
+            const IssueBase issue = m_base->ecrit(m_ctx.residences);
+            if (!issue.reussi)
+                message = LitMessage("MsgBox", "ErrEcritBase",
+                                     QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base "
+                                                    "de données :*/*X1"),
+                                     { issue.message });
+        }
+    }
+    if (!message.isEmpty())
+        Boite().erreur(message);
 }
 
 void MainWindow::verrouilleMajInternet()
@@ -493,7 +506,7 @@ void MainWindow::verrouilleMajInternet()
         regleActif(QString::fromLatin1(nom), false);
 }
 
-void MainWindow::litBase()
+IssueBase MainWindow::litBase()
 {
     m_ctx.reinitialise();
     const IssueBase issue = m_base->lit(m_ctx.residences);
@@ -503,28 +516,25 @@ void MainWindow::litBase()
         m_centrales->clear();
     }
     m_ctx.premiereActivation = false;
-    if (!issue.reussi)
-        Boite().erreur(issue.message);
+    return issue;
 }
 
-bool MainWindow::ecritBase(bool fermeture)
+bool MainWindow::ecritEnFermant()
 {
-    const IssueBase issue = m_base->ecrit(m_ctx.residences);
+    IssueBase issue;
+    {
+        const Sablier sablier;
+        issue = m_base->ecrit(m_ctx.residences);
+    }
     if (issue.reussi)
         return true;
-    if (fermeture)
-        return Boite().message(
-                   LitMessage("MsgBox", "ErrEcritBaseQuitter",
-                              QStringLiteral("La base de données n'a pas pu être enregistrée :*/*X1*/*Les dernières "
-                                             "modifications seront perdues. Voulez-vous tout de même quitter ?"),
-                              { issue.message }),
-                   Prompter::Icone::Erreur, Prompter::Boutons::OuiNon, {})
-            == Prompter::Reponse::Oui;
-    Boite().erreur(LitMessage("MsgBox", "ErrEcritBase",
-                              QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base de "
-                                             "données :*/*X1"),
-                              { issue.message }));
-    return false;
+    return Boite().message(
+               LitMessage("MsgBox", "ErrEcritBaseQuitter",
+                          QStringLiteral("La base de données n'a pas pu être enregistrée :*/*X1*/*Les dernières "
+                                         "modifications seront perdues. Voulez-vous tout de même quitter ?"),
+                          { issue.message }),
+               Prompter::Icone::Erreur, Prompter::Boutons::OuiNon, {})
+        == Prompter::Reponse::Oui;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -536,7 +546,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     if (!m_ctx.premiereActivation) {
         UserSettings::set("Version", QString::fromLatin1(VersionTexte));
-        if (!ecritBase(true)) {
+        if (!ecritEnFermant()) {
             event->ignore();
             return;
         }

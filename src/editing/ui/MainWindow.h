@@ -93,8 +93,10 @@ private:
     QString formulaireCreation() const;       // dialog of Cmdcreer
     bool ouvre(const QString &formulaire);
 
-    void litBase();
-    bool ecritBase(bool fermeture);
+    IssueBase litBase();
+    // The database written at close; false when it failed and the
+    // installer chose to stay.
+    bool ecritEnFermant();
     void placeFiltres();
     void videFiltres();
     FiltresGrille filtres() const;
