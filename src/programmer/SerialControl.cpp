@@ -29,6 +29,15 @@ bool SerialControl::isOpen() const
     return m_line && m_line->isOpen();
 }
 
+void SerialControl::useLine(std::unique_ptr<SerialLine> line, int mode, int port)
+{
+    ClosePort(*this);
+    m_line = std::move(line);
+    m_mode = mode;
+    m_port = port;
+    commPort = port;
+}
+
 int OpenPort(int mode, int port, SerialControl &control)
 {
     if (control.isOpen() && control.m_mode == mode && control.m_port == port) {

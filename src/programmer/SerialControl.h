@@ -32,6 +32,9 @@ public:
     bool tagSaysDirect() const { return tag.mid(3, 2) == QLatin1String("01"); }
     // The open line, or nullptr.
     SerialLine *line() const { return isOpen() ? m_line.get() : nullptr; }
+    // Puts a line of the caller's in place, as if OpenPort had opened it in
+    // that mode on that port (fuzzing and tests play the far end in memory).
+    void useLine(std::unique_ptr<SerialLine> line, int mode, int port);
 
     // Ports that refused to open for lack of rights during the last listing.
     struct Refused

@@ -43,7 +43,8 @@ TEST(StreamCipher, KnownAnswersAndSelfInverse)
     EXPECT_EQ(StreamCipher({0x12, 0x34, 0x56, 0x78}, 0xA5, "DORVANE"), bytes({0xFF, 0x80, 0xDD, 0x6B, 0xB3, 0x32, 0xAB}));
     EXPECT_TRUE(StreamCipher({1, 2, 3, 4}, 9, QByteArray()).isEmpty());
     for (int seed : {0, 1, 0x7F, 0xFF}) {
-        const QByteArray plain("any bytes \x00\xFF of a frame", 25);
+        static const char text[] = "any bytes \x00\xFF of a frame";
+        const QByteArray plain(text, sizeof text - 1);
         const Cle key = LoadKey(1);
         EXPECT_EQ(StreamCipher(key, quint8(seed), StreamCipher(key, quint8(seed), plain)), plain) << seed;
     }
