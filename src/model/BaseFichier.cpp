@@ -198,14 +198,14 @@ private:
             m_items.nombre32();
         if (genre == GenreAppart::Platine || genre == GenreAppart::RTC)
             nbFiches = m_items.compte();
-        nouveau->SetNom(m_items.texte());
-        nouveau->SetLabel(m_items.texte());
+        nouveau->SetNom(partage());
+        nouveau->SetLabel(partage());
         if (genre == GenreAppart::Boite) {
             nouveau->SetNumBoite(m_items.nombre16());
         } else if (genre == GenreAppart::RTC && m_combineRtcIgnore) {
             m_items.texteBrut();
         } else {
-            nouveau->SetNumCombine(m_items.texte());
+            nouveau->SetNumCombine(partage());
         }
         if (genre == GenreAppart::RTC)
             nouveau->SetNumtel(m_items.texte());
@@ -249,7 +249,7 @@ private:
     std::unique_ptr<CCleVirdel> litCle()
     {
         auto cle = std::make_unique<CCleVirdel>(CCle::SansDefauts {});
-        cle->m_serie = m_items.texte();
+        litSerie(*cle, m_items.texteBrut());
         cle->m_couleur = m_items.nombre32();
         cle->m_typeCle = m_items.nombre32();
         cle->m_mestral = m_items.booleen();
@@ -273,6 +273,24 @@ private:
         return cle;
     }
 
+    // The usual eight capital digits become a number without a text.
+    void litSerie(CCle &cle, QByteArrayView octets)
+    {
+        if (octets.size() == 8) {
+            quint32 valeur = 0;
+            for (char c : octets) {
+                if (c >= '0' && c <= '9')
+                    valeur = (valeur << 4) | quint32(c - '0');
+                else if (c >= 'A' && c <= 'F')
+                    valeur = (valeur << 4) | quint32(c - 'A' + 10);
+                else
+                    return cle.SetSerie(m_items.decode(octets));
+            }
+            return cle.setSerieNumerique(valeur);
+        }
+        cle.SetSerie(m_items.decode(octets));
+    }
+
     std::unique_ptr<CPlatine> litFiche(GenreAppart genre)
     {
         std::unique_ptr<CPlatine> fiche;
@@ -281,15 +299,18 @@ private:
         else
             fiche = std::make_unique<CPlatineCom>();
         fiche->SetNom(m_items.texte());
-        fiche->SetId(m_items.texte());
-        fiche->SetNumAppel(m_items.texte());
+        fiche->SetId(partage());
+        fiche->SetNumAppel(partage());
         if (genre == GenreAppart::RTC)
-            fiche->SetNumtel(m_items.texte());
+            fiche->SetNumtel(partage());
         fiche->SetGroupe(m_items.nombre16());
         return fiche;
     }
 
+    QString partage() { return m_partages.depuis(m_items.texteBrut(), m_items); }
+
     LecteurItems &m_items;
+    TextesPartages m_partages;
     QString m_dossierJournaux;
     ResultatLecture &m_resultat;
     TexteRepete m_semaines;
@@ -302,7 +323,6 @@ private:
     const bool m_journalHerite;
 };
 
-namespace {
 // ---------------------------------------------------------------- writing
 
 class EcrivainBase
@@ -410,11 +430,19 @@ private:
 
     void ecrit(const CCle &cle)
     {
-        m_items.texte(cle.GetSerie());
-        m_items.nombre(cle.GetCouleur());
-        m_items.nombre(cle.GetTypeCle());
-        m_items.booleen(cle.GetMestral());
-        m_items.texte(cle.GetSemaine());
+        if (cle.m_formeSerie == CCle::FormeSerie::Nombre) {
+            static constexpr char16_t chiffres[] = u"0123456789ABCDEF";
+            char16_t texte[8];
+            for (int i = 0; i < 8; ++i)
+                texte[i] = chiffres[(cle.m_serieNombre >> (28 - 4 * i)) & 0xF];
+            m_items.texte(QStringView(texte, 8));
+        } else {
+            m_items.texte(cle.GetSerie());
+        }
+        m_items.nombre(cle.m_couleur);
+        m_items.nombre(cle.m_typeCle);
+        m_items.booleen(cle.m_mestral);
+        m_items.texte(cle.m_semaine);
         const auto &plages = cle.Plages();
         const auto &portes = cle.Portes();
         m_items.nombre(qint64(portes.size()));
@@ -432,6 +460,7 @@ private:
     EcrivainItems &m_items;
 };
 
+namespace {
 // A size estimate, so the bytes are written into one block.
 qsizetype estimeTaille(const Residences &residences)
 {

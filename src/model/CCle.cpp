@@ -42,11 +42,12 @@ CCle::CCle(SansDefauts)
 CCle::~CCle() = default;
 
 CCle::CCle(const CCle &autre)
-    : m_serie(autre.m_serie)
-    , m_semaine(autre.m_semaine)
+    : m_semaine(autre.m_semaine)
+    , m_serieNombre(autre.m_serieNombre)
     , m_couleur(autre.m_couleur)
     , m_typeCle(autre.m_typeCle)
     , m_mestral(autre.m_mestral)
+    , m_formeSerie(autre.m_formeSerie)
     , m_restrictions(autre.m_restrictions ? std::make_unique<Restrictions>(*autre.m_restrictions) : nullptr)
 {
 }
@@ -54,11 +55,12 @@ CCle::CCle(const CCle &autre)
 CCle &CCle::operator=(const CCle &autre)
 {
     if (this != &autre) {
-        m_serie = autre.m_serie;
         m_semaine = autre.m_semaine;
+        m_serieNombre = autre.m_serieNombre;
         m_couleur = autre.m_couleur;
         m_typeCle = autre.m_typeCle;
         m_mestral = autre.m_mestral;
+        m_formeSerie = autre.m_formeSerie;
         m_restrictions = autre.m_restrictions ? std::make_unique<Restrictions>(*autre.m_restrictions) : nullptr;
     }
     return *this;
@@ -73,8 +75,77 @@ CCle::Restrictions &CCle::restrictions()
 
 void CCle::libereSiVide()
 {
-    if (m_restrictions && m_restrictions->plages.empty() && m_restrictions->portes.empty())
+    if (m_restrictions && m_formeSerie != FormeSerie::Texte && m_restrictions->plages.empty()
+        && m_restrictions->portes.empty())
         m_restrictions.reset();
+}
+
+namespace {
+int valeurHexa(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+} // namespace
+
+void CCle::setSerieNumerique(quint32 serie)
+{
+    m_serieNombre = serie;
+    m_formeSerie = FormeSerie::Nombre;
+    if (m_restrictions)
+        m_restrictions->serie.clear();
+    libereSiVide();
+}
+
+void CCle::SetSerie(const QString &serie)
+{
+    if (serie.isEmpty()) {
+        m_formeSerie = FormeSerie::Vide;
+        if (m_restrictions)
+            m_restrictions->serie.clear();
+        libereSiVide();
+        return;
+    }
+    if (serie.size() == 8) {
+        quint32 valeur = 0;
+        bool nombre = true;
+        for (QChar c : serie) {
+            const int v = valeurHexa(c.unicode());
+            if (v < 0) {
+                nombre = false;
+                break;
+            }
+            valeur = (valeur << 4) | quint32(v);
+        }
+        if (nombre) {
+            setSerieNumerique(valeur);
+            return;
+        }
+    }
+    m_formeSerie = FormeSerie::Texte;
+    restrictions().serie = serie;
+}
+
+QString CCle::GetSerie() const
+{
+    switch (m_formeSerie) {
+    case FormeSerie::Nombre:
+        return TexteSerie(m_serieNombre);
+    case FormeSerie::Texte:
+        return m_restrictions->serie;
+    default:
+        return {};
+    }
+}
+
+bool CCle::memeSerie(const CCle &autre) const
+{
+    if (m_formeSerie == FormeSerie::Nombre && autre.m_formeSerie == FormeSerie::Nombre)
+        return m_serieNombre == autre.m_serieNombre;
+    return memeTexte(GetSerie(), autre.GetSerie());
 }
 
 const std::vector<CPlage> &CCle::Plages() const
@@ -208,7 +279,7 @@ void CCle::Import(const CCle &autre)
 {
     if (&autre == this)
         return;
-    m_serie = autre.m_serie;
+    SetSerie(autre.GetSerie());
     m_couleur = autre.m_couleur;
     m_typeCle = autre.m_typeCle;
     m_mestral = autre.m_mestral;
@@ -223,7 +294,7 @@ void CCle::Import(const CCle &autre)
 
 bool CCle::EstEgal(const CCle &autre) const
 {
-    if (!memeTexte(m_serie, autre.m_serie) || !memeTexte(m_semaine, autre.m_semaine))
+    if (!memeSerie(autre) || !memeTexte(m_semaine, autre.m_semaine))
         return false;
     for (qint32 n = 1; n <= NbPlages; ++n)
         if (!memeTexte(GetPlageHoraire(n), autre.GetPlageHoraire(n)))

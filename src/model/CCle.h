@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A key (contactless badge) and its rights: week days, three daily time
@@ -16,10 +17,18 @@
 // number and is the read-back form of keys of letter-box units.
 class CCle
 {
+    enum class FormeSerie : quint8 { Vide, Nombre, Texte };
+
 public:
     virtual ~CCle();
 
-    QString GetSerie() const { return m_serie; }
+    QString GetSerie() const;
+    // The serial as a number when it is exactly eight capital base-16
+    // digits (the form badges are read in); nothing otherwise.
+    std::optional<quint32> SerieNumerique() const
+    {
+        return m_formeSerie == FormeSerie::Nombre ? std::optional<quint32>(m_serieNombre) : std::nullopt;
+    }
     qint32 GetCouleur() const { return m_couleur; }
     qint32 GetTypeCle() const { return m_typeCle; }
     bool GetMestral() const { return m_mestral; }
@@ -45,7 +54,7 @@ public:
     CPorte *GetPorte(qint32 i);
     const CPorte *GetPorte(qint32 i) const;
 
-    void SetSerie(const QString &serie) { m_serie = serie; }
+    void SetSerie(const QString &serie);
     void SetCouleur(qint32 couleur) { m_couleur = couleur; }
     void SetTypecle(qint32 type) { m_typeCle = type; }
     void SetMestral(bool mestral) { m_mestral = mestral; }
@@ -93,22 +102,29 @@ protected:
     CCle(CCle &&) noexcept = default;
     CCle &operator=(CCle &&) noexcept = default;
 
-    // Most keys have neither door nor range entries: both lists live in one
-    // block that exists only when one of them is not empty.
+    // A key is kept small: hundreds of thousands of them are held at once.
+    // The serial is a number when it has the usual eight capital digits;
+    // any other serial, and the door and range entries (most keys have
+    // none), live in one block that exists only when needed.
     struct Restrictions
     {
+        QString serie;
         std::vector<CPlage> plages;
         std::vector<CPorte> portes;
     };
     Restrictions &restrictions();
     void libereSiVide();
+    void setSerieNumerique(quint32 serie);
+    bool memeSerie(const CCle &autre) const;
 
     friend class LecteurBase;
-    QString m_serie;
+    friend class EcrivainBase;
     QString m_semaine;
+    quint32 m_serieNombre = 0;
     qint32 m_couleur = -1;
     qint32 m_typeCle = -1;
     bool m_mestral = true;
+    FormeSerie m_formeSerie = FormeSerie::Vide;
     std::unique_ptr<Restrictions> m_restrictions;
 };
 

@@ -6,21 +6,6 @@
 #include <cstring>
 
 namespace {
-bool blanc(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool finDeLigne(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-bool finDeJeton(char c)
-{
-    return blanc(c) || c == ',' || finDeLigne(c);
-}
-
 QString texteMsg(const char *cle, const char *defaut, const QVariantList &valeurs = {})
 {
     return LitMessage(QStringLiteral("MsgBox"), QLatin1String(cle), QString::fromUtf8(defaut), valeurs);
@@ -39,69 +24,33 @@ void LecteurItems::echec(const QString &texte) const
     throw ErreurLecture {texte, m_ligneItem};
 }
 
-bool LecteurItems::finDeFichier()
+bool LecteurItems::finDeFichier() const
 {
     for (const char *p = m_p; p < m_fin; ++p)
-        if (!blanc(*p) && !finDeLigne(*p))
+        if (!blanc(*p) && *p != '\r' && *p != '\n')
             return false;
     return true;
 }
 
-void LecteurItems::sauteBlancs()
+void LecteurItems::finInattendue() const
 {
-    while (m_p < m_fin && blanc(*m_p))
-        ++m_p;
+    echec(texteMsg("BaseFinFichier", "le fichier s'arrête avant la fin des données"));
 }
 
-void LecteurItems::debutItem()
+QByteArrayView LecteurItems::texteEntreGuillemets()
 {
-    m_ligneItem = m_ligne;
-    if (m_p >= m_fin)
-        echec(texteMsg("BaseFinFichier", "le fichier s'arrête avant la fin des données"));
-    sauteBlancs();
-}
-
-void LecteurItems::finItem()
-{
-    sauteBlancs();
-    if (m_p >= m_fin)
-        return;
-    if (*m_p == ',') {
+    const char *debut = m_p + 1;
+    const auto *guillemet = static_cast<const char *>(std::memchr(debut, '"', size_t(m_fin - debut)));
+    if (!guillemet)
+        finInattendue();
+    for (const char *p = debut; p < guillemet; ++p)
+        if (*p == '\n')
+            ++m_ligne;
+    m_p = guillemet + 1;
+    while (m_p < m_fin && !finDeTexte(*m_p))
         ++m_p;
-    } else if (*m_p == '\r') {
-        ++m_p;
-        if (m_p < m_fin && *m_p == '\n')
-            ++m_p;
-        ++m_ligne;
-    } else if (*m_p == '\n') {
-        ++m_p;
-        ++m_ligne;
-    }
-}
-
-QByteArrayView LecteurItems::texteBrut()
-{
-    debutItem();
-    if (m_p < m_fin && *m_p == '"') {
-        const char *debut = m_p + 1;
-        const auto *guillemet = static_cast<const char *>(std::memchr(debut, '"', size_t(m_fin - debut)));
-        if (!guillemet)
-            echec(texteMsg("BaseFinFichier", "le fichier s'arrête avant la fin des données"));
-        for (const char *p = debut; p < guillemet; ++p)
-            if (*p == '\n')
-                ++m_ligne;
-        m_p = guillemet + 1;
-        while (m_p < m_fin && *m_p != ',' && !finDeLigne(*m_p))
-            ++m_p;
-        finItem();
-        return QByteArrayView(debut, guillemet - debut);
-    }
-    const char *debut = m_p;
-    while (m_p < m_fin && *m_p != ',' && !finDeLigne(*m_p))
-        ++m_p;
-    const QByteArrayView texte(debut, m_p - debut);
     finItem();
-    return texte;
+    return QByteArrayView(debut, guillemet - debut);
 }
 
 QByteArrayView LecteurItems::jeton()
@@ -113,39 +62,39 @@ QByteArrayView LecteurItems::jeton()
     return QByteArrayView(debut, m_p - debut);
 }
 
-qint64 LecteurItems::nombre(qint64 min, qint64 max)
+void LecteurItems::nombreIllisible()
 {
     const QByteArrayView j = jeton();
-    qsizetype i = 0;
-    bool negatif = false;
-    if (i < j.size() && (j[i] == '-' || j[i] == '+'))
-        negatif = j[i++] == '-';
-    qint64 valeur = 0;
-    const qsizetype premierChiffre = i;
-    for (; i < j.size() && j[i] >= '0' && j[i] <= '9'; ++i)
-        if (valeur < 100000000000LL)
-            valeur = valeur * 10 + (j[i] - '0');
-    if (i == premierChiffre || i != j.size())
-        echec(texteMsg("BaseNombre", "un nombre était attendu, le fichier contient « X1 »",
-                       {decode(j.first(qMin<qsizetype>(j.size(), 40)))}));
-    if (negatif)
-        valeur = -valeur;
-    if (valeur < min || valeur > max)
-        echec(texteMsg("BaseNombreLimite", "le nombre X1 est hors des limites permises", {decode(j.first(qMin<qsizetype>(j.size(), 40)))}));
-    finItem();
-    return valeur;
+    echec(texteMsg("BaseNombre", "un nombre était attendu, le fichier contient « X1 »",
+                   {decode(j.first(qMin<qsizetype>(j.size(), 40)))}));
 }
 
-qint32 LecteurItems::compte()
+void LecteurItems::horsLimites()
 {
-    const qint32 n = nombre32();
-    if (n < 0)
-        echec(texteMsg("BaseCompte", "nombre d'éléments négatif : X1", {n}));
-    return n;
+    const QByteArrayView j = jeton();
+    echec(texteMsg("BaseNombreLimite", "le nombre X1 est hors des limites permises",
+                   {decode(j.first(qMin<qsizetype>(j.size(), 40)))}));
+}
+
+void LecteurItems::compteNegatif(qint32 n) const
+{
+    echec(texteMsg("BaseCompte", "nombre d'éléments négatif : X1", {n}));
 }
 
 bool LecteurItems::booleen()
 {
+    debutItem();
+    // "True" and "False" as the writer puts them, without a blank after.
+    if (m_fin - m_p >= 5 && std::memcmp(m_p, "False", 5) == 0 && (m_fin - m_p == 5 || finDeTexte(m_p[5]))) {
+        m_p += 5;
+        finItem();
+        return false;
+    }
+    if (m_fin - m_p >= 4 && std::memcmp(m_p, "True", 4) == 0 && (m_fin - m_p == 4 || finDeTexte(m_p[4]))) {
+        m_p += 4;
+        finItem();
+        return true;
+    }
     const char *debut = m_p;
     const qint64 ligne = m_ligne;
     const QByteArrayView j = jeton();
@@ -205,46 +154,37 @@ EcrivainItems::~EcrivainItems()
     m_out.resize(m_cur - m_out.data());
 }
 
-void EcrivainItems::place(qsizetype n)
+QString TextesPartages::depuis(QByteArrayView octets, const LecteurItems &lecteur)
 {
-    if (m_lim - m_cur >= n)
-        return;
+    if (octets.isEmpty())
+        return {};
+    const std::string_view cle(octets.data(), size_t(octets.size()));
+    const auto it = m_textes.find(cle);
+    if (it != m_textes.end())
+        return it->second;
+    QString texte = lecteur.decode(octets);
+    if (m_textes.size() < MaxTextes)
+        m_textes.emplace(cle, texte);
+    return texte;
+}
+
+void EcrivainItems::agrandit(qsizetype n)
+{
     const qsizetype ecrit = m_cur - m_out.data();
     m_out.resize(qMax(m_out.size() + m_out.size() / 2, ecrit + n + 4096));
     m_cur = m_out.data() + ecrit;
     m_lim = m_out.data() + m_out.size();
 }
 
-void EcrivainItems::fin()
-{
-    place(2);
-    *m_cur++ = '\r';
-    *m_cur++ = '\n';
-}
-
-void EcrivainItems::nombreSansFin(qint64 valeur)
-{
-    place(24);
-    char chiffres[20];
-    int n = 0;
-    quint64 v = valeur < 0 ? quint64(0) - quint64(valeur) : quint64(valeur);
-    do {
-        chiffres[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    *m_cur++ = valeur < 0 ? '-' : ' ';
-    while (n)
-        *m_cur++ = chiffres[--n];
-    *m_cur++ = ' ';
-}
-
-void EcrivainItems::texteSansFin(QStringView texte)
+void EcrivainItems::texteAMettreEnForme(QStringView texte, char *debut)
 {
     // Between double quotes when a comma or a leading blank would be lost;
     // a double quote cannot be held there, nor at the start of a bare text.
-    const bool entreGuillemets
-        = !texte.isEmpty() && (texte[0] == u' ' || texte[0] == u'\t' || texte.contains(u','));
-    place(texte.size() + 2);
+    m_cur = debut;
+    // (a leading line break counts as a blank: it is written as one).
+    const char16_t premier = texte.isEmpty() ? 0 : texte[0].unicode();
+    const bool entreGuillemets = premier == u' ' || premier == u'\t' || premier == u'\r' || premier == u'\n'
+        || texte.contains(u',');
     if (entreGuillemets)
         *m_cur++ = '"';
     for (qsizetype i = 0; i < texte.size(); ++i) {
@@ -262,31 +202,4 @@ void EcrivainItems::texteSansFin(QStringView texte)
     }
     if (entreGuillemets)
         *m_cur++ = '"';
-}
-
-void EcrivainItems::texte(QStringView texte)
-{
-    texteSansFin(texte);
-    fin();
-}
-
-void EcrivainItems::nombre(qint64 valeur)
-{
-    nombreSansFin(valeur);
-    fin();
-}
-
-void EcrivainItems::booleen(bool valeur)
-{
-    texteSansFin(valeur ? u"True" : u"False");
-    fin();
-}
-
-void EcrivainItems::operation(quint8 code, QStringView ident)
-{
-    nombreSansFin(code);
-    // The identifier follows the number's blank on the same line; one that
-    // begins with a blank would lose it when read back, so it is quoted.
-    texteSansFin(ident);
-    fin();
 }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
+#include <unordered_map>
+
 // The item layer of the database file (and of the legacy journal files).
 //
 // Writing: every item on a line of its own ended by CR LF. A number is
@@ -37,16 +40,33 @@ public:
     LecteurItems(QByteArrayView octets, const CodePage &page);
 
     // Only blanks and line breaks remain.
-    bool finDeFichier();
+    bool finDeFichier() const;
     qint64 ligne() const { return m_ligne; }
 
-    QByteArrayView texteBrut();
+    QByteArrayView texteBrut()
+    {
+        debutItem();
+        if (m_p < m_fin && *m_p == '"')
+            return texteEntreGuillemets();
+        const char *debut = m_p;
+        while (m_p < m_fin && !finDeTexte(*m_p))
+            ++m_p;
+        const QByteArrayView texte(debut, m_p - debut);
+        finItem();
+        return texte;
+    }
     QString texte() { return decode(texteBrut()); }
     qint32 nombre32() { return qint32(nombre(INT32_MIN, INT32_MAX)); }
     qint16 nombre16() { return qint16(nombre(INT16_MIN, INT16_MAX)); }
     quint8 octet() { return quint8(nombre(0, 255)); }
     // A count of following items: a number that is not negative.
-    qint32 compte();
+    qint32 compte()
+    {
+        const qint32 n = nombre32();
+        if (n < 0)
+            compteNegatif(n);
+        return n;
+    }
     bool booleen();
 
     QString decode(QByteArrayView octets) const;
@@ -54,11 +74,66 @@ public:
     [[noreturn]] void echec(const QString &texte) const;
 
 private:
-    qint64 nombre(qint64 min, qint64 max);
-    void debutItem();
-    void finItem();
-    void sauteBlancs();
+    static bool blanc(char c) { return c == ' ' || c == '\t'; }
+    static bool finDeTexte(char c) { return c == ',' || c == '\r' || c == '\n'; }
+    static bool finDeJeton(char c) { return blanc(c) || finDeTexte(c); }
+
+    qint64 nombre(qint64 min, qint64 max)
+    {
+        debutItem();
+        // The usual form: a few digits, then a blank or the line end.
+        const char *p = m_p;
+        bool negatif = false;
+        if (p < m_fin && (*p == '-' || *p == '+'))
+            negatif = *p++ == '-';
+        const char *chiffres = p;
+        qint64 valeur = 0;
+        while (p < m_fin && p - chiffres < 12 && quint8(*p - '0') <= 9)
+            valeur = valeur * 10 + (*p++ - '0');
+        if (p == chiffres || (p < m_fin && !finDeJeton(*p)))
+            nombreIllisible();
+        if (negatif)
+            valeur = -valeur;
+        if (valeur < min || valeur > max)
+            horsLimites();
+        m_p = p;
+        finItem();
+        return valeur;
+    }
+    void debutItem()
+    {
+        m_ligneItem = m_ligne;
+        if (m_p >= m_fin)
+            finInattendue();
+        while (m_p < m_fin && blanc(*m_p))
+            ++m_p;
+    }
+    // The blanks, then one comma or one line end.
+    void finItem()
+    {
+        while (m_p < m_fin && blanc(*m_p))
+            ++m_p;
+        if (m_p >= m_fin)
+            return;
+        const char c = *m_p;
+        if (c == ',') {
+            ++m_p;
+        } else if (c == '\r') {
+            ++m_p;
+            if (m_p < m_fin && *m_p == '\n')
+                ++m_p;
+            ++m_ligne;
+        } else if (c == '\n') {
+            ++m_p;
+            ++m_ligne;
+        }
+    }
+    QByteArrayView texteEntreGuillemets();
     QByteArrayView jeton(); // up to a blank, a comma or a line end
+    [[noreturn]] void finInattendue() const;
+    [[noreturn]] void nombreIllisible();
+    [[noreturn]] void horsLimites();
+    [[noreturn]] void compteNegatif(qint32 n) const;
 
     const char *m_p;
     const char *m_fin;
@@ -80,6 +155,20 @@ private:
     bool m_plein = false;
 };
 
+// Gives back one shared QString for equal texts read anywhere in the file
+// (apartment labels, handset numbers, names that repeat from one building
+// to the next), so they are decoded and stored once. The table holds a
+// bounded number of distinct texts; beyond it texts are decoded one by one.
+class TextesPartages
+{
+public:
+    QString depuis(QByteArrayView octets, const LecteurItems &lecteur);
+
+private:
+    static constexpr size_t MaxTextes = 1 << 16;
+    std::unordered_map<std::string_view, QString> m_textes;
+};
+
 class EcrivainItems
 {
 public:
@@ -87,17 +176,91 @@ public:
     EcrivainItems(QByteArray &out, const CodePage &page, qsizetype reserve);
     ~EcrivainItems(); // trims out to what was written
 
-    void texte(QStringView texte);
-    void nombre(qint64 valeur);
-    void booleen(bool valeur);
+    void texte(QStringView texte)
+    {
+        place(texte.size() + 4);
+        texteSansFin(texte);
+        *m_cur++ = '\r';
+        *m_cur++ = '\n';
+    }
+    void nombre(qint64 valeur)
+    {
+        place(26);
+        nombreSansFin(valeur);
+        *m_cur++ = '\r';
+        *m_cur++ = '\n';
+    }
+    void booleen(bool valeur)
+    {
+        texte(valeur ? QStringView(u"True") : QStringView(u"False"));
+    }
     // A journal operation line: the code then the identifier on one line.
-    void operation(quint8 code, QStringView ident);
+    void operation(quint8 code, QStringView ident)
+    {
+        place(ident.size() + 30);
+        nombreSansFin(code);
+        if (ident.isEmpty()) {
+            // Read back as an empty text on this line, not as the next line.
+            *m_cur++ = '"';
+            *m_cur++ = '"';
+        }
+        texteSansFin(ident);
+        fin();
+    }
 
 private:
-    void place(qsizetype n);
-    void fin(); // CR LF
-    void nombreSansFin(qint64 valeur);
-    void texteSansFin(QStringView texte);
+    void place(qsizetype n)
+    {
+        if (m_lim - m_cur < n)
+            agrandit(n);
+    }
+    void agrandit(qsizetype n);
+    void fin()
+    {
+        place(2);
+        *m_cur++ = '\r';
+        *m_cur++ = '\n';
+    }
+    // nombreSansFin and texteSansFin write into room made by their caller.
+    void nombreSansFin(qint64 valeur)
+    {
+        if (valeur >= 0 && valeur < 10) {
+            *m_cur++ = ' ';
+            *m_cur++ = char('0' + valeur);
+            *m_cur++ = ' ';
+            return;
+        }
+        char chiffres[20];
+        int n = 0;
+        quint64 v = valeur < 0 ? quint64(0) - quint64(valeur) : quint64(valeur);
+        do {
+            chiffres[n++] = char('0' + v % 10);
+            v /= 10;
+        } while (v);
+        *m_cur++ = valeur < 0 ? '-' : ' ';
+        while (n)
+            *m_cur++ = chiffres[--n];
+        *m_cur++ = ' ';
+    }
+    void texteSansFin(QStringView texte)
+    {
+        // Plain texts in one pass; anything to mend takes the slow path.
+        char *debut = m_cur;
+        const char16_t *c = texte.utf16();
+        const char16_t *fin = c + texte.size();
+        if (c < fin && (*c == u' ' || *c == u'\t' || *c == u'"'))
+            return texteAMettreEnForme(texte, debut);
+        for (; c < fin; ++c) {
+            const char16_t u = *c;
+            if (u >= 0x20 && u < 0x80 && u != u',')
+                *m_cur++ = char(u);
+            else if (u >= 0x80)
+                *m_cur++ = m_page.encodeChar(QChar(u));
+            else
+                return texteAMettreEnForme(texte, debut);
+        }
+    }
+    void texteAMettreEnForme(QStringView texte, char *debut);
 
     QByteArray &m_out;
     const CodePage &m_page;

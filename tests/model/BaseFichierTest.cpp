@@ -172,7 +172,7 @@ TEST_F(Base, PageDeCodeDuFichier)
 TEST_F(Base, VersionV101)
 {
     Residences residences;
-    const ResultatLecture lu = LitBase(Fixtures + "v101.sgbd", residences, {.garderCopie = false});
+    const ResultatLecture lu = LitBase(Fixtures + "v101.sgbd", residences, {QString(), false});
     ASSERT_TRUE(lu.ok) << lu.erreur.toStdString() << " line " << lu.ligne;
     EXPECT_EQ(lu.version, "v1.0.1");
     ASSERT_EQ(residences.Count(), 1);
@@ -206,7 +206,7 @@ TEST_F(Base, VersionV101)
 TEST_F(Base, VersionV102)
 {
     Residences residences;
-    const ResultatLecture lu = LitBase(Fixtures + "v102.sgbd", residences, {.garderCopie = false});
+    const ResultatLecture lu = LitBase(Fixtures + "v102.sgbd", residences, {QString(), false});
     ASSERT_TRUE(lu.ok) << lu.erreur.toStdString() << " line " << lu.ligne;
     const CResidence *r = residences.Item(1);
     EXPECT_EQ(r->GetCentrale(1)->GetAdresse(), "12");
@@ -227,7 +227,7 @@ TEST_F(Base, VersionV102)
 TEST_F(Base, VersionV103)
 {
     Residences residences;
-    const ResultatLecture lu = LitBase(Fixtures + "v103.sgbd", residences, {.garderCopie = false});
+    const ResultatLecture lu = LitBase(Fixtures + "v103.sgbd", residences, {QString(), false});
     ASSERT_TRUE(lu.ok) << lu.erreur.toStdString() << " line " << lu.ligne;
     const CResidence *r = residences.Item(1);
     const CCentrale *tel = r->GetCentrale(1);

@@ -134,7 +134,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences residences;
-    const ResultatLecture lu = LitBase(chemin, residences, {.garderCopie = false});
+    const ResultatLecture lu = LitBase(chemin, residences, {QString(), false});
     const Comptes n = compte(residences);
     out << "version: " << lu.version << "\n"
         << "residences: " << n.residences << "\n"
@@ -168,7 +168,7 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences residences;
-    const ResultatLecture lu = LitBase(entree, residences, {.garderCopie = false});
+    const ResultatLecture lu = LitBase(entree, residences, {QString(), false});
     rapporte(lu, out, err);
     if (!lu.ok || !lu.avertissements.isEmpty()) {
         err << "dorvane-cli db convert: " << sortie << " not written\n";
