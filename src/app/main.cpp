@@ -2,6 +2,7 @@
 #include "editing/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/DemoProgrammer.h"
+#include "programmer/SerialLine.h"
 #include "programmer/VerifieProgrammateur.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
@@ -87,7 +88,12 @@ int main(int argc, char *argv[])
     DataFolder::set(folder);
     DataFolder::setShippedLanguageFolder(QDir(exeDir).filePath("Lang"));
 
-    DemoProgrammer demoProgrammer;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Dorvane");
+
+    // Serial waits let window events through (progress repaints, cancel).
+    SetSerialPump([] { QCoreApplication::processEvents(); });
+    DemoProgrammer demoProgrammer; // the simulator it starts stops with it
     if (demo) {
         QString error;
         if (!PrepareDemoInstallation(folder, &error))
@@ -95,9 +101,6 @@ int main(int argc, char *argv[])
         if (!demoProgrammer.start(exeDir))
             std::fprintf(stderr, "dorvane: demo programmer not started: %s\n", qPrintable(demoProgrammer.error()));
     }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Dorvane");
     QtPrompter prompter;
     InstalleBoite(&prompter);
 

@@ -8,7 +8,7 @@
 #include "startup/Parametres.h"
 #include "startup/UserSettings.h"
 
-bool VerifieProgrammateur(SerialControl &control)
+bool VerifieProgrammateurControle(SerialControl &control)
 {
     ParametresSysteme &p = Parametres();
     p.versionProg.clear();
@@ -37,7 +37,7 @@ bool VerifieProgrammateur(SerialControl &control)
 bool VerifieProgrammateur()
 {
     SerialControl control;
-    const bool found = VerifieProgrammateur(control);
+    const bool found = VerifieProgrammateurControle(control);
     ClosePort(control);
     return found;
 }

@@ -7,7 +7,7 @@ class SerialControl;
 // into Parametres().versionProg (up to three attempts) and returns whether
 // one answered. The control's tag becomes "OK" when one did, else empty;
 // the line is left open for the caller to close.
-bool VerifieProgrammateur(SerialControl &control);
+bool VerifieProgrammateurControle(SerialControl &control);
 
-// The same on a control of its own, closed afterwards.
+// The same on a control of its own, closed afterwards (the start-up window's check).
 bool VerifieProgrammateur();

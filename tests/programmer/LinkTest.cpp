@@ -100,7 +100,7 @@ TEST_P(LinkTest, StartupCheckFindsTheProgrammerAndItsVersion)
 {
     ClosePort(control);
     UserSettings::set("ProgPort", "-1");
-    ASSERT_TRUE(VerifieProgrammateur(control));
+    ASSERT_TRUE(VerifieProgrammateurControle(control));
     EXPECT_EQ(Parametres().versionProg, "81.07");
     EXPECT_EQ(Parametres().portProg, Port);
     EXPECT_EQ(UserSettings::get("ProgPort", ""), "4");
@@ -108,7 +108,7 @@ TEST_P(LinkTest, StartupCheckFindsTheProgrammerAndItsVersion)
 
     ASSERT_TRUE(sim("programmer off"));
     ClosePort(control);
-    EXPECT_FALSE(VerifieProgrammateur(control));
+    EXPECT_FALSE(VerifieProgrammateurControle(control));
     EXPECT_EQ(Parametres().versionProg, "");
     EXPECT_EQ(control.tag, "");
 }
