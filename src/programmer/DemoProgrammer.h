@@ -30,7 +30,7 @@ private:
     int m_port = 0;
 };
 
-// The port number a simulated programmer takes: COM1 unless an explicit
-// entry of the port table (memory or [Ports]) holds it, else the first
-// number of 1 – 16 without one.
+// The port number a simulated programmer takes: the first of COM1 – COM16
+// that no [Ports] entry of Dorvane.ini names (COM16 when all are named).
+// The devices found on the machine move to the numbers left free.
 int DemoPortNumber();

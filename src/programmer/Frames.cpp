@@ -94,6 +94,10 @@ int receive(SerialControl &control, qint64 count, QByteArray &bytes)
     bytes = line->read(count);
     if (bytes.size() < count && !control.isOpen())
         return -ReadPortClosed;
+    // The control hands over everything buffered at once: what came beyond
+    // the frame is dropped with it.
+    if (bytes.size() == count)
+        line->read(line->bytesAvailable());
     return int(bytes.size());
 }
 } // namespace

@@ -54,8 +54,9 @@ TEST_P(LineTest, ReplyInPiecesIsAssembledAndExtraBytesDropped)
     EXPECT_EQ(ReadMess(control, 8, key, challenge, out), ReadOk);
     EXPECT_GE(pumped, 1);
     EXPECT_EQ(out.donnees, QByteArray("\x51\x07\x03", 3));
-    // The two extra bytes wait in the input and go before the next request.
-    EXPECT_EQ(control.line()->bytesAvailable(), 2);
+    // The two extra bytes: the control mode drops them with the frame; the
+    // direct mode leaves them to be emptied before the next request.
+    EXPECT_EQ(control.line()->bytesAvailable(), GetParam() == 1 ? 2 : 0);
     ASSERT_EQ(SendMess(control, key, 255, 1, "\x04", challenge), 0);
     EXPECT_EQ(control.line()->bytesAvailable(), 0);
 }

@@ -3,6 +3,7 @@
 #include "SimulatorFixture.h"
 
 #include "programmer/BadgeAccess.h"
+#include "programmer/DemoProgrammer.h"
 #include "programmer/DeviceSecrets.h"
 #include "programmer/Frames.h"
 #include "programmer/Identification.h"
@@ -356,4 +357,25 @@ TEST_P(FaultTest, VanishedProgrammerClosesTheLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FaultTest, ::testing::Values(0, 1), driverName);
+
+TEST(DemoProgrammer, IsFoundByTheStartupCheck)
+{
+    TestEnvironment env;
+    IsolatedPortTable table;
+    EXPECT_EQ(DemoPortNumber(), 1);
+    env.write("Dorvane.ini", "[Ports]\nCOM1=/dev/ttyUSB0\n");
+    EXPECT_EQ(DemoPortNumber(), 2); // an explicit entry keeps its number
+    PortTable::setDetection(false);
+
+    DemoProgrammer demo;
+    ASSERT_TRUE(demo.start(DORVANE_BINARY_DIR "/bin")) << qPrintable(demo.error());
+    EXPECT_EQ(demo.port(), 2);
+    EXPECT_TRUE(VerifieProgrammateur());
+    EXPECT_EQ(Parametres().versionProg, "81.07");
+    EXPECT_EQ(Parametres().portProg, 2);
+
+    DemoProgrammer missing;
+    EXPECT_FALSE(missing.start("/nonexistent"));
+    EXPECT_FALSE(missing.error().isEmpty());
+}
 } // namespace
