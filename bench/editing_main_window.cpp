@@ -19,8 +19,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -35,8 +35,7 @@ constexpr int ClesUnite = 2000;
 constexpr int ClesParAppart = 4;
 
 // A message box would stop the measure: any shown message fails the run.
-class PrompterMuet final : public Prompter
-{
+class PrompterMuet final : public Prompter {
 public:
     int messages = 0;
     Reponse message(const QString &texte, Icone, Boutons, const QString &) override
@@ -80,16 +79,15 @@ Residences installation(int totalCles)
         if (u % 5 == 0)
             r.Ajoute(CResidence(QStringLiteral("Résidence %1").arg(u / 5 + 1)));
         CResidence *residence = r.Item(r.Count());
-        CCentrale *centrale = residence->AjouteCentrale(QStringLiteral("Centrale %1").arg(u + 1),
-                                                        residence->Get_QteCentrales() + 1, CodeVirdel, "1234",
-                                                        QString::number(u % 250 + 1), "P1", "P2", "P3", "P4", 0, 0);
+        CCentrale *centrale
+            = residence->AjouteCentrale(QStringLiteral("Centrale %1").arg(u + 1), residence->Get_QteCentrales() + 1,
+                CodeVirdel, "1234", QString::number(u % 250 + 1), "P1", "P2", "P3", "P4", 0, 0);
         ajouteCles(*centrale, ClesUnite, numero);
     }
     return r;
 }
 
-struct Mesure
-{
+struct Mesure {
     std::vector<double> ms;
     double mediane() const
     {
@@ -116,10 +114,10 @@ Mesure mesure(int runs, const std::function<void(int)> &travail)
 void rapporte(const char *quoi, const Mesure &m, double budget)
 {
     std::printf("%-44s median %7.2f ms   max %7.2f ms%s\n", quoi, m.mediane(), m.max(),
-                budget > 0 ? (m.mediane() <= budget ? "   (budget " + QByteArray::number(budget) + " ms: met)"
-                                                    : "   (budget " + QByteArray::number(budget) + " ms: MISSED)")
-                                 .constData()
-                           : "");
+        budget > 0 ? (m.mediane() <= budget ? "   (budget " + QByteArray::number(budget) + " ms: met)"
+                                            : "   (budget " + QByteArray::number(budget) + " ms: MISSED)")
+                         .constData()
+                   : "");
 }
 } // namespace
 
@@ -140,8 +138,8 @@ int main(int argc, char **argv)
         else if (args[i] == "--dir")
             dossier = args[++i];
     }
-    QTemporaryDir temporaire(dossier.isEmpty() ? QDir::tempPath() + "/editing-bench-XXXXXX"
-                                               : dossier + "/editing-bench-XXXXXX");
+    QTemporaryDir temporaire(
+        dossier.isEmpty() ? QDir::tempPath() + "/editing-bench-XXXXXX" : dossier + "/editing-bench-XXXXXX");
     DataFolder::set(temporaire.path());
     PrompterMuet muet;
     InstalleBoite(&muet);

@@ -4,12 +4,23 @@ ChoixFamille ChoixFamille::pourCode(int code)
 {
     ChoixFamille c;
     switch (code) {
-    case 0: c.virdel = true; break;
-    case 1: c.mini = true; break;
-    case 2: c.mini = c.platine = true; break;
-    case 3: c.mini = c.platineRTC = true; break;
-    case 4: c.mini = c.boite = true; break;
-    default: break;
+    case 0:
+        c.virdel = true;
+        break;
+    case 1:
+        c.mini = true;
+        break;
+    case 2:
+        c.mini = c.platine = true;
+        break;
+    case 3:
+        c.mini = c.platineRTC = true;
+        break;
+    case 4:
+        c.mini = c.boite = true;
+        break;
+    default:
+        break;
     }
     return c;
 }

@@ -5,15 +5,14 @@
 // The family check boxes of the unit dialog and what ticking each one does
 // to the others and to the form's layout. Ticking by hand and loading an
 // existing unit give the same layout.
-struct ChoixFamille
-{
+struct ChoixFamille {
     enum class Case { Virdel, Mini, Platine, PlatineRTC, Boite };
 
-    bool virdel = false;      // "Centrale 1 à 4 portes"
-    bool mini = false;        // "Mini centrales"
-    bool platine = false;     // "Platine"
-    bool platineRTC = false;  // "Platine RTC"
-    bool boite = false;       // "Boîte à lettre"
+    bool virdel = false; // "Centrale 1 à 4 portes"
+    bool mini = false; // "Mini centrales"
+    bool platine = false; // "Platine"
+    bool platineRTC = false; // "Platine RTC"
+    bool boite = false; // "Boîte à lettre"
 
     // The boxes of an existing unit's family; nothing ticked for another code.
     static ChoixFamille pourCode(int code);
@@ -25,10 +24,10 @@ struct ChoixFamille
 
     // Layout of the form for these boxes.
     bool quatrePortes() const { return virdel; }
-    bool extrasVisibles() const { return mini; }     // Platine, Platine RTC, Boîte à lettre
-    bool comptesVisibles() const { return mini; }    // box and table counts
+    bool extrasVisibles() const { return mini; } // Platine, Platine RTC, Boîte à lettre
+    bool comptesVisibles() const { return mini; } // box and table counts
     bool comptesActifs() const { return mini && boite; }
-    bool libelleAdresse() const { return virdel; }   // Lblcanon reads "Adresse", else "Numéro de serie"
+    bool libelleAdresse() const { return virdel; } // Lblcanon reads "Adresse", else "Numéro de serie"
 
     bool operator==(const ChoixFamille &) const = default;
 };

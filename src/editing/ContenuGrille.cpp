@@ -19,9 +19,12 @@ QString numeroAppartement(const CAppart &appart, int vue)
 QStringList ligneCle(int vue, const CAppart &appart, const CCle &cle)
 {
     switch (vue) {
-    case VueClesVirdel: return LigneCleVirdel(appart, cle);
-    case VueClesBoite: return LigneCleBoite(appart, cle);
-    default: return LigneCle(appart, cle);
+    case VueClesVirdel:
+        return LigneCleVirdel(appart, cle);
+    case VueClesBoite:
+        return LigneCleBoite(appart, cle);
+    default:
+        return LigneCle(appart, cle);
     }
 }
 } // namespace
@@ -35,8 +38,8 @@ bool PasseFiltre(const QString &champ, const QString &filtre)
     return QStringView(champ).left(filtre.size()).compare(filtre, Qt::CaseInsensitive) == 0;
 }
 
-QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const FiltresGrille &f, const void *cherche,
-                                int *ligneTrouvee)
+QList<QStringList> LignesGrille(
+    const CCentrale &centrale, int vue, const FiltresGrille &f, const void *cherche, int *ligneTrouvee)
 {
     QList<QStringList> lignes;
     if (ligneTrouvee)
@@ -71,8 +74,8 @@ QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const Filtre
                 if (PasseFiltre(fiche.GetNom(), filtre(f, Filtre::Label))
                     && PasseFiltre(fiche.GetId(), filtre(f, Filtre::Id))
                     && PasseFiltre(fiche.GetNumAppel(), filtre(f, Filtre::Appel))) {
-                    lignes.append(vue == VuePlatineRTC ? LignePlatineRTC(appart, fiche)
-                                                       : LignePlatineCom(appart, fiche));
+                    lignes.append(
+                        vue == VuePlatineRTC ? LignePlatineRTC(appart, fiche) : LignePlatineCom(appart, fiche));
                     note(&fiche);
                 }
             }
@@ -110,8 +113,8 @@ void ChoisitDepuisLigne(ContexteSelection &ctx, const QStringList &ligne)
             if (appart->GetCle(c)->EstEgal(*cle))
                 ctx.cleCourante = appart->GetCle(c);
     } else if (EstVuePlatine(vue)) {
-        const std::unique_ptr<CPlatine> fiche =
-            vue == VuePlatineRTC ? std::unique_ptr<CPlatine>(PlatineRTCDeLigne(ligne)) : PlatineComDeLigne(ligne);
+        const std::unique_ptr<CPlatine> fiche
+            = vue == VuePlatineRTC ? std::unique_ptr<CPlatine>(PlatineRTCDeLigne(ligne)) : PlatineComDeLigne(ligne);
         for (qint32 p = 1; p <= appart->GetNbPlatine(); ++p)
             if (appart->GetPlatine(p)->EstEgal(*fiche))
                 ctx.platineCourante = appart->GetPlatine(p);

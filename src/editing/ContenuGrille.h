@@ -25,7 +25,7 @@ bool PasseFiltre(const QString &champ, const QString &filtre);
 // When `cherche` (a key or record of the unit) is shown, *ligneTrouvee
 // receives its row number (from 1), else 0.
 QList<QStringList> LignesGrille(const CCentrale &centrale, int vue, const FiltresGrille &filtres = {},
-                                const void *cherche = nullptr, int *ligneTrouvee = nullptr);
+    const void *cherche = nullptr, int *ligneTrouvee = nullptr);
 int NombreLignesGrille(const CCentrale &centrale, int vue);
 
 // A grid row was selected: the apartment it shows becomes current (the

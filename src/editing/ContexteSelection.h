@@ -13,11 +13,10 @@ enum TriGrille : int { TriAucun = 0, TriCroissant = 7, TriDecroissant = 8 };
 // installation and what is current in it. Pointers point into the
 // installation ("none" is nullptr) and are cleared whenever what they
 // point to goes away.
-struct ContexteSelection
-{
+struct ContexteSelection {
     Residences residences;
     CResidence *residenceCourante = nullptr;
-    qint32 indexResidence = 0;           // 1-based, 0: none
+    qint32 indexResidence = 0; // 1-based, 0: none
     CCentrale *centraleCourante = nullptr;
     qint32 indexCentrale = 0;
     CAppart *appartCourant = nullptr;
@@ -26,11 +25,11 @@ struct ContexteSelection
     int modeOperation = ModeAucun;
     int vueGrille = VueCles;
     int etatAffichage = 0;
-    int ligneSel = 0;                    // selected grid row, 0: none
+    int ligneSel = 0; // selected grid row, 0: none
     int lignePrec = 0;
     int triGrille = TriAucun;
-    bool premiereActivation = true;      // until the database file has been read
-    bool attenteInternet = false;        // a pending-update dialog is open
+    bool premiereActivation = true; // until the database file has been read
+    bool attenteInternet = false; // a pending-update dialog is open
 
     // The first residence of that name becomes current, with no unit;
     // false (and none current) when there is none.
@@ -39,11 +38,11 @@ struct ContexteSelection
     bool choisitCentrale(const QString &nom);
     void aucuneResidence();
     void aucuneCentrale();
-    void aucuneLigne();    // no apartment, key or record current
+    void aucuneLigne(); // no apartment, key or record current
     // Everything forgotten: a new installation is about to be read.
     void reinitialise();
 
-    int codeCentrale() const;   // family code of the current unit, -1 when none
+    int codeCentrale() const; // family code of the current unit, -1 when none
 };
 
 // A code 3 unit waiting for an internet update: locked against editing.

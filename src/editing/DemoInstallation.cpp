@@ -7,13 +7,12 @@
 #include <QFileInfo>
 
 namespace {
-const char *const familles[] = { "Martin",  "Bernard", "Dubois",  "Thomas", "Robert", "Richard", "Petit",
-                                 "Durand",  "Leroy",   "Moreau",  "Simon",  "Laurent", "Lefebvre", "Michel",
-                                 "Garcia",  "David",   "Bertrand", "Roux",  "Vincent", "Fournier" };
+const char *const familles[]
+    = { "Martin", "Bernard", "Dubois", "Thomas", "Robert", "Richard", "Petit", "Durand", "Leroy", "Moreau", "Simon",
+          "Laurent", "Lefebvre", "Michel", "Garcia", "David", "Bertrand", "Roux", "Vincent", "Fournier" };
 
 // Serial numbers that look like badges, the same on every run.
-class Series
-{
+class Series {
 public:
     QString suivante()
     {
@@ -35,7 +34,8 @@ void ajouteApparts(CCentrale &centrale, int nbApparts, int clesParAppart, int nb
         appart->SetNom(QStringLiteral("Apt %1").arg(numero));
         appart->SetLabel(QString::fromLatin1(familles[(numero * 7) % std::size(familles)]));
         appart->SetNumCombine(QStringLiteral("%1").arg(numero, 4, 10, QChar(u'0')));
-        appart->SetNumtel(QStringLiteral("01 45 %1 %2").arg(20 + a, 2, 10, QChar(u'0')).arg(numero % 100, 2, 10, QChar(u'0')));
+        appart->SetNumtel(
+            QStringLiteral("01 45 %1 %2").arg(20 + a, 2, 10, QChar(u'0')).arg(numero % 100, 2, 10, QChar(u'0')));
         appart->SetNumBoite(qint16(a + 1));
         for (int c = 0; c < clesParAppart; ++c) {
             CCleVirdel cle;
@@ -90,24 +90,20 @@ Residences InstallationDemo()
 
     CResidence *tilleuls = installation.Ajoute(CResidence(QStringLiteral("Les Tilleuls")));
     CCentrale *hallA = tilleuls->AjouteCentrale(QStringLiteral("Hall A"), 1, CodeVirdel, QStringLiteral("4711"),
-                                                QStringLiteral("12"), QStringLiteral("Entrée"),
-                                                QStringLiteral("Parking"), QStringLiteral("Local vélos"),
-                                                QStringLiteral("Cave"), 0, 0);
+        QStringLiteral("12"), QStringLiteral("Entrée"), QStringLiteral("Parking"), QStringLiteral("Local vélos"),
+        QStringLiteral("Cave"), 0, 0);
     ajouteApparts(*hallA, 12, 3, 4, series, 101);
     CCentrale *hallB = tilleuls->AjouteCentrale(QStringLiteral("Hall B"), 2, CodeProSeul, QStringLiteral("2580"),
-                                                QStringLiteral("00A1B2C3"), QStringLiteral("Porte principale"), {},
-                                                {}, {}, 0, 0);
+        QStringLiteral("00A1B2C3"), QStringLiteral("Porte principale"), {}, {}, {}, 0, 0);
     ajouteApparts(*hallB, 8, 2, 1, series, 201);
 
     CResidence *erables = installation.Ajoute(CResidence(QStringLiteral("Parc des Érables")));
     CCentrale *portail = erables->AjouteCentrale(QStringLiteral("Portail"), 1, CodeProPlatine, QStringLiteral("1357"),
-                                                 QStringLiteral("00C4D5E6"), QStringLiteral("Portail"), {}, {}, {},
-                                                 0, 0);
+        QStringLiteral("00C4D5E6"), QStringLiteral("Portail"), {}, {}, {}, 0, 0);
     ajouteApparts(*portail, 10, 2, 1, series, 1);
     ajouteFiches(*portail);
     CCentrale *rue = erables->AjouteCentrale(QStringLiteral("Interphone rue"), 2, CodeProRTC, QStringLiteral("9753"),
-                                             QStringLiteral("00F7A8B9"), QStringLiteral("Porte rue"), {}, {}, {}, 0,
-                                             0);
+        QStringLiteral("00F7A8B9"), QStringLiteral("Porte rue"), {}, {}, {}, 0, 0);
     rue->SetNumTel(QStringLiteral("0145678900"));
     ajouteApparts(*rue, 6, 2, 1, series, 11);
     ajouteFiches(*rue);
@@ -126,8 +122,7 @@ Residences InstallationDemo()
 
     CResidence *port = installation.Ajoute(CResidence(QStringLiteral("Résidence du Port")));
     CCentrale *boites = port->AjouteCentrale(QStringLiteral("Boîtes aux lettres"), 1, CodeBoite, QString(),
-                                             QStringLiteral("00B0B1B2"), QStringLiteral("Hall boîtes"), {}, {}, {},
-                                             40, 2);
+        QStringLiteral("00B0B1B2"), QStringLiteral("Hall boîtes"), {}, {}, {}, 40, 2);
     ajouteApparts(*boites, 8, 2, 1, series, 301);
     if (CAppart *technique = boites->GetAppart(8)) {
         technique->SetNom(QStringLiteral("Gardien"));

@@ -100,9 +100,8 @@ Refus CreeCentrale(ContexteSelection &ctx, FicheCentrale f)
     const qint32 position = residence.Get_QteCentrales() + 1;
     const bool boite = f.code == CodeBoite;
     CCentrale *centrale = residence.AjouteCentrale(f.nom, position, f.code, f.motDePasse, f.canon, f.portes[0],
-                                                   f.portes[1], f.portes[2], f.portes[3],
-                                                   boite ? qint16(f.nbBoites.toShort()) : qint16(0),
-                                                   boite ? qint16(f.nbTableaux.toShort()) : qint16(0));
+        f.portes[1], f.portes[2], f.portes[3], boite ? qint16(f.nbBoites.toShort()) : qint16(0),
+        boite ? qint16(f.nbTableaux.toShort()) : qint16(0));
     ctx.aucuneCentrale();
     ctx.centraleCourante = centrale;
     ctx.indexCentrale = position;

@@ -23,11 +23,10 @@ bool ResidenceNonVide(const ContexteSelection &ctx);
 void SupprimeResidenceCourante(ContexteSelection &ctx);
 
 // The fields of P0003 as typed.
-struct FicheCentrale
-{
+struct FicheCentrale {
     QString nom;
-    int code = -1;           // ticked family, -1 none
-    QString canon;           // address (code 0) or serial number
+    int code = -1; // ticked family, -1 none
+    QString canon; // address (code 0) or serial number
     QString motDePasse;
     std::array<QString, 4> portes;
     QString nbBoites;

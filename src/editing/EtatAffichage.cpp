@@ -12,8 +12,8 @@ void regle(QList<std::pair<QString, bool>> &liste, const QStringList &controles,
 // Commands that need a selected row.
 const QStringList commandesLigne { "Cmdmodifier", "Cmdsupprimer", "cmdLireCle", "CmdDupliquer" };
 // Commands that need a current unit.
-const QStringList commandesCentrale { "cmdmodcen", "cmdsupcen", "CmdMotpasse", "cmdMajCen",
-                                      "Cmdcreer",  "cmdimporter", "cmdexporter" };
+const QStringList commandesCentrale { "cmdmodcen", "cmdsupcen", "CmdMotpasse", "cmdMajCen", "Cmdcreer", "cmdimporter",
+    "cmdexporter" };
 
 // "Views hidden": Lecteur disabled, Platine enabled, both invisible.
 void masqueVues(EffetEtat &e)
@@ -86,7 +86,7 @@ EffetEtat EffetEtatAffichage(int code, bool majEnAttente)
         e.actifs.append({ "cmdexporter", true });
         regle(e.actifs, commandesLigne, false);
         regle(e.actifs, { "cmdmodcen", "cmdsupcen", "CmdMotpasse", "cmdMajCen", "Cmdcreer", "cmdimporter" },
-              !majEnAttente);
+            !majEnAttente);
         break;
     case 11:
     case 12:

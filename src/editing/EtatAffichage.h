@@ -8,16 +8,15 @@
 // window applies it to its controls by object name. Every known state also
 // paints the selected row white, forgets the selected row and clears the
 // current key and intercom record.
-struct EffetEtat
-{
-    bool connu = false;              // codes 3-13, 15, 16; any other code does nothing
-    bool videGrille = false;         // grid cleared
-    bool videPortes = false;         // door boxes emptied
-    bool oteCentrale = false;        // no unit current, unit combo cleared
+struct EffetEtat {
+    bool connu = false; // codes 3-13, 15, 16; any other code does nothing
+    bool videGrille = false; // grid cleared
+    bool videPortes = false; // door boxes emptied
+    bool oteCentrale = false; // no unit current, unit combo cleared
     bool reconstruitColonnes = false; // grid columns rebuilt for the view, no data row
-    bool platineVersCles = false;    // view 2 or 3 becomes view 1 first
-    bool masqueFiltres = false;      // the six filter boxes hidden
-    QList<std::pair<QString, bool>> actifs;   // control -> enabled
+    bool platineVersCles = false; // view 2 or 3 becomes view 1 first
+    bool masqueFiltres = false; // the six filter boxes hidden
+    QList<std::pair<QString, bool>> actifs; // control -> enabled
     QList<std::pair<QString, bool>> visibles; // control -> visible
 };
 

@@ -57,8 +57,7 @@ qint16 nombreEnTete(QStringView texte)
     return qint16(n);
 }
 
-template <typename Fiche>
-std::unique_ptr<Fiche> platineDeLigne(const QStringList &l)
+template <typename Fiche> std::unique_ptr<Fiche> platineDeLigne(const QStringList &l)
 {
     auto fiche = std::make_unique<Fiche>();
     fiche->SetNom(l.value(1));

@@ -15,9 +15,9 @@ class CPlatineRTC;
 // (readers), which find the selected row again in the model through the
 // model's own equality rules. Rebuilt objects are never stored.
 
-QStringList LigneCleVirdel(const CAppart &appart, const CCle &cle);   // view 0
-QStringList LigneCle(const CAppart &appart, const CCle &cle);         // view 1
-QStringList LigneCleBoite(const CAppart &appart, const CCle &cle);    // view 4
+QStringList LigneCleVirdel(const CAppart &appart, const CCle &cle); // view 0
+QStringList LigneCle(const CAppart &appart, const CCle &cle); // view 1
+QStringList LigneCleBoite(const CAppart &appart, const CCle &cle); // view 4
 QStringList LignePlatineCom(const CAppart &appart, const CPlatine &fiche); // view 2
 QStringList LignePlatineRTC(const CAppart &appart, const CPlatine &fiche); // view 3
 
@@ -25,7 +25,7 @@ QStringList LignePlatineRTC(const CAppart &appart, const CPlatine &fiche); // vi
 // nullptr for an unknown code.
 std::unique_ptr<CAppart> AppartDeLigne(int codeCentrale, int vue, const QStringList &ligne);
 std::unique_ptr<CCleVirdel> CleVirdelDeLigne(const QStringList &ligne); // view 0
-std::unique_ptr<CCleVirdel> CleDeLigne(const QStringList &ligne);       // views 1 and 4
+std::unique_ptr<CCleVirdel> CleDeLigne(const QStringList &ligne); // views 1 and 4
 std::unique_ptr<CPlatineCom> PlatineComDeLigne(const QStringList &ligne);
 std::unique_ptr<CPlatineRTC> PlatineRTCDeLigne(const QStringList &ligne);
 

@@ -103,8 +103,7 @@ int GrilleModele::trie(int colonne, bool croissant)
     QList<int> ordre(m_lignes.size());
     std::iota(ordre.begin(), ordre.end(), 0);
     std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) {
-        const int c = QString::compare(m_lignes.at(a).value(colonne), m_lignes.at(b).value(colonne),
-                                       Qt::CaseSensitive);
+        const int c = QString::compare(m_lignes.at(a).value(colonne), m_lignes.at(b).value(colonne), Qt::CaseSensitive);
         return croissant ? c < 0 : c > 0;
     });
     QList<QStringList> lignes;

@@ -9,8 +9,7 @@
 // are numbered as the installer sees them: row 0 is the header, data rows
 // start at 1. The grid is always rebuilt from the installation model and
 // never edited in place.
-class GrilleModele : public QAbstractTableModel
-{
+class GrilleModele : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum class Couleur : quint8 { Blanc, Jaune, Rouge };
@@ -27,11 +26,11 @@ public:
     // Every data row at once (row 1 first); each row has one text a column.
     void remplit(QList<QStringList> lignes);
 
-    int nombreLignes() const { return int(m_lignes.size()); }   // data rows
+    int nombreLignes() const { return int(m_lignes.size()); } // data rows
     int nombreColonnes() const { return int(m_titres.size()); }
     // LitCellule: text of a cell; row 0 gives the titles, an absent cell an empty text.
     QString litCellule(int colonne, int ligne) const;
-    QStringList ligne(int ligne) const;   // texts of a data row
+    QStringList ligne(int ligne) const; // texts of a data row
     Couleur couleur(int ligne) const;
 
     // SelectionneLigne: old row white, new row yellow (rows outside 1..last: nothing).

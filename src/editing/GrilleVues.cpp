@@ -17,29 +17,27 @@ const QString tSemaine = QStringLiteral("Semaine");
 
 QList<ColonneGrille> clesVirdel()
 {
-    return { col("Appartement", tAppartement, 1990), col("Label", tLabel, 1791),
-             col("NumSerie", tSerie, 1194),          col("Semaine", tSemaine, 995),
-             col("Plage1", QStringLiteral("Plage n°1"), 995), col("Plage2", QStringLiteral("Plage n°2"), 995),
-             col("Plage3", QStringLiteral("Plage n°3"), 995), col("P1", QStringLiteral("P1"), 398),
-             col("P2", QStringLiteral("P2"), 398),   col("P3", QStringLiteral("P3"), 398),
-             col("P4", QStringLiteral("P4"), 398) };
+    return { col("Appartement", tAppartement, 1990), col("Label", tLabel, 1791), col("NumSerie", tSerie, 1194),
+        col("Semaine", tSemaine, 995), col("Plage1", QStringLiteral("Plage n°1"), 995),
+        col("Plage2", QStringLiteral("Plage n°2"), 995), col("Plage3", QStringLiteral("Plage n°3"), 995),
+        col("P1", QStringLiteral("P1"), 398), col("P2", QStringLiteral("P2"), 398),
+        col("P3", QStringLiteral("P3"), 398), col("P4", QStringLiteral("P4"), 398) };
 }
 
 QList<ColonneGrille> cles()
 {
-    return { col("Appartement", tAppartement, 2250), col("Label", tLabel, 2025),
-             col("NumSerie", tSerie, 1350),          col("Semaine", tSemaine, 1125),
-             col("Plage1", QStringLiteral("Plage n°1"), 1125), col("Plage2", QStringLiteral("Plage n°2"), 1125),
-             col("Plage3", QStringLiteral("Plage n°3"), 1125), col("P1", QStringLiteral("P1"), 450) };
+    return { col("Appartement", tAppartement, 2250), col("Label", tLabel, 2025), col("NumSerie", tSerie, 1350),
+        col("Semaine", tSemaine, 1125), col("Plage1", QStringLiteral("Plage n°1"), 1125),
+        col("Plage2", QStringLiteral("Plage n°2"), 1125), col("Plage3", QStringLiteral("Plage n°3"), 1125),
+        col("P1", QStringLiteral("P1"), 450) };
 }
 
 QList<ColonneGrille> platine(bool rtc)
 {
     QList<ColonneGrille> c { col("Appartement", tAppartement, 2120), col("Nom", QStringLiteral("Nom"), 2120),
-                             col("ID", QStringLiteral("Identifiant"), 2120),
-                             col("NumAppel", QStringLiteral("N°Appel"), 2120) };
-    c.append(rtc ? col("NumTel", QStringLiteral("N°Téléphone"), 2120)
-                 : col("Combine", QStringLiteral("N°Combiné"), 2120));
+        col("ID", QStringLiteral("Identifiant"), 2120), col("NumAppel", QStringLiteral("N°Appel"), 2120) };
+    c.append(
+        rtc ? col("NumTel", QStringLiteral("N°Téléphone"), 2120) : col("Combine", QStringLiteral("N°Combiné"), 2120));
     return c;
 }
 
@@ -75,7 +73,7 @@ QString ColonneGrille::titre() const
 const QList<ColonneGrille> &ColonnesVue(int vue)
 {
     static const std::array<QList<ColonneGrille>, 5> vues { clesVirdel(), cles(), platine(false), platine(true),
-                                                             clesBoite() };
+        clesBoite() };
     static const QList<ColonneGrille> aucune;
     return EstVueValide(vue) ? vues[vue] : aucune;
 }
@@ -98,8 +96,8 @@ int LargeurTwipsVue(int vue)
 
 QString NomFiltre(Filtre filtre)
 {
-    static const std::array<const char *, NombreFiltres> noms { "Txtappart", "Txtlabel", "Txtserie",
-                                                                "TxtId",     "TxtAppel", "TxtCombine" };
+    static const std::array<const char *, NombreFiltres> noms { "Txtappart", "Txtlabel", "Txtserie", "TxtId",
+        "TxtAppel", "TxtCombine" };
     return QString::fromLatin1(noms[int(filtre)]);
 }
 
@@ -108,12 +106,18 @@ int ColonneFiltre(int vue, Filtre filtre)
     if (!EstVueValide(vue))
         return -1;
     switch (filtre) {
-    case Filtre::Appart: return 0;
-    case Filtre::Label: return 1;
-    case Filtre::Serie: return EstVueCles(vue) ? 2 : -1;
-    case Filtre::Id: return EstVuePlatine(vue) ? 2 : -1;
-    case Filtre::Appel: return EstVuePlatine(vue) ? 3 : -1;
-    case Filtre::Combine: return EstVuePlatine(vue) ? 4 : -1;
+    case Filtre::Appart:
+        return 0;
+    case Filtre::Label:
+        return 1;
+    case Filtre::Serie:
+        return EstVueCles(vue) ? 2 : -1;
+    case Filtre::Id:
+        return EstVuePlatine(vue) ? 2 : -1;
+    case Filtre::Appel:
+        return EstVuePlatine(vue) ? 3 : -1;
+    case Filtre::Combine:
+        return EstVuePlatine(vue) ? 4 : -1;
     }
     return -1;
 }

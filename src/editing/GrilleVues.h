@@ -7,20 +7,19 @@
 // Grid views of the record grid, chosen by the current unit's family and
 // by the keys / intercom-records switch.
 enum VueGrille : int {
-    VueClesVirdel = 0,   // keys of an autonomous unit (doors 1-4)
-    VueCles = 1,         // keys of a mini unit (door 1)
-    VuePlatineCom = 2,   // intercom records with handset numbers
-    VuePlatineRTC = 3,   // intercom records with telephone numbers
-    VueClesBoite = 4,    // keys of a letter-box unit
+    VueClesVirdel = 0, // keys of an autonomous unit (doors 1-4)
+    VueCles = 1, // keys of a mini unit (door 1)
+    VuePlatineCom = 2, // intercom records with handset numbers
+    VuePlatineRTC = 3, // intercom records with telephone numbers
+    VueClesBoite = 4, // keys of a letter-box unit
 };
 
 bool EstVueValide(int vue);
-bool EstVueCles(int vue);        // views 0, 1, 4
-bool EstVuePlatine(int vue);     // views 2, 3
+bool EstVueCles(int vue); // views 0, 1, 4
+bool EstVuePlatine(int vue); // views 2, 3
 
 // One column of a view: its title (section "Dynamique") and its width.
-struct ColonneGrille
-{
+struct ColonneGrille {
     QString cle;
     QString defaut;
     int largeurTwips = 0;
@@ -39,7 +38,7 @@ int LargeurTwipsVue(int vue); // sum of the column widths
 // The six filter boxes over the grid, in their object names' order.
 enum class Filtre : int { Appart, Label, Serie, Id, Appel, Combine };
 inline constexpr int NombreFiltres = 6;
-QString NomFiltre(Filtre filtre);  // "Txtappart", "Txtlabel", ...
+QString NomFiltre(Filtre filtre); // "Txtappart", "Txtlabel", ...
 
 // Column a filter box sits over in a view, or -1 when the box is hidden there.
 int ColonneFiltre(int vue, Filtre filtre);

@@ -4,19 +4,17 @@
 // the main window is disabled; when it closes, the operation mode goes back
 // to 3 (none) and the main window is enabled, shown and activated, which
 // refills its grid from the model and rewrites the database file.
-class HoteDialogues
-{
+class HoteDialogues {
 public:
     virtual ~HoteDialogues() = default;
     virtual void bloquePourDialogue() = 0;
     // Enabled, shown and activated again (grid refill + database write),
     // once the dialog has gone.
     virtual void reprendApresDialogue() = 0;
-    virtual void finOperation() = 0;   // ModeOperation back to 3
+    virtual void finOperation() = 0; // ModeOperation back to 3
 };
 
-class ProtocoleDialogue
-{
+class ProtocoleDialogue {
 public:
     explicit ProtocoleDialogue(HoteDialogues &hote)
         : m_hote(hote)

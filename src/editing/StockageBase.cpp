@@ -3,8 +3,7 @@
 #include "model/BaseFichier.h"
 
 namespace {
-class Fichier final : public StockageBase
-{
+class Fichier final : public StockageBase {
 public:
     explicit Fichier(const QString &chemin)
         : m_base(chemin)

@@ -9,16 +9,14 @@ class Residences;
 // at the first activation, written whole after every change and at close.
 // Failures are reported, never swallowed, so the window can tell the
 // installer that a change was not saved.
-struct IssueBase
-{
+struct IssueBase {
     bool reussi = true;
     // Read: the whole message for the installer (where reading stopped,
     // where the original was kept). Write: the reason it failed.
     QString message;
 };
 
-class StockageBase
-{
+class StockageBase {
 public:
     virtual ~StockageBase() = default;
     // Residences replace the given installation; a missing file is an

@@ -48,7 +48,7 @@ Refus VerifieNomResidence(const QString &nom, const QStringList &nomsResidences,
         const bool estLaCourante = !nomCourant.isNull() && autre == nomCourant;
         if (memeNom && !estLaCourante)
             return refus("ErrNomRes", QStringLiteral("Ce nom de résidence existe déjà, veuillez en trouver un autre !"),
-                         "Txtresidence", true);
+                "Txtresidence", true);
     }
     return {};
 }
@@ -59,40 +59,38 @@ Refus VerifieCentrale(const SaisieCentrale &s)
         return refus("NomCenVide", QStringLiteral("Veuillez entrer un nom de centrale !"), "Txtcentrale");
     if (!s.residenceChoisie)
         return refus("ErrSelRes",
-                     QStringLiteral("Veuillez entrer ou sélectionner une résidence associée à la centrale à créer !"),
-                     "cboresidence");
+            QStringLiteral("Veuillez entrer ou sélectionner une résidence associée à la centrale à créer !"),
+            "cboresidence");
     if (s.code < 0)
         return refus("NonSelCen", QStringLiteral("Veuillez sélectionner le type de centrale !"));
     if (s.code == 0 && !s.canon.isEmpty()) {
         const bool adresseValide = EstNumerique(s.canon) && valeur(s.canon) >= 1 && valeur(s.canon) <= 250;
         if (!adresseValide)
             return refus("InterAdresse", QStringLiteral("L'adresse doit être un entier compris en 1 et 250 inclus !"),
-                         "Txtcanon");
+                "Txtcanon");
     }
-    if (!s.motDePasse.isEmpty()
-        && (!EstNumerique(s.motDePasse) || s.motDePasse.size() < 4 || s.motDePasse.size() > 8))
+    if (!s.motDePasse.isEmpty() && (!EstNumerique(s.motDePasse) || s.motDePasse.size() < 4 || s.motDePasse.size() > 8))
         return refus("ErrMDPCen", QStringLiteral("Le mot de passe de la centrale est incorrect !"), "Txtpasse", true);
     if (s.code == 4) {
         if (s.nbBoites.isEmpty())
-            return refus("NbBoiteVide", QStringLiteral("Veuillez entrer le nombre de boîtes aux lettres !"),
-                         "TxtNbBoite");
+            return refus(
+                "NbBoiteVide", QStringLiteral("Veuillez entrer le nombre de boîtes aux lettres !"), "TxtNbBoite");
         if (!EstNumerique(s.nbBoites) || valeur(s.nbBoites) > 59)
             return refus("ErrNbBoite",
-                         QStringLiteral(
-                             "Le nombre de boîtes aux lettres doit être un nombre compris entre 0 et 59 inclus!"),
-                         "TxtNbBoite", true);
+                QStringLiteral("Le nombre de boîtes aux lettres doit être un nombre compris entre 0 et 59 inclus!"),
+                "TxtNbBoite", true);
         if (s.nbTableaux.isEmpty())
             return refus("NbTableauVide", QStringLiteral("Veuillez entrer le nombre de tableaux !"), "TxtNbTableaux");
         if (!EstNumerique(s.nbTableaux))
             return refus("ErrNbTableau", QStringLiteral("Le nombre de tableaux doit être un nombre entier positif !"),
-                         "TxtNbTableaux", true);
+                "TxtNbTableaux", true);
         if (valeur(s.nbBoites) + valeur(s.nbTableaux) > 59)
             return refus("ErrSomTabBoit",
-                         QStringLiteral("La somme du nombre de boîtes et de tableaux ne doit pas dépasser 59 inclus!"),
-                         "TxtNbTableaux", true);
+                QStringLiteral("La somme du nombre de boîtes et de tableaux ne doit pas dépasser 59 inclus!"),
+                "TxtNbTableaux", true);
     }
     if (s.autresNoms.contains(s.nom, Qt::CaseSensitive))
         return refus("ErrNomCen", QStringLiteral("Ce nom de centrale existe déjà, veuillez en trouver un autre !"),
-                     "Txtcentrale", true);
+            "Txtcentrale", true);
     return {};
 }

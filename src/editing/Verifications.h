@@ -6,12 +6,11 @@
 // Checks run by the residence and unit dialogs before they change the
 // model. Each check stops at the first failure and says which message to
 // show, which field takes the focus and whether that field is emptied.
-struct Refus
-{
-    QString cle;         // key of the message in section "MsgBox"; empty: accepted
-    QString defaut;      // its French text
-    QString champ;       // object name of the field to focus; empty: none
-    bool vider = false;  // the field is emptied first
+struct Refus {
+    QString cle; // key of the message in section "MsgBox"; empty: accepted
+    QString defaut; // its French text
+    QString champ; // object name of the field to focus; empty: none
+    bool vider = false; // the field is emptied first
 
     bool accepte() const { return cle.isEmpty(); }
     QString texte() const;
@@ -29,16 +28,15 @@ Refus VerifieNomResidence(const QString &nom, const QStringList &nomsResidences,
 
 // What P0003 holds when a unit is created or modified (texts already
 // through OteVirgules).
-struct SaisieCentrale
-{
+struct SaisieCentrale {
     QString nom;
     bool residenceChoisie = false;
-    int code = -1;             // family code 0-4; -1 when no family box is ticked
-    QString canon;             // address (code 0) or serial number
+    int code = -1; // family code 0-4; -1 when no family box is ticked
+    QString canon; // address (code 0) or serial number
     QString motDePasse;
-    QString nbBoites;          // code 4 only
-    QString nbTableaux;        // code 4 only
-    QStringList autresNoms;    // names of the residence's other units
+    QString nbBoites; // code 4 only
+    QString nbTableaux; // code 4 only
+    QStringList autresNoms; // names of the residence's other units
 };
 
 Refus VerifieCentrale(const SaisieCentrale &saisie);

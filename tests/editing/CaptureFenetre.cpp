@@ -14,8 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QPushButton>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,22 +59,24 @@ int main(int argc, char **argv)
     }
     if (argc > 2) {
         const QDir sortie(QString::fromLocal8Bit(argv[2]));
-        const auto capture = [&](const char *commande, const char *fichier, const std::function<void(QWidget *)> &prepare) {
-            fenetre.findChild<QPushButton *>(commande)->click();
-            QWidget *dialogue = fenetre.dialogueOuvert();
-            if (!dialogue)
-                return false;
-            prepare(dialogue);
-            QTest::qWait(100);
-            const bool ok = dialogue->grab().save(sortie.filePath(fichier));
-            dialogue->close();
-            QTest::qWait(100);
-            return ok;
-        };
+        const auto capture
+            = [&](const char *commande, const char *fichier, const std::function<void(QWidget *)> &prepare) {
+                  fenetre.findChild<QPushButton *>(commande)->click();
+                  QWidget *dialogue = fenetre.dialogueOuvert();
+                  if (!dialogue)
+                      return false;
+                  prepare(dialogue);
+                  QTest::qWait(100);
+                  const bool ok = dialogue->grab().save(sortie.filePath(fichier));
+                  dialogue->close();
+                  QTest::qWait(100);
+                  return ok;
+              };
         const bool ok = capture("cmdcentrale", "P0003.png", [](QWidget *d) {
             d->findChild<QCheckBox *>("chkvirdelpro")->click();
             d->findChild<QCheckBox *>("ChkBoite")->click();
-        }) && capture("CmdMotpasse", "P0004.png", [](QWidget *) {}) && capture("cmdmodres", "P0002.png", [](QWidget *) {});
+        }) && capture("CmdMotpasse", "P0004.png", [](QWidget *) {
+        }) && capture("cmdmodres", "P0002.png", [](QWidget *) {});
         if (!ok)
             return 1;
     }

@@ -5,11 +5,10 @@
 namespace {
 using Case = ChoixFamille::Case;
 
-struct Pas
-{
+struct Pas {
     Case boite;
     bool cochee;
-    int code;      // code afterwards
+    int code; // code afterwards
     bool portes4;
     bool comptesActifs;
 };
@@ -19,13 +18,13 @@ TEST(ChoixFamille, CocherLesCases)
     // One walk through the boxes as an installer ticks them.
     const Pas pas[] = {
         { Case::Virdel, true, 0, true, false },
-        { Case::Virdel, false, 1, false, false },   // unticking the 4-door box ticks "Mini centrales"
+        { Case::Virdel, false, 1, false, false }, // unticking the 4-door box ticks "Mini centrales"
         { Case::Boite, true, 4, false, true },
-        { Case::Platine, true, 2, false, false },   // Platine unticks Boîte à lettre
+        { Case::Platine, true, 2, false, false }, // Platine unticks Boîte à lettre
         { Case::PlatineRTC, true, 3, false, false },
         { Case::PlatineRTC, false, 1, false, false },
         { Case::Boite, true, 4, false, true },
-        { Case::Mini, false, 0, true, false },      // back to the 4-door unit, extras cleared
+        { Case::Mini, false, 0, true, false }, // back to the 4-door unit, extras cleared
         { Case::Mini, true, 1, false, false },
     };
     ChoixFamille choix;

@@ -22,8 +22,9 @@ TEST(LignesDeGrille, CleSansPlageAllerRetour)
     appart.SetLabel("Dupont");
     const CCleVirdel cle = cleSimple("0A1B2C3D");
     const QStringList ligne = LigneCleVirdel(appart, cle);
-    EXPECT_EQ(ligne, (QStringList { "A12", "Dupont", "0A1B2C3D", "LMMJVSD", "00:00-24:00", "00:00-00:00",
-                                    "00:00-00:00", "X", "X", "X", "X" }));
+    EXPECT_EQ(ligne,
+        (QStringList {
+            "A12", "Dupont", "0A1B2C3D", "LMMJVSD", "00:00-24:00", "00:00-00:00", "00:00-00:00", "X", "X", "X", "X" }));
     const auto relue = CleVirdelDeLigne(ligne);
     EXPECT_EQ(relue->GetNbPlage(), 0);
     EXPECT_EQ(relue->GetNbPorte(), 0);
@@ -39,8 +40,8 @@ TEST(LignesDeGrille, PlagesEtPortesFermees)
     cle.SetPlage("14:00-18:00", 3);
     cle.SetPorte("", 2);
     const QStringList ligne = LigneCleVirdel(appart, cle);
-    EXPECT_EQ(ligne.mid(3), (QStringList { "LMMJV--", "08:00-12:00", "00:00-00:00", "14:00-18:00", "X", "", "X",
-                                           "X" }));
+    EXPECT_EQ(
+        ligne.mid(3), (QStringList { "LMMJV--", "08:00-12:00", "00:00-00:00", "14:00-18:00", "X", "", "X", "X" }));
     EXPECT_TRUE(CleVirdelDeLigne(ligne)->EstEgal(cle));
     // a view-1 row only holds door 1
     EXPECT_EQ(LigneCle(appart, cle).size(), 8);
@@ -59,15 +60,13 @@ TEST(LignesDeGrille, SerieMarqueeTOuS)
 
 TEST(LignesDeGrille, BoiteAuxLettres)
 {
-    struct Cas
-    {
+    struct Cas {
         const char *texte;
         bool connu;
         qint16 numero;
     };
     const Cas cas[] = { { "Local Technique", true, 0 }, { "Les boites", true, 62 }, { "Les tableaux", true, 61 },
-                        { "Boite7", true, 7 },          { "Boite60", true, 60 },   { "Cave", false, 0 },
-                        { "", false, 0 } };
+        { "Boite7", true, 7 }, { "Boite60", true, 60 }, { "Cave", false, 0 }, { "", false, 0 } };
     for (const Cas &c : cas) {
         qint16 numero = -5;
         EXPECT_EQ(NumBoiteDeTexte(QString::fromUtf8(c.texte), &numero), c.connu) << c.texte;
@@ -96,8 +95,7 @@ TEST(Filtres, PrefixeSansCasse)
 }
 
 // A code 2 unit: two apartments, keys and intercom records.
-class GrilleCentrale : public ::testing::Test
-{
+class GrilleCentrale : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -139,8 +137,8 @@ TEST_F(GrilleCentrale, LignesEnOrdreDuModeleEtFiltres)
     EXPECT_EQ(LignesGrille(centrale(), VuePlatineCom, p).size(), 2);
     p[size_t(Filtre::Combine)] = "02";
     ASSERT_EQ(LignesGrille(centrale(), VuePlatineCom, p).size(), 1);
-    EXPECT_EQ(LignesGrille(centrale(), VuePlatineCom, p).first(),
-              (QStringList { "B2", "B2 Martin", "29", "3", "0202" }));
+    EXPECT_EQ(
+        LignesGrille(centrale(), VuePlatineCom, p).first(), (QStringList { "B2", "B2 Martin", "29", "3", "0202" }));
     p[size_t(Filtre::Combine)].clear();
     p[size_t(Filtre::Id)] = "1";
     EXPECT_EQ(LignesGrille(centrale(), VuePlatineCom, p).size(), 1);

@@ -1,9 +1,9 @@
 // The main window P0001 and its residence and unit dialogs, driven as an
 // installer drives them: commands clicked, fields typed, answers scripted.
+#include "editing/ui/MainWindow.h"
 #include "editing/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/FinImportDialog.h"
-#include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
 #include "startup/UserSettings.h"
@@ -23,8 +23,7 @@
 #include <memory>
 
 namespace {
-class FenetrePrincipale : public ::testing::Test
-{
+class FenetrePrincipale : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -49,15 +48,13 @@ protected:
 
     ContexteSelection &ctx() { return w->contexte(); }
 
-    template <typename T = QWidget>
-    T *dans(QWidget *parent, const QString &nom)
+    template <typename T = QWidget> T *dans(QWidget *parent, const QString &nom)
     {
         T *t = parent->findChild<T *>(nom);
         EXPECT_NE(t, nullptr) << qPrintable(nom);
         return t;
     }
-    template <typename T = QWidget>
-    T *ici(const QString &nom) { return dans<T>(w.get(), nom); }
+    template <typename T = QWidget> T *ici(const QString &nom) { return dans<T>(w.get(), nom); }
     QWidget *dialogue() { return w->dialogueOuvert(); }
 
     bool actif(const QString &nom) { return ici(nom)->isEnabled(); }
@@ -139,7 +136,7 @@ protected:
     {
         QHeaderView *entete = w->vueGrille()->horizontalHeader();
         QTest::mouseClick(entete->viewport(), Qt::LeftButton, {},
-                          QPoint(entete->sectionViewportPosition(colonne) + 5, entete->height() / 2));
+            QPoint(entete->sectionViewportPosition(colonne) + 5, entete->height() / 2));
     }
     QByteArray base() { return env.read("Base.sgbd"); }
     Residences relue()
@@ -161,13 +158,14 @@ TEST_F(FenetrePrincipale, EtatAuChargement)
     EXPECT_TRUE(actif("cmdcreres"));
     EXPECT_TRUE(actif("cmdQuite"));
     for (const char *inactif : { "cmdmodres", "cmdsupres", "cmdcentrale", "cmdmodcen", "cmdsupcen", "cmdMajCen",
-                                 "CmdMotpasse", "Cmdcreer", "Cmdmodifier", "Cmdsupprimer", "CmdDupliquer" })
+             "CmdMotpasse", "Cmdcreer", "Cmdmodifier", "Cmdsupprimer", "CmdDupliquer" })
         EXPECT_FALSE(actif(inactif)) << inactif;
     // windows of later work: present with their captions, disabled until they exist
     EXPECT_EQ(ici<QPushButton>("cmdEvts")->text(), QStringLiteral("Evènements"));
     EXPECT_FALSE(actif("cmdEvts"));
     EXPECT_EQ(ici<QPushButton>("Cmdsauver")->toolTip(), QStringLiteral("Restaurer ou sauvegarder une base de donnée"));
-    for (const char *cache : { "cmdLecteur(4)", "cmdPlatine(2)", "cmdVuPlatine", "Txtappart", "TxtCombine", "chkplatine" })
+    for (const char *cache :
+        { "cmdLecteur(4)", "cmdPlatine(2)", "cmdVuPlatine", "Txtappart", "TxtCombine", "chkplatine" })
         EXPECT_FALSE(visible(cache)) << cache;
     EXPECT_TRUE(boite.affiches().isEmpty());
     // a window registered later enables its command
@@ -254,9 +252,10 @@ TEST_F(FenetrePrincipale, CentralesDeChaqueFamilleEtVerifications)
     EXPECT_TRUE(visible("Txtserie"));
 
     // code 4: 30 boxes + 30 tables refused, 59 + 0 accepted
-    d = remplitCentrale("Boîtes", { "chkvirdelpro", "ChkBoite" }, { { "TxtNbBoite", "30" }, { "TxtNbTableaux", "30" } });
-    EXPECT_EQ(boite.dernier(),
-              QStringLiteral("La somme du nombre de boîtes et de tableaux ne doit pas dépasser 59 inclus!"));
+    d = remplitCentrale(
+        "Boîtes", { "chkvirdelpro", "ChkBoite" }, { { "TxtNbBoite", "30" }, { "TxtNbTableaux", "30" } });
+    EXPECT_EQ(
+        boite.dernier(), QStringLiteral("La somme du nombre de boîtes et de tableaux ne doit pas dépasser 59 inclus!"));
     EXPECT_TRUE(dans<QLineEdit>(d, "TxtNbTableaux")->text().isEmpty());
     saisit(d, "TxtNbBoite", "59");
     saisit(d, "TxtNbTableaux", "0");
@@ -321,8 +320,7 @@ TEST_F(FenetrePrincipale, CentralesDeChaqueFamilleEtVerifications)
 }
 
 // The demo installation in the data folder.
-class FenetreDemo : public FenetrePrincipale
-{
+class FenetreDemo : public FenetrePrincipale {
 protected:
     void SetUp() override
     {
@@ -352,7 +350,7 @@ TEST_F(FenetreDemo, ClesPuisFichesPuisClesEtFiltres)
     ici<QLineEdit>("TxtCombine")->setText("000");
     EXPECT_EQ(grille().nombreLignes(), 9); // handsets 0001 - 0009
     ici<QLineEdit>("TxtCombine")->setText("0000000");
-    EXPECT_EQ(grille().nombreLignes(), 0);  // longer than the field
+    EXPECT_EQ(grille().nombreLignes(), 0); // longer than the field
 
     clique(w.get(), "cmdLecteur(4)");
     EXPECT_EQ(ctx().vueGrille, VueCles);

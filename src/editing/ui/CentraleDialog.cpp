@@ -19,8 +19,7 @@
 namespace {
 const QString Section = QStringLiteral("P0003");
 
-template <typename W>
-W *garde(W *w)
+template <typename W> W *garde(W *w)
 {
     QSizePolicy p = w->sizePolicy();
     p.setRetainSizeWhenHidden(true);
@@ -109,12 +108,12 @@ CentraleDialog::CentraleDialog(MainWindow &principale)
         b->setAutoDefault(false);
         return b;
     };
-    auto *creer = bouton("cmdcentrale", QStringLiteral("Créer"),
-                         QStringLiteral("Valider la création de la centrale et quitter"));
-    auto *modifier = bouton("cmdmodcen", QStringLiteral("Modifier"),
-                            QStringLiteral("Modifier la centrale sélectionnée et quitter"));
-    auto *supprimer = bouton("cmdsupcen", QStringLiteral("Supprimer"),
-                             QStringLiteral("Supprimer la centrale sélectionnée et quitter"));
+    auto *creer = bouton(
+        "cmdcentrale", QStringLiteral("Créer"), QStringLiteral("Valider la création de la centrale et quitter"));
+    auto *modifier = bouton(
+        "cmdmodcen", QStringLiteral("Modifier"), QStringLiteral("Modifier la centrale sélectionnée et quitter"));
+    auto *supprimer = bouton(
+        "cmdsupcen", QStringLiteral("Supprimer"), QStringLiteral("Supprimer la centrale sélectionnée et quitter"));
     auto *quitter = bouton("cmdQuite", QStringLiteral("Quitter"), QStringLiteral("Annuler la saisie et quitter"));
     creer->setVisible(m_mode == ModeCreation);
     modifier->setVisible(m_mode == ModeModification);
@@ -164,9 +163,15 @@ CentraleDialog::CentraleDialog(MainWindow &principale)
     montreChoix();
 
     switch (m_mode) {
-    case ModeCreation: termine("Cree", QStringLiteral("/ Création d'une centrale")); break;
-    case ModeModification: termine("Modifie", QStringLiteral("/ Modification de la centrale")); break;
-    default: termine("Supprime", QStringLiteral("/ Suppression de la centrale")); break;
+    case ModeCreation:
+        termine("Cree", QStringLiteral("/ Création d'une centrale"));
+        break;
+    case ModeModification:
+        termine("Modifie", QStringLiteral("/ Modification de la centrale"));
+        break;
+    default:
+        termine("Supprime", QStringLiteral("/ Suppression de la centrale"));
+        break;
     }
 }
 
@@ -188,7 +193,7 @@ void CentraleDialog::montreChoix()
     for (QCheckBox *c : { m_platine, m_platineRTC, m_boite })
         c->setVisible(m_choix.extrasVisibles());
     for (QWidget *w : { static_cast<QWidget *>(m_nbBoites), static_cast<QWidget *>(m_nbTableaux),
-                        static_cast<QWidget *>(m_libelleBoites), static_cast<QWidget *>(m_libelleTableaux) })
+             static_cast<QWidget *>(m_libelleBoites), static_cast<QWidget *>(m_libelleTableaux) })
         w->setVisible(m_choix.comptesVisibles());
     m_nbBoites->setEnabled(m_choix.comptesActifs());
     m_nbTableaux->setEnabled(m_choix.comptesActifs());
@@ -198,8 +203,8 @@ void CentraleDialog::montreChoix()
         m_libellesPortes[i]->setVisible(i < nbPortes);
     }
     m_libelleCanon->setText(m_choix.libelleAdresse()
-                                ? LitTexte(Section, "Lblcanon.Caption2", QStringLiteral("Adresse"))
-                                : LitTexte(Section, "Lblcanon.Caption", QStringLiteral("Numéro de serie")));
+            ? LitTexte(Section, "Lblcanon.Caption2", QStringLiteral("Adresse"))
+            : LitTexte(Section, "Lblcanon.Caption", QStringLiteral("Numéro de serie")));
 }
 
 FicheCentrale CentraleDialog::fiche() const
@@ -248,8 +253,8 @@ void CentraleDialog::supprime()
 {
     if (CentraleNonVide(ctx())
         && !Boite().question(LitTexte("MsgBox", "SupCenNonVide",
-                                      QStringLiteral("La centrale comprend plusieurs entrées de clés ou de platine!*/*"
-                                                     "Voulez-vous tout de même supprimer cette centrale ?")))) {
+            QStringLiteral("La centrale comprend plusieurs entrées de clés ou de platine!*/*"
+                           "Voulez-vous tout de même supprimer cette centrale ?")))) {
         quitte();
         return;
     }

@@ -11,8 +11,7 @@ struct FicheCentrale;
 // P0003: creates, modifies or deletes a central unit of the current
 // residence. The family boxes decide the unit's family code, which the
 // grid view follows while the dialog is open; cancelling restores the view.
-class CentraleDialog : public DialogueEdition
-{
+class CentraleDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit CentraleDialog(MainWindow &principale);

@@ -11,8 +11,9 @@
 #include <QWindow>
 
 DialogueEdition::DialogueEdition(MainWindow &principale, const QString &formulaire)
-    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint)
     , m_principale(principale)
     , m_protocole(principale)
 {

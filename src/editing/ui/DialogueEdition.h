@@ -20,8 +20,7 @@ struct Refus;
 // registers with MainWindow::enregistreFenetre). On success it changes the
 // model through ctx(), calls principale().appliqueEtat(...) and close();
 // a refusal goes through refuse() and the dialog stays open.
-class DialogueEdition : public QWidget
-{
+class DialogueEdition : public QWidget {
     Q_OBJECT
 public:
     DialogueEdition(MainWindow &principale, const QString &formulaire);

@@ -32,8 +32,8 @@ FinImportDialog::FinImportDialog(MainWindow &principale, int nbCrees, QWidget *a
     l->addWidget(bouton, 0, Qt::AlignHCenter);
 
     TraduitFenetre(this);
-    setWindowTitle(windowTitle() + QLatin1Char(' ')
-                   + LitTexte("P0012", "Titre", QStringLiteral("/ Importation Terminée")));
+    setWindowTitle(
+        windowTitle() + QLatin1Char(' ') + LitTexte("P0012", "Titre", QStringLiteral("/ Importation Terminée")));
     nombre->setText(
         LitMessage("P0012", "NbEnrCree", QStringLiteral("Nombre d'enregistrements crées : X1"), { nbCrees }));
     setFixedSize(sizeHint());

@@ -8,8 +8,7 @@ class MainWindow;
 // P0012: the end-of-import box the import wizard opens when it has
 // finished. OK closes the box and the wizard, and gives the main window
 // back (enabled, shown, activated). It has no close box.
-class FinImportDialog : public QWidget
-{
+class FinImportDialog : public QWidget {
     Q_OBJECT
 public:
     // assistant: the wizard window that closes with the box (its own

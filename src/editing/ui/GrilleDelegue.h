@@ -4,8 +4,7 @@
 
 // Paints the record grid's rows in their colour: white, yellow for the
 // selected row, red for a row marked faulty.
-class GrilleDelegue : public QStyledItemDelegate
-{
+class GrilleDelegue : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 

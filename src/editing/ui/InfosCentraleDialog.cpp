@@ -46,7 +46,7 @@ InfosCentraleDialog::InfosCentraleDialog(MainWindow &principale)
         serie->setText(adresse ? centrale->GetAdresse() : centrale->GetNumCanon());
         passe->setText(centrale->GetMotdepasse());
         setWindowTitle(windowTitle() + QLatin1Char(' ') + LitTexte(section, "Centrale", QStringLiteral("/ Centrale :"))
-                       + QLatin1Char(' ') + centrale->GetNom());
+            + QLatin1Char(' ') + centrale->GetNom());
     }
     setFixedSize(sizeHint());
 }

@@ -38,8 +38,7 @@ namespace {
 const QString Section = QStringLiteral("P0001");
 
 // The hourglass pointer for the life of the object.
-class Sablier
-{
+class Sablier {
 public:
     Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Sablier() { QApplication::restoreOverrideCursor(); }
@@ -149,10 +148,10 @@ QWidget *MainWindow::construitResidence()
 
     auto *boutons = new QHBoxLayout;
     auto *cree = commande("cmdcreres", QStringLiteral("Créer"), QStringLiteral("Créer une nouvelle résidence"), cadre);
-    auto *modifie = commande("cmdmodres", QStringLiteral("Modifier"),
-                             QStringLiteral("Modifier le nom de la résidence sélectionnée"), cadre);
-    auto *supprime = commande("cmdsupres", QStringLiteral("Supprimer"),
-                              QStringLiteral("Supprimer la résidence sélectionnée"), cadre);
+    auto *modifie = commande(
+        "cmdmodres", QStringLiteral("Modifier"), QStringLiteral("Modifier le nom de la résidence sélectionnée"), cadre);
+    auto *supprime = commande(
+        "cmdsupres", QStringLiteral("Supprimer"), QStringLiteral("Supprimer la résidence sélectionnée"), cadre);
     connect(cree, &QPushButton::clicked, this, [this] { ouvreResidence(ModeCreation); });
     connect(modifie, &QPushButton::clicked, this, [this] { ouvreResidence(ModeModification); });
     connect(supprime, &QPushButton::clicked, this, [this] { ouvreResidence(ModeSuppression); });
@@ -197,14 +196,14 @@ QWidget *MainWindow::construitCentrale()
     lf->addWidget(mini);
 
     auto *cree = commande("cmdcentrale", QStringLiteral("Créer"), QStringLiteral("Créer une nouvelle centrale"), cadre);
-    auto *modifie = commande("cmdmodcen", QStringLiteral("Modifier"),
-                             QStringLiteral("Modifier le nom de la centrale sélectionnée"), cadre);
-    auto *supprime = commande("cmdsupcen", QStringLiteral("Supprimer"),
-                              QStringLiteral("Supprimer la centrale sélectionnée"), cadre);
-    auto *maj = commande("cmdMajCen", QStringLiteral("MàJ Centrale"),
-                         QStringLiteral("Mettre à jour la centrale sélectionnée"), cadre);
+    auto *modifie = commande(
+        "cmdmodcen", QStringLiteral("Modifier"), QStringLiteral("Modifier le nom de la centrale sélectionnée"), cadre);
+    auto *supprime = commande(
+        "cmdsupcen", QStringLiteral("Supprimer"), QStringLiteral("Supprimer la centrale sélectionnée"), cadre);
+    auto *maj = commande(
+        "cmdMajCen", QStringLiteral("MàJ Centrale"), QStringLiteral("Mettre à jour la centrale sélectionnée"), cadre);
     auto *infos = commande("CmdMotpasse", QStringLiteral("Infos"),
-                           QStringLiteral("Obtenir les informations de la centrale sélectionnée"), cadre);
+        QStringLiteral("Obtenir les informations de la centrale sélectionnée"), cadre);
     connect(cree, &QPushButton::clicked, this, [this] { ouvreCentrale(ModeCreation); });
     connect(modifie, &QPushButton::clicked, this, [this] { ouvreCentrale(ModeModification); });
     connect(supprime, &QPushButton::clicked, this, [this] { ouvreCentrale(ModeSuppression); });
@@ -250,8 +249,7 @@ QWidget *MainWindow::construitPortes()
         l->addWidget(m_portes[i], i, 1);
     }
     const std::pair<const char *, QString> extras[] = { { "chkplatine", QStringLiteral("Platine") },
-                                                        { "chkPlatineRTC", QStringLiteral("Platine RTC") },
-                                                        { "Chkboite", QStringLiteral("Boîte à lettre") } };
+        { "chkPlatineRTC", QStringLiteral("Platine RTC") }, { "Chkboite", QStringLiteral("Boîte à lettre") } };
     int ligne = 0;
     for (const auto &[nom, legende] : extras) {
         auto *c = new QCheckBox(legende, cadre);
@@ -301,13 +299,13 @@ QWidget *MainWindow::construitEnregistrements()
     // one, so that a time range and the serial title fit their columns.
     const QFontMetrics fm = m_vue->fontMetrics();
     m_echelle = std::max({ 1.0, (fm.horizontalAdvance(QStringLiteral("00:00-24:00")) + 12) * 15.0 / 995,
-                           (m_vue->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("N°série de la clé")) + 12)
-                               * 15.0 / 1194 });
+        (m_vue->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("N°série de la clé")) + 12) * 15.0
+            / 1194 });
     int largeur = 0;
     for (int vue = VueClesVirdel; vue <= VueClesBoite; ++vue)
         largeur = std::max(largeur, int(LargeurTwipsVue(vue) * m_echelle / 15.0 + 0.5));
     m_vue->setMinimumSize(largeur + m_vue->verticalScrollBar()->sizeHint().width() + 2 * m_vue->frameWidth() + 2,
-                          20 * m_vue->verticalHeader()->defaultSectionSize());
+        20 * m_vue->verticalHeader()->defaultSectionSize());
     m_controles.insert("Liste_Enr", m_vue);
     connect(m_vue, &QTableView::clicked, this, [this](const QModelIndex &index) { cliqueLigne(index.row() + 1); });
     connect(m_vue->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::cliqueEntete);
@@ -329,28 +327,28 @@ QWidget *MainWindow::construitCommandes()
     l->setContentsMargins(0, 0, 0, 0);
 
     auto *lecteur = commande("cmdLecteur", QStringLiteral("Lecteur"),
-                             QStringLiteral("Afficher les clés enregistrées dans la centrale"), colonne);
+        QStringLiteral("Afficher les clés enregistrées dans la centrale"), colonne);
     lecteur->setObjectName("cmdLecteur(4)");
     auto *platine = commande("cmdPlatine", QStringLiteral("Platine"),
-                             QStringLiteral("Afficher les enregistrements interphoniques de la centrale"), colonne);
+        QStringLiteral("Afficher les enregistrements interphoniques de la centrale"), colonne);
     platine->setObjectName("cmdPlatine(2)");
     auto *lire = commande("cmdLireCle", QStringLiteral("Lire"), QStringLiteral("Programmer des clés"), colonne);
     auto *dupliquer = commande("CmdDupliquer", QStringLiteral("Dupliquer"),
-                               QStringLiteral("Dupliquer une clé dans l'appartement sélectionné"), colonne);
+        QStringLiteral("Dupliquer une clé dans l'appartement sélectionné"), colonne);
     auto *creer = commande("Cmdcreer", QStringLiteral("Créer"), QStringLiteral("Créer un nouvel appartement"), colonne);
-    auto *modifier = commande("Cmdmodifier", QStringLiteral("Modifier"),
-                              QStringLiteral("Modifier l'enregistrement sélectionnné"), colonne);
+    auto *modifier = commande(
+        "Cmdmodifier", QStringLiteral("Modifier"), QStringLiteral("Modifier l'enregistrement sélectionnné"), colonne);
     auto *supprimer = commande("Cmdsupprimer", QStringLiteral("Supprimer"),
-                               QStringLiteral("Supprimer l'enregistrement sélectionnné"), colonne);
+        QStringLiteral("Supprimer l'enregistrement sélectionnné"), colonne);
     auto *vuPlatine = commande("cmdVuPlatine", QStringLiteral("Visualiser la platine"),
-                               QStringLiteral("Simuler la visualisation des enregistrements interphoniques"), colonne);
-    auto *exporter = commande("cmdexporter", QStringLiteral("Exporter"),
-                              QStringLiteral("Exporter les informations affichées"), colonne);
+        QStringLiteral("Simuler la visualisation des enregistrements interphoniques"), colonne);
+    auto *exporter = commande(
+        "cmdexporter", QStringLiteral("Exporter"), QStringLiteral("Exporter les informations affichées"), colonne);
     auto *importer = commande("cmdimporter", QStringLiteral("Importer"),
-                              QStringLiteral("Importer des données dans la centrale sélectionnée"), colonne);
+        QStringLiteral("Importer des données dans la centrale sélectionnée"), colonne);
     auto *evts = commande("cmdEvts", QStringLiteral("Evènements"), QString(), colonne);
     auto *sauver = commande("Cmdsauver", QStringLiteral("Sauvegardes"),
-                            QStringLiteral("Restaurer ou sauvegarder une base de donnée"), colonne);
+        QStringLiteral("Restaurer ou sauvegarder une base de donnée"), colonne);
     auto *quitter = commande("cmdQuite", QStringLiteral("Quitter"), QStringLiteral("Quitter l'application"), colonne);
     for (QPushButton *b : { lecteur, platine, vuPlatine }) {
         QSizePolicy p = b->sizePolicy();
@@ -399,30 +397,44 @@ QWidget *MainWindow::controle(const QString &nom) const
 QString MainWindow::formulaireCreation() const
 {
     switch (m_ctx.codeCentrale()) {
-    case CodeProRTC: return QStringLiteral("P0020");
-    case CodeBoite: return QStringLiteral("P0022");
-    case -1: return {};
-    default: return QStringLiteral("P0005");
+    case CodeProRTC:
+        return QStringLiteral("P0020");
+    case CodeBoite:
+        return QStringLiteral("P0022");
+    case -1:
+        return {};
+    default:
+        return QStringLiteral("P0005");
     }
 }
 
 QString MainWindow::formulaireEnregistrement() const
 {
     switch (m_ctx.vueGrille) {
-    case VueClesVirdel: return QStringLiteral("P0006");
-    case VueCles: return m_ctx.codeCentrale() == CodeProRTC ? QStringLiteral("P0020") : QStringLiteral("P0006");
-    case VuePlatineCom: return QStringLiteral("P0007");
-    case VuePlatineRTC: return QStringLiteral("P0021");
-    case VueClesBoite: return QStringLiteral("P0022");
-    default: return {};
+    case VueClesVirdel:
+        return QStringLiteral("P0006");
+    case VueCles:
+        return m_ctx.codeCentrale() == CodeProRTC ? QStringLiteral("P0020") : QStringLiteral("P0006");
+    case VuePlatineCom:
+        return QStringLiteral("P0007");
+    case VuePlatineRTC:
+        return QStringLiteral("P0021");
+    case VueClesBoite:
+        return QStringLiteral("P0022");
+    default:
+        return {};
     }
 }
 
 bool MainWindow::disponible(const QString &commande) const
 {
     static const QHash<QString, QString> fenetres {
-        { "cmdMajCen", "MajCentrale" }, { "cmdLireCle", "P0008" }, { "cmdVuPlatine", "P0013" },
-        { "cmdexporter", "P0009" },     { "cmdimporter", "P0010" }, { "cmdEvts", "P0027" },
+        { "cmdMajCen", "MajCentrale" },
+        { "cmdLireCle", "P0008" },
+        { "cmdVuPlatine", "P0013" },
+        { "cmdexporter", "P0009" },
+        { "cmdimporter", "P0010" },
+        { "cmdEvts", "P0027" },
         { "Cmdsauver", "P0017" },
     };
     if (commande == QLatin1String("Cmdcreer"))
@@ -489,9 +501,9 @@ void MainWindow::active()
             const IssueBase issue = m_base->ecrit(m_ctx.residences);
             if (!issue.reussi)
                 message = LitMessage("MsgBox", "ErrEcritBase",
-                                     QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base "
-                                                    "de données :*/*X1"),
-                                     { issue.message });
+                    QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base "
+                                   "de données :*/*X1"),
+                    { issue.message });
         }
     }
     if (!message.isEmpty())
@@ -528,11 +540,10 @@ bool MainWindow::ecritEnFermant()
     }
     if (issue.reussi)
         return true;
-    return Boite().message(
-               LitMessage("MsgBox", "ErrEcritBaseQuitter",
-                          QStringLiteral("La base de données n'a pas pu être enregistrée :*/*X1*/*Les dernières "
-                                         "modifications seront perdues. Voulez-vous tout de même quitter ?"),
-                          { issue.message }),
+    return Boite().message(LitMessage("MsgBox", "ErrEcritBaseQuitter",
+                               QStringLiteral("La base de données n'a pas pu être enregistrée :*/*X1*/*Les dernières "
+                                              "modifications seront perdues. Voulez-vous tout de même quitter ?"),
+                               { issue.message }),
                Prompter::Icone::Erreur, Prompter::Boutons::OuiNon, {})
         == Prompter::Reponse::Oui;
 }
@@ -735,7 +746,7 @@ void MainWindow::remplitGrille()
         prepareColonnes();
     // The selected key or record keeps its row through the refill.
     const void *courant = EstVueCles(m_ctx.vueGrille) ? static_cast<const void *>(m_ctx.cleCourante)
-                                                       : static_cast<const void *>(m_ctx.platineCourante);
+                                                      : static_cast<const void *>(m_ctx.platineCourante);
     int ligneCourant = 0;
     m_grille->remplit(LignesGrille(*centrale, m_ctx.vueGrille, filtres(), courant, &ligneCourant));
     m_ctx.ligneSel = ligneCourant;
@@ -924,9 +935,9 @@ void MainWindow::duplique()
     const CCle *cle = m_ctx.cleCourante;
     if (!centrale || !appart || !cle || !EstVueCles(m_ctx.vueGrille))
         return;
-    const QString question = LitMessage("Msgbox", "DuplikCle",
-                                        QStringLiteral("Voulez-vous dupliquer la clé 'X1' de l'appartement X2 ?"),
-                                        { cle->GetSerie(), appart->GetNom() });
+    const QString question
+        = LitMessage("Msgbox", "DuplikCle", QStringLiteral("Voulez-vous dupliquer la clé 'X1' de l'appartement X2 ?"),
+            { cle->GetSerie(), appart->GetNom() });
     if (!Boite().question(question))
         return;
     if (CentralePleine(*centrale)) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editing/StockageBase.h"
 #include "editing/ContenuGrille.h"
 #include "editing/ContexteSelection.h"
 #include "editing/ProtocoleDialogue.h"
+#include "editing/StockageBase.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,8 +23,7 @@ class QTableView;
 // context, shows the current unit's keys or intercom records in the record
 // grid, opens every other window, reads the database file at its first
 // activation and writes it after every dialog and at close.
-class MainWindow : public QWidget, public HoteDialogues
-{
+class MainWindow : public QWidget, public HoteDialogues {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -90,7 +89,7 @@ private:
     void regleVisible(const QString &nom, bool visible);
     bool disponible(const QString &commande) const;
     QString formulaireEnregistrement() const; // dialog of Cmdmodifier / Cmdsupprimer
-    QString formulaireCreation() const;       // dialog of Cmdcreer
+    QString formulaireCreation() const; // dialog of Cmdcreer
     bool ouvre(const QString &formulaire);
 
     IssueBase litBase();

@@ -48,19 +48,33 @@ ResidenceDialog::ResidenceDialog(MainWindow &principale)
             m_nom->setText(combo->currentText());
 
     switch (m_mode) {
-    case ModeCreation: termine("Cree", QStringLiteral("/ Création d'une résidence")); break;
-    case ModeModification: termine("Modifie", QStringLiteral("/ Modification de la résidence")); break;
-    default: termine("Supprime", QStringLiteral("/ Suppression de la résidence")); break;
+    case ModeCreation:
+        termine("Cree", QStringLiteral("/ Création d'une résidence"));
+        break;
+    case ModeModification:
+        termine("Modifie", QStringLiteral("/ Modification de la résidence"));
+        break;
+    default:
+        termine("Supprime", QStringLiteral("/ Suppression de la résidence"));
+        break;
     }
 }
 
 void ResidenceDialog::valide()
 {
     switch (m_mode) {
-    case ModeCreation: cree(); break;
-    case ModeModification: renomme(); break;
-    case ModeSuppression: supprime(); break;
-    default: close(); break;
+    case ModeCreation:
+        cree();
+        break;
+    case ModeModification:
+        renomme();
+        break;
+    case ModeSuppression:
+        supprime();
+        break;
+    default:
+        close();
+        break;
     }
 }
 
@@ -93,8 +107,8 @@ void ResidenceDialog::supprime()
 {
     if (ResidenceNonVide(ctx())
         && !Boite().question(LitTexte("MsgBox", "SupResNonVide",
-                                      QStringLiteral("La résidence comprend plusieurs centrales !*/*Voulez-vous tout "
-                                                     "de même supprimer cette résidence ?")))) {
+            QStringLiteral("La résidence comprend plusieurs centrales !*/*Voulez-vous tout "
+                           "de même supprimer cette résidence ?")))) {
         close();
         return;
     }

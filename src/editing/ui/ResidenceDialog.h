@@ -6,8 +6,7 @@ class QLineEdit;
 
 // P0002: creates, renames or deletes a residence, by the operation mode
 // the main window set before opening it.
-class ResidenceDialog : public DialogueEdition
-{
+class ResidenceDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit ResidenceDialog(MainWindow &principale);
