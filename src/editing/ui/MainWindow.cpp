@@ -612,9 +612,9 @@ void MainWindow::appliqueEtat(int code)
         return;
     m_ctx.etatAffichage = code;
     m_grille->deselectionneLigne(m_ctx.ligneSel);
-    m_ctx.ligneSel = 0;
-    m_ctx.cleCourante = nullptr;
-    m_ctx.platineCourante = nullptr;
+    // No row is selected afterwards: nothing of one stays current (an
+    // apartment a dialog has just deleted must not be pointed at).
+    m_ctx.aucuneLigne();
     if (e.oteCentrale) {
         m_ctx.aucuneCentrale();
         const QSignalBlocker bloque(m_centrales);
