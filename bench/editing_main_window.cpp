@@ -10,6 +10,7 @@
 //   editing_main_window_bench [--runs N] [--keys N] [--dir DIR]
 //
 // Exit status 1 when a budget is missed (median over the runs).
+#include "editing/ContenuGrille.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
@@ -174,6 +175,8 @@ int main(int argc, char **argv)
         fenetre.remplitGrille();
         QCoreApplication::processEvents();
     });
+    const Mesure construction = mesure(
+        runs, [&](int) { (void)LignesGrille(*fenetre.contexte().centraleCourante, fenetre.contexte().vueGrille); });
     const Mesure ecriture = mesure(runs, [&](int) { EcritBase(chemin, fenetre.contexte().residences); });
     const Mesure octets = mesure(runs, [&](int) { (void)OctetsBase(fenetre.contexte().residences); });
 
@@ -197,6 +200,7 @@ int main(int argc, char **argv)
     rapporte("activation (grid refill + database write)", activation, 60);
     rapporte("filter keystroke (refill + repaint)", frappe, 16);
     rapporte("  grid refill alone", remplissage, 0);
+    rapporte("    of which the rows built from the model", construction, 0);
     rapporte("  database write alone", ecriture, 0);
     rapporte("    of which the bytes built in memory", octets, 0);
     InstalleBoite(nullptr);

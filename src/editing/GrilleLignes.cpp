@@ -14,12 +14,23 @@ QString marquePorte(const CCle &cle, int porte)
     return entree ? entree->Get_Ouvre() : QStringLiteral("X");
 }
 
+// Range n as the grid shows it: its text, or the default of a range the
+// key does not store (one shared text: most keys have no range).
+QString plage(const CCle &cle, int n)
+{
+    static const QString jourEntier = QString::fromUtf16(PlageJourEntier);
+    static const QString aucune = QString::fromUtf16(PlageAucune);
+    if (cle.GetNbPlage() == 0)
+        return n == 1 ? jourEntier : aucune;
+    return cle.GetPlageHoraire(n);
+}
+
 QStringList debutLigneCle(const CAppart &appart, const CCle &cle, int nbCellules)
 {
     QStringList l;
     l.reserve(nbCellules);
-    l << appart.GetNom() << appart.GetLabel() << cle.GetSerie() << cle.GetSemaine() << cle.GetPlageHoraire(1)
-      << cle.GetPlageHoraire(2) << cle.GetPlageHoraire(3);
+    l << appart.GetNom() << appart.GetLabel() << cle.GetSerie() << cle.GetSemaine() << plage(cle, 1) << plage(cle, 2)
+      << plage(cle, 3);
     return l;
 }
 
