@@ -102,7 +102,8 @@ int main(int argc, char **argv)
         const char *driver = mode == 1 ? "direct" : "Qt serial port";
         measure(100, [&](int) { return versionExchange(control, key); }); // warm-up
         const Timing small = measure(exchanges, [&](int) { return versionExchange(control, key); });
-        const Timing block = measure(exchanges, [&](int i) { return blockExchange(control, key, 2112 + 132 * (i % 348)); });
+        const Timing block
+            = measure(exchanges, [&](int i) { return blockExchange(control, key, 2112 + 132 * (i % 348)); });
         std::printf("%-14s %-26s %12.1f %12.1f%s\n", driver, "version (6 + 8 bytes)", small.wallUs, small.cpuUs,
                     small.ok ? "" : "  FAILED");
         std::printf("%-14s %-26s %12.1f %12.1f%s\n", driver, "card block (9 + 137 bytes)", block.wallUs, block.cpuUs,

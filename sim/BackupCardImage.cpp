@@ -86,7 +86,7 @@ QByteArray sector()
     for (int slot = 0; slot < RecordSlots; ++slot) {
         const QByteArray record = slot < int(std::size(demoRecords))
             ? intercomRecord(demoRecords[slot].handset, demoRecords[slot].call, 1,
-                             QString::fromLatin1(demoRecords[slot].name), QString::fromLatin1(demoRecords[slot].identifier))
+                QString::fromLatin1(demoRecords[slot].name), QString::fromLatin1(demoRecords[slot].identifier))
             : intercomRecord(0xFFFF, 0xFFFF, 3, underscores, underscores);
         image.replace(RecordTableOffset + slot * RecordSize, RecordSize, record);
     }

@@ -19,7 +19,8 @@ namespace {
 // from 0, would not notice) are never taken as its start.
 bool validAt(const QByteArray &buffer, qsizetype at, qsizetype length)
 {
-    return buffer[at] != 0 && length >= 5 && at + length <= buffer.size() && Crc8(QByteArrayView(buffer).sliced(at, length)) == 0;
+    return buffer[at] != 0 && length >= 5 && at + length <= buffer.size()
+        && Crc8(QByteArrayView(buffer).sliced(at, length)) == 0;
 }
 } // namespace
 
@@ -72,12 +73,14 @@ std::optional<ReplyPlan> FrameLine::answer(const QByteArray &request, QString *t
     const quint8 command = quint8(request[1]);
     Device *device = m_registry.find(address);
     if (trace)
-        *trace = QStringLiteral("request address %1 command %2 length %3").arg(address).arg(command).arg(request.size());
+        *trace
+            = QStringLiteral("request address %1 command %2 length %3").arg(address).arg(command).arg(request.size());
     if (!device)
         return std::nullopt;
     const Cle key = device->linkKey();
     const quint8 random = quint8(request[3]);
-    DeviceRequest decoded{address, command, StreamCipher(key, random, QByteArrayView(request).sliced(4, request.size() - 5))};
+    const QByteArrayView enciphered = QByteArrayView(request).sliced(4, request.size() - 5);
+    const DeviceRequest decoded{address, command, StreamCipher(key, random, enciphered)};
     const std::optional<DeviceReply> reply = device->handle(decoded);
     if (!reply)
         return std::nullopt;

@@ -75,7 +75,8 @@ QString GetProgVersion(int mode, SerialControl &control)
             return false;
         ViderEntree(control);
         quint8 challenge = 0;
-        if (SendInfo(control, key, AdresseProgrammateur, 4, challenge, Echelle(Attente::Carte), VersionReplyLength) != 0)
+        if (SendInfo(control, key, AdresseProgrammateur, 4, challenge, Echelle(Attente::Carte), VersionReplyLength)
+            != 0)
             return false;
         const int read = ReadMess(control, VersionReplyLength, key, challenge, reply);
         ViderEntree(control);

@@ -136,7 +136,8 @@ bool PosixSerialLine::waitForBytes(qint64 count, QDeadlineTimer deadline)
         if (m_failed || deadline.hasExpired())
             return false;
         const qint64 remaining = deadline.remainingTime();
-        const int slice = HasSerialPump() ? int(qMin<qint64>(remaining, PumpSliceMs)) : int(qMin<qint64>(remaining, 1 << 30));
+        const int slice
+            = HasSerialPump() ? int(qMin<qint64>(remaining, PumpSliceMs)) : int(qMin<qint64>(remaining, 1 << 30));
         short revents = 0;
         if (pollOnce(m_fd, POLLIN, slice, &revents) < 0) {
             fail(errno);

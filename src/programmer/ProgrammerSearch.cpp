@@ -88,9 +88,9 @@ bool LocateProg(SerialControl &control, bool showMessage)
     }
     if (showMessage) {
         QString text = LitTexte("MsgBox", "ProgPoTrouve",
-                                QStringLiteral("Le programmateur n'a pas été trouvé !!!*/*Vérifiez que le programmateur est*/*"
-                                               "correctement raccordé à un port série.*/*Vérifiez également que le "
-                                               "programmateur*/*est alimenté."));
+            QStringLiteral("Le programmateur n'a pas été trouvé !!!*/*Vérifiez que le programmateur est*/*"
+                           "correctement raccordé à un port série.*/*Vérifiez également que le "
+                           "programmateur*/*est alimenté."));
         const QString rights = NoteDroitsPorts(control);
         if (!rights.isEmpty())
             text += "\r\n\r\n" + rights;
@@ -107,11 +107,11 @@ bool ReopenProg(int mode, SerialControl &control, bool showMessage)
         return true;
     if (showMessage) {
         QString text = LitMessage("MsgBox", "ProgPlusDispo",
-                                  QStringLiteral("Le programmateur (branché sur le port série COMX1) n'est pas (plus) "
-                                                 "disponible ! */*Vérifiez qu'auncun autre logiciel n'utilise ce port "
-                                                 "série ou*/*raccordez le programmateur sur un autre port série "
-                                                 "disponible"),
-                                  {port});
+            QStringLiteral("Le programmateur (branché sur le port série COMX1) n'est pas (plus) "
+                           "disponible ! */*Vérifiez qu'auncun autre logiciel n'utilise ce port "
+                           "série ou*/*raccordez le programmateur sur un autre port série "
+                           "disponible"),
+            { port });
         if (IsPermissionError(mode, error))
             text += "\r\n\r\n" + TexteErreurPort(mode, port, error);
         Boite().message(text, Prompter::Icone::Erreur, Prompter::Boutons::Ok, titreErreur());

@@ -67,7 +67,8 @@ bool QtSerialLine::waitForBytes(qint64 count, QDeadlineTimer deadline)
         if (deadline.hasExpired())
             return poll(0) && m_port.bytesAvailable() >= count;
         const qint64 remaining = deadline.remainingTime();
-        const int slice = HasSerialPump() ? int(qMin<qint64>(remaining, PumpSliceMs)) : int(qMin<qint64>(remaining, 1 << 30));
+        const int slice
+            = HasSerialPump() ? int(qMin<qint64>(remaining, PumpSliceMs)) : int(qMin<qint64>(remaining, 1 << 30));
         if (!poll(slice))
             return false;
         PumpSerial();

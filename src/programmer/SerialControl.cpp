@@ -132,11 +132,12 @@ QString TexteErreurPort(int mode, int port, int error)
                                          "puis fermez votre session et rouvrez-la."),
                           {port, device});
     if (device.isEmpty() || (mode == 1 && error == ENOENT) || (mode == 0 && error == QSerialPort::DeviceNotFoundError))
-        return LitMessage("MsgBox", "PortAbsent", QStringLiteral("Le port série COMX1 n'est relié à aucun appareil (X2)."),
-                          {port, device.isEmpty() ? QStringLiteral("-") : device});
+        return LitMessage("MsgBox", "PortAbsent",
+            QStringLiteral("Le port série COMX1 n'est relié à aucun appareil (X2)."),
+            { port, device.isEmpty() ? QStringLiteral("-") : device });
     if ((mode == 1 && error == EBUSY) || (mode == 0 && error == QSerialPort::OpenError))
         return LitMessage("MsgBox", "PortOccupe",
-                          QStringLiteral("Le port série COMX1 (X2) est utilisé par un autre programme."), {port, device});
+            QStringLiteral("Le port série COMX1 (X2) est utilisé par un autre programme."), { port, device });
     return LitMessage("MsgBox", "PortErreur", QStringLiteral("Le port série COMX1 (X2) ne s'ouvre pas (erreur X3)."),
                       {port, device, error});
 }

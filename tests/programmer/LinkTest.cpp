@@ -352,7 +352,8 @@ TEST_P(FaultTest, VanishedProgrammerClosesTheLine)
     control.commPort = Port;
     EXPECT_FALSE(ReopenProg(mode(), control));
     ASSERT_EQ(prompter.affiches().size(), 1);
-    EXPECT_TRUE(prompter.dernier().startsWith("Le programmateur (branché sur le port série COM4) n'est pas (plus) disponible !"));
+    EXPECT_TRUE(prompter.dernier().startsWith(
+        "Le programmateur (branché sur le port série COM4) n'est pas (plus) disponible !"));
     EXPECT_EQ(prompter.affiches().first().icone, Prompter::Icone::Erreur);
 }
 

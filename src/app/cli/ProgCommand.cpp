@@ -84,7 +84,8 @@ QStringList cardLines(SerialControl &control)
     case 0: {
         QStringList lines{QStringLiteral("card: %1 %2").arg(card.type).arg(card.serie)};
         if (card.type == TypeCarte::Flash) {
-            const char *backup[] = {"backup: none", "backup: present", "backup: not a backup card", "backup: unreadable"};
+            const char *backup[]
+                = { "backup: none", "backup: present", "backup: not a backup card", "backup: unreadable" };
             const int check = CheckBackupCard(control);
             lines.append(QString::fromLatin1(backup[check == -1 ? 0 : check == 0 ? 1 : check == 1 ? 2 : 3]));
         }
