@@ -99,6 +99,37 @@ TEST_P(LineTest, RequestsWithoutMeaningAreNotSent)
     EXPECT_EQ(SendInit(control, key, 255, "7394", challenge, 0.01, 21), -1);
 }
 
+TEST_P(LineTest, AreaStartRequestsCarryTheirAreaBytes)
+{
+    // (flag byte, area byte) per area; an area without a meaning sends nothing.
+    const QList<QPair<int, int>> progStart = {{-1, -1},  {0, 0xFE}, {0, 0xFF},   {0, 0xFD}, {0, 0xFE},
+                                              {0, 0xFF}, {0x80, 0xFF}, {0, 0xFE}, {0, 0xFE}, {-1, -1}};
+    const QList<QPair<int, int>> readStart
+        = { { -1, -1 }, { 0, 0xFE }, { 0, 0xFF }, { 0, 0xFD }, { 0, 0xFD }, { 0xFF, 0xFF }, { -1, -1 } };
+    using Builder = int (*)(SerialControl &, const Cle &, quint8, int, quint8 &, double, int);
+    const QList<QPair<Builder, QList<QPair<int, int>>>> builders = {{&SendProgStart, progStart},
+                                                                   {&SendReadStart, readStart}};
+    for (const auto &[builder, table] : builders) {
+        for (int area = 0; area < table.size(); ++area) {
+            SCOPED_TRACE(area);
+            quint8 challenge = 0;
+            const int result = builder(control, key, 255, area, challenge, 0.0, 6);
+            const QByteArray request = sent();
+            if (table[area].first < 0) {
+                EXPECT_EQ(result, -1);
+                EXPECT_TRUE(request.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(request.size(), 9);
+            const QByteArray data = StreamCipher(key, quint8(request[3]), request.mid(4, 4));
+            EXPECT_EQ(quint8(data[0]), 0);
+            EXPECT_EQ(quint8(data[1]), table[area].first);
+            EXPECT_EQ(quint8(data[2]), table[area].second);
+            EXPECT_EQ(quint8(data[3]), 0);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, LineTest, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 1 ? "Direct" : "QtSerialPort"; });
 } // namespace
