@@ -474,7 +474,7 @@ qsizetype estimeTaille(const Residences &residences)
                 taille += 64 + 24 * qsizetype(journal->GetNBOperations());
             for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
                 const CAppart &appart = *centrale.GetAppart(a);
-                taille += 64 + 56 * qsizetype(appart.GetNbCle()) + 72 * qsizetype(appart.GetNbPlatine());
+                taille += 96 + 80 * qsizetype(appart.GetNbCle()) + 96 * qsizetype(appart.GetNbPlatine());
             }
         }
     }

@@ -128,17 +128,6 @@ QString LecteurItems::decode(QByteArrayView octets) const
     return texte;
 }
 
-QString TexteRepete::depuis(QByteArrayView octets, const LecteurItems &lecteur)
-{
-    if (!m_plein || octets.size() != m_octets.size()
-        || std::memcmp(octets.data(), m_octets.data(), size_t(octets.size())) != 0) {
-        m_octets = octets;
-        m_texte = lecteur.decode(octets);
-        m_plein = true;
-    }
-    return m_texte;
-}
-
 EcrivainItems::EcrivainItems(QByteArray &out, const CodePage &page, qsizetype reserve)
     : m_out(out)
     , m_page(page)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -142,17 +144,31 @@ private:
     const CodePage &m_page;
 };
 
-// Gives back the same QString for a text read again (week texts, ranges),
-// so equal texts share one copy in memory.
+// Gives back the same QString for a text read again lately (week texts,
+// ranges), so equal texts share one copy in memory. Keeps the last few
+// distinct texts.
 class TexteRepete
 {
 public:
-    QString depuis(QByteArrayView octets, const LecteurItems &lecteur);
+    QString depuis(QByteArrayView octets, const LecteurItems &lecteur)
+    {
+        for (Entree &e : m_entrees)
+            if (e.octets.size() == octets.size() && std::memcmp(e.octets.data(), octets.data(), size_t(octets.size())) == 0)
+                return e.texte;
+        Entree &e = m_entrees[m_suivante++ % std::size(m_entrees)];
+        e.octets = octets;
+        e.texte = lecteur.decode(octets);
+        return e.texte;
+    }
 
 private:
-    QByteArrayView m_octets;
-    QString m_texte;
-    bool m_plein = false;
+    struct Entree
+    {
+        QByteArrayView octets {"\0", 1}; // never equal to a text item
+        QString texte;
+    };
+    Entree m_entrees[8];
+    unsigned m_suivante = 0;
 };
 
 // Gives back one shared QString for equal texts read anywhere in the file
