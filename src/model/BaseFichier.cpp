@@ -405,23 +405,23 @@ private:
         m_items.nombre(appart.GetNbCle());
         if (avecFiches)
             m_items.nombre(appart.GetNbPlatine());
-        m_items.texte(appart.GetNom());
-        m_items.texte(appart.GetLabel());
+        m_items.texte(appart.m_nom);
+        m_items.texte(appart.m_label);
         if (code == CodeBoite)
             m_items.nombre(appart.GetNumBoite());
         else
             m_items.texte(appart.GetNumCombine());
         if (code == CodeProRTC)
             m_items.texte(appart.GetNumTel());
-        for (qint32 i = 1; i <= appart.GetNbCle(); ++i)
-            ecrit(*appart.GetCle(i));
+        for (const auto &cle : appart.m_cles)
+            ecrit(*cle);
         if (!avecFiches)
             return;
         for (qint32 i = 1; i <= appart.GetNbPlatine(); ++i) {
             const CPlatine &fiche = *appart.GetPlatine(i);
-            m_items.texte(fiche.GetNom());
-            m_items.texte(fiche.GetId());
-            m_items.texte(fiche.GetNumAppel());
+            m_items.texte(fiche.m_nom);
+            m_items.texte(fiche.m_id);
+            m_items.texte(fiche.m_numAppel);
             if (code == CodeProRTC)
                 m_items.texte(fiche.GetNumTel());
             m_items.nombre(fiche.GetGroupe());

@@ -77,6 +77,7 @@ protected:
     bool memeNom(const CAppart &autre) const;
 
 private:
+    friend class EcrivainBase;
     QString m_nom;
     QString m_label;
     std::vector<std::unique_ptr<CCleVirdel>> m_cles;

@@ -36,6 +36,7 @@ protected:
     CPlatine &operator=(const CPlatine &) = default;
 
 private:
+    friend class EcrivainBase;
     QString m_nom;
     QString m_id;
     QString m_numAppel;

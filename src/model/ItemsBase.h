@@ -196,15 +196,13 @@ public:
     {
         place(texte.size() + 4);
         texteSansFin(texte);
-        *m_cur++ = '\r';
-        *m_cur++ = '\n';
+        fin();
     }
     void nombre(qint64 valeur)
     {
         place(26);
         nombreSansFin(valeur);
-        *m_cur++ = '\r';
-        *m_cur++ = '\n';
+        fin();
     }
     void booleen(bool valeur)
     {
@@ -231,19 +229,25 @@ private:
             agrandit(n);
     }
     void agrandit(qsizetype n);
+    // CR LF, into room made by the caller.
     void fin()
     {
-        place(2);
-        *m_cur++ = '\r';
-        *m_cur++ = '\n';
+        char *cur = m_cur;
+        cur[0] = '\r';
+        cur[1] = '\n';
+        m_cur = cur + 2;
     }
     // nombreSansFin and texteSansFin write into room made by their caller.
+    // They work on a local cursor: a store through a char pointer could
+    // otherwise alias m_cur and force it back to memory at every byte.
     void nombreSansFin(qint64 valeur)
     {
+        char *cur = m_cur;
         if (valeur >= 0 && valeur < 10) {
-            *m_cur++ = ' ';
-            *m_cur++ = char('0' + valeur);
-            *m_cur++ = ' ';
+            cur[0] = ' ';
+            cur[1] = char('0' + valeur);
+            cur[2] = ' ';
+            m_cur = cur + 3;
             return;
         }
         char chiffres[20];
@@ -253,15 +257,17 @@ private:
             chiffres[n++] = char('0' + v % 10);
             v /= 10;
         } while (v);
-        *m_cur++ = valeur < 0 ? '-' : ' ';
+        *cur++ = valeur < 0 ? '-' : ' ';
         while (n)
-            *m_cur++ = chiffres[--n];
-        *m_cur++ = ' ';
+            *cur++ = chiffres[--n];
+        *cur++ = ' ';
+        m_cur = cur;
     }
     void texteSansFin(QStringView texte)
     {
         // Plain texts in one pass; anything to mend takes the slow path.
         char *debut = m_cur;
+        char *cur = debut;
         const char16_t *c = texte.utf16();
         const char16_t *fin = c + texte.size();
         if (c < fin && (*c == u' ' || *c == u'\t' || *c == u'"'))
@@ -269,12 +275,13 @@ private:
         for (; c < fin; ++c) {
             const char16_t u = *c;
             if (u >= 0x20 && u < 0x80 && u != u',')
-                *m_cur++ = char(u);
+                *cur++ = char(u);
             else if (u >= 0x80)
-                *m_cur++ = m_page.encodeChar(QChar(u));
+                *cur++ = m_page.encodeChar(QChar(u));
             else
                 return texteAMettreEnForme(texte, debut);
         }
+        m_cur = cur;
     }
     void texteAMettreEnForme(QStringView texte, char *debut);
 
