@@ -228,6 +228,20 @@ int main(int argc, char *argv[])
     size_t tour = 0;
     const double chargement = meilleur(runs, [&] { ok = LitBase(chemin, lues[tour++], SansCopie).ok && ok; });
     lues.clear();
+    // A plain line reader of the same bytes: one block, decoded, split into
+    // lines. For comparison only; the budget is taken against the floor.
+    const double lecteurLignes = meilleur(runs, [&] {
+        QFile fichier(chemin);
+        fichier.open(QIODevice::ReadOnly);
+        const QString texte = page.decode(fichier.readAll());
+        qsizetype lignes = 0, longueur = 0;
+        for (QStringView ligne : QStringView(texte).tokenize(u'\n')) {
+            ++lignes;
+            longueur += ligne.size();
+        }
+        volatile qsizetype n = lignes + longueur;
+        (void)n;
+    });
     const double plancherLecture = meilleur(runs, [&] {
         QFile fichier(chemin);
         fichier.open(QIODevice::ReadOnly);
@@ -264,7 +278,9 @@ int main(int argc, char *argv[])
         << "load:  " << QString::number(chargement * 1000, 'f', 1) << " ms  "
         << QString::number(vitesseLecture, 'f', 0) << " MB/s   floor "
         << QString::number(plancherLecture * 1000, 'f', 1) << " ms  ratio "
-        << QString::number(chargement / plancherLecture, 'f', 2) << "\n"
+        << QString::number(chargement / plancherLecture, 'f', 2) << "   (a plain line reader of the same bytes: "
+        << QString::number(lecteurLignes * 1000, 'f', 1) << " ms, ratio " << QString::number(chargement / lecteurLignes, 'f', 2)
+        << ")\n"
         << "save:  " << QString::number(sauvegarde * 1000, 'f', 1) << " ms  "
         << QString::number(vitesseEcriture, 'f', 0) << " MB/s   floor "
         << QString::number(plancherEcriture * 1000, 'f', 1) << " ms  ratio "
