@@ -21,15 +21,14 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
 
 namespace {
-struct Taille
-{
+struct Taille {
     int residences = 400;
     int centrales = 2000;
     int cles = 600000;
@@ -45,7 +44,7 @@ Residences genere(const Taille &t)
     const int centralesInterphone = (t.centrales * 2) / 5;
     const int fichesParCentrale = centralesInterphone ? t.fiches / centralesInterphone : 0;
     const int appartsParCentrale = std::max(1, clesParCentrale / 3);
-    const char *semaines[] = {"LMMJVSD", "LMMJV--", "-----SD"};
+    const char *semaines[] = { "LMMJVSD", "LMMJV--", "-----SD" };
     Residences residences;
     int numeroCentrale = 0;
     for (int r = 0; r < t.residences; ++r) {
@@ -53,8 +52,8 @@ Residences genere(const Taille &t)
         const int nb = t.centrales / t.residences + (r < t.centrales % t.residences ? 1 : 0);
         for (int c = 0; c < nb; ++c, ++numeroCentrale) {
             const qint32 code = numeroCentrale % 5;
-            CCentrale *centrale = residence->AjouteCentrale(
-                QStringLiteral("Centrale %1").arg(c + 1), c + 1, code, QStringLiteral("7394"),
+            CCentrale *centrale = residence->AjouteCentrale(QStringLiteral("Centrale %1").arg(c + 1), c + 1, code,
+                QStringLiteral("7394"),
                 code == CodeVirdel ? QString::number(c % 250 + 1) : TexteSerie(quint32(aleas())),
                 QStringLiteral("Entrée"), QStringLiteral("Garage"), {}, {}, 59, 0);
             if (code == CodeProRTC) {
@@ -72,7 +71,8 @@ Residences genere(const Taille &t)
                 appart->SetNumCombine(QStringLiteral("%1").arg(a + 100, 4, 10, QChar(u'0')));
                 appart->SetNumtel(QStringLiteral("06%1").arg(a, 8, 10, QChar(u'0')));
                 appart->SetNumBoite(qint16(a % 63));
-                const int cles = clesParCentrale / appartsParCentrale + (a < clesParCentrale % appartsParCentrale ? 1 : 0);
+                const int cles
+                    = clesParCentrale / appartsParCentrale + (a < clesParCentrale % appartsParCentrale ? 1 : 0);
                 for (int k = 0; k < cles; ++k) {
                     CCleVirdel cle(CCle::SansDefauts {});
                     cle.SetSerie(TexteSerie(quint32(aleas())));
@@ -86,9 +86,9 @@ Residences genere(const Taille &t)
                         cle.SetPorte({}, 2);
                     appart->AjouteVirdel(std::move(cle));
                 }
-                const int fiches = interphone ? fichesParCentrale / appartsParCentrale
-                        + (a < fichesParCentrale % appartsParCentrale ? 1 : 0)
-                                              : 0;
+                const int fiches = interphone
+                    ? fichesParCentrale / appartsParCentrale + (a < fichesParCentrale % appartsParCentrale ? 1 : 0)
+                    : 0;
                 for (int f = 0; f < fiches; ++f) {
                     CPlatineRTC fiche;
                     fiche.SetNom(QStringLiteral("NOM %1-%2").arg(a).arg(f));
@@ -129,7 +129,7 @@ qint64 picMemoire()
     return -1;
 }
 
-const OptionsLecture SansCopie {QString(), false};
+const OptionsLecture SansCopie { QString(), false };
 
 // Child process: loads the file, saves it beside, prints the peak memory.
 int mesureMemoire(const QString &chemin)
@@ -251,7 +251,7 @@ int main(int argc, char *argv[])
     });
 
     QProcess enfant;
-    enfant.start(app.applicationFilePath(), {QStringLiteral("--memory"), chemin});
+    enfant.start(app.applicationFilePath(), { QStringLiteral("--memory"), chemin });
     enfant.waitForFinished(-1);
     const QList<QByteArray> pics = enfant.readAllStandardOutput().trimmed().split(' ');
     const double picLecture = pics.value(0).toDouble();
@@ -259,36 +259,34 @@ int main(int argc, char *argv[])
 
     const double vitesseLecture = taille / chargement / 1e6;
     const double vitesseEcriture = taille / sauvegarde / 1e6;
-    struct Budget
-    {
+    struct Budget {
         QString nom;
         bool tenu;
     };
     const Budget budgets[] = {
-        {QStringLiteral("load >= 150 MB/s"), vitesseLecture >= 150},
-        {QStringLiteral("save >= 250 MB/s"), vitesseEcriture >= 250},
-        {QStringLiteral("load within 4x of its floor"), chargement <= 4 * plancherLecture},
-        {QStringLiteral("save within 4x of its floor"), sauvegarde <= 4 * plancherEcriture},
-        {QStringLiteral("peak memory <= 6x file size"), picTotal > 0 && picTotal <= 6 * taille},
+        { QStringLiteral("load >= 150 MB/s"), vitesseLecture >= 150 },
+        { QStringLiteral("save >= 250 MB/s"), vitesseEcriture >= 250 },
+        { QStringLiteral("load within 4x of its floor"), chargement <= 4 * plancherLecture },
+        { QStringLiteral("save within 4x of its floor"), sauvegarde <= 4 * plancherEcriture },
+        { QStringLiteral("peak memory <= 6x file size"), picTotal > 0 && picTotal <= 6 * taille },
     };
 
     out << "installation: " << t.residences << " residences, " << t.centrales << " units, " << t.cles << " keys, "
         << t.fiches << " records\n"
         << "file: " << mo(taille) << " MB (best of " << runs << " runs)\n"
-        << "load:  " << QString::number(chargement * 1000, 'f', 1) << " ms  "
-        << QString::number(vitesseLecture, 'f', 0) << " MB/s   floor "
-        << QString::number(plancherLecture * 1000, 'f', 1) << " ms  ratio "
-        << QString::number(chargement / plancherLecture, 'f', 2) << "   (a plain line reader of the same bytes: "
-        << QString::number(lecteurLignes * 1000, 'f', 1) << " ms, ratio " << QString::number(chargement / lecteurLignes, 'f', 2)
-        << ")\n"
+        << "load:  " << QString::number(chargement * 1000, 'f', 1) << " ms  " << QString::number(vitesseLecture, 'f', 0)
+        << " MB/s   floor " << QString::number(plancherLecture * 1000, 'f', 1) << " ms  ratio "
+        << QString::number(chargement / plancherLecture, 'f', 2)
+        << "   (a plain line reader of the same bytes: " << QString::number(lecteurLignes * 1000, 'f', 1)
+        << " ms, ratio " << QString::number(chargement / lecteurLignes, 'f', 2) << ")\n"
         << "save:  " << QString::number(sauvegarde * 1000, 'f', 1) << " ms  "
         << QString::number(vitesseEcriture, 'f', 0) << " MB/s   floor "
         << QString::number(plancherEcriture * 1000, 'f', 1) << " ms  ratio "
         << QString::number(sauvegarde / plancherEcriture, 'f', 2) << "  (serialising alone "
         << QString::number(serialisation * 1000, 'f', 1) << " ms)\n"
         << "peak memory of a process that loads: " << mo(picLecture) << " MB ("
-        << QString::number(picLecture / taille, 'f', 2) << "x the file), loads then saves: " << mo(picTotal)
-        << " MB (" << QString::number(picTotal / taille, 'f', 2) << "x)\n";
+        << QString::number(picLecture / taille, 'f', 2) << "x the file), loads then saves: " << mo(picTotal) << " MB ("
+        << QString::number(picTotal / taille, 'f', 2) << "x)\n";
     bool tous = ok;
     for (const Budget &b : budgets) {
         out << (b.tenu ? "  met     " : "  MISSED  ") << b.nom << "\n";

@@ -52,8 +52,7 @@ std::optional<CJournal> litJournal(LecteurItems &items)
 
 // Reads the structure of the file over the item reader, applying the
 // rules of each older version.
-class LecteurBase
-{
+class LecteurBase {
 public:
     LecteurBase(LecteurItems &items, const QString &version, const QString &dossierJournaux, ResultatLecture &resultat)
         : m_items(items)
@@ -82,7 +81,7 @@ public:
 private:
     [[noreturn]] void codeInconnu(qint32 code)
     {
-        m_items.echec(texteMsg("BaseFamille", "code de famille de centrale inconnu : X1", {code}));
+        m_items.echec(texteMsg("BaseFamille", "code de famille de centrale inconnu : X1", { code }));
     }
 
     void litCentrale(CResidence &residence)
@@ -168,8 +167,8 @@ private:
             return std::nullopt;
         QFile fichier(chemin);
         if (info.size() > TailleMaxJournalHerite || !fichier.open(QIODevice::ReadOnly)) {
-            m_resultat.avertissements << texteMsg("BaseJournalIllisible", "Journal X1 illisible : X2",
-                                                  {chemin, fichier.errorString()});
+            m_resultat.avertissements << texteMsg(
+                "BaseJournalIllisible", "Journal X1 illisible : X2", { chemin, fichier.errorString() });
             return std::nullopt;
         }
         const QByteArray octets = fichier.readAll();
@@ -182,8 +181,7 @@ private:
             return journal;
         } catch (const ErreurLecture &erreur) {
             m_resultat.avertissements << texteMsg("BaseJournalIllisible", "Journal X1 illisible : X2",
-                                                  {chemin, texteMsg("BaseLigne", "ligne X1, X2",
-                                                                    {erreur.ligne, erreur.texte})});
+                { chemin, texteMsg("BaseLigne", "ligne X1, X2", { erreur.ligne, erreur.texte }) });
             return std::nullopt;
         }
     }
@@ -217,7 +215,7 @@ private:
             appart->ReserveCles(nbCles);
         else
             plafond(centrale, *appart, nbCles, maxCles, "BasePlafondCles",
-                    "Centrale X1, appartement X2 : X3 clés dépassent la limite de X4 ; elles n'ont pas été gardées.");
+                "Centrale X1, appartement X2 : X3 clés dépassent la limite de X4 ; elles n'ont pas été gardées.");
         for (qint32 i = 0; i < nbCles; ++i) {
             std::unique_ptr<CCleVirdel> cle = litCle();
             if (garderCles)
@@ -231,8 +229,8 @@ private:
         const bool garderFiches = nbFiches <= maxFiches;
         if (!garderFiches)
             plafond(centrale, *appart, nbFiches, maxFiches, "BasePlafondFiches",
-                    "Centrale X1, appartement X2 : X3 fiches Interphone dépassent la limite de X4 ; elles n'ont pas "
-                    "été gardées.");
+                "Centrale X1, appartement X2 : X3 fiches Interphone dépassent la limite de X4 ; elles n'ont pas "
+                "été gardées.");
         for (qint32 i = 0; i < nbFiches; ++i) {
             std::unique_ptr<CPlatine> fiche = litFiche(genre);
             if (garderFiches)
@@ -240,10 +238,10 @@ private:
         }
     }
 
-    void plafond(const CCentrale &centrale, const CAppart &appart, qint32 nb, qint32 max, const char *cle,
-                 const char *defaut)
+    void plafond(
+        const CCentrale &centrale, const CAppart &appart, qint32 nb, qint32 max, const char *cle, const char *defaut)
     {
-        m_resultat.avertissements << texteMsg(cle, defaut, {centrale.GetNom(), appart.GetNom(), nb, max});
+        m_resultat.avertissements << texteMsg(cle, defaut, { centrale.GetNom(), appart.GetNom(), nb, max });
     }
 
     std::unique_ptr<CCleVirdel> litCle()
@@ -325,8 +323,7 @@ private:
 
 // ---------------------------------------------------------------- writing
 
-class EcrivainBase
-{
+class EcrivainBase {
 public:
     explicit EcrivainBase(EcrivainItems &items)
         : m_items(items)
@@ -536,7 +533,7 @@ bool garderPrecedent(const QString &chemin, QString *raison)
 
 ResultatEcriture echecEcriture(const QString &chemin, const QString &raison)
 {
-    return {false, texteMsg("BaseEcriture", "Le fichier X1 n'a pas pu être enregistré : X2", {chemin, raison})};
+    return { false, texteMsg("BaseEcriture", "Le fichier X1 n'a pas pu être enregistré : X2", { chemin, raison }) };
 }
 } // namespace
 
@@ -593,7 +590,7 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
         octets = fichier.readAll();
     if (!fichier.isOpen() || fichier.error() != QFileDevice::NoError) {
         ResultatLecture resultat;
-        resultat.erreur = texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1", {fichier.errorString()});
+        resultat.erreur = texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1", { fichier.errorString() });
         return resultat;
     }
     fichier.close();
@@ -640,7 +637,7 @@ ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octe
     if (!fichier.commit())
         return echecEcriture(chemin, fichier.errorString());
     synchroniseDossier(QFileInfo(chemin).absolutePath());
-    return {true, {}};
+    return { true, {} };
 }
 
 ResultatEcriture EcritBase(const QString &chemin, const Residences &in)
@@ -662,7 +659,7 @@ QString MessageLecture(const ResultatLecture &resultat)
     QString message;
     if (!resultat.ok)
         message = texteMsg("BaseLuePartie", "Le fichier de données n'a été lu qu'en partie (ligne X1 : X2).",
-                           {resultat.ligne, resultat.erreur});
+            { resultat.ligne, resultat.erreur });
     else if (!resultat.avertissements.isEmpty())
         message = resultat.avertissements.join(QStringLiteral("\r\n"));
     else
@@ -670,11 +667,12 @@ QString MessageLecture(const ResultatLecture &resultat)
     if (!resultat.copieEndommagee.isEmpty())
         message += QStringLiteral("\r\n")
             + texteMsg("BaseCopieGardee", "Le fichier d'origine a été gardé sous le nom X1.",
-                       {QFileInfo(resultat.copieEndommagee).fileName()});
+                { QFileInfo(resultat.copieEndommagee).fileName() });
     else
         message += QStringLiteral("\r\n")
-            + texteMsg("BaseNonRemplacee", "Le fichier d'origine n'a pas pu être gardé à part : il ne sera pas "
-                                           "remplacé.");
+            + texteMsg("BaseNonRemplacee",
+                "Le fichier d'origine n'a pas pu être gardé à part : il ne sera pas "
+                "remplacé.");
     return message;
 }
 
@@ -689,8 +687,10 @@ ResultatLecture BaseDonnees::Charge(Residences &out)
 ResultatEcriture BaseDonnees::Sauve(const Residences &in)
 {
     if (!m_ecritureAutorisee)
-        return echecEcriture(m_chemin, texteMsg("BaseProtegee", "le fichier actuel n'a pas pu être lu entièrement "
-                                                               "ni gardé à part ; il n'est pas remplacé."));
+        return echecEcriture(m_chemin,
+            texteMsg("BaseProtegee",
+                "le fichier actuel n'a pas pu être lu entièrement "
+                "ni gardé à part ; il n'est pas remplacé."));
     ResultatEcriture resultat = EcritBase(m_chemin, in);
     if (resultat.ok && !m_journauxHerites.isEmpty()) {
         SupprimeJournauxHerites(m_journauxHerites);

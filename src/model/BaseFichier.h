@@ -32,7 +32,7 @@
 
 // Version tags that change the layout.
 inline constexpr char VersionAncienneDisposition[] = "v1.0.2"; // <= : old unit layout
-inline constexpr char VersionJournauxSepares[] = "v1.0.7";     // == : journals in RTC/*.jrl
+inline constexpr char VersionJournauxSepares[] = "v1.0.7"; // == : journals in RTC/*.jrl
 
 // Capacity caps of an apartment read from the file: an apartment whose
 // count is above the cap has those items read (to stay in step) but none
@@ -41,8 +41,7 @@ inline constexpr qint32 MaxFichesAppartPlatine = 500;
 inline constexpr qint32 MaxFichesAppartRTC = 400;
 qint32 MaxClesAppartLues(qint32 codeCentrale);
 
-struct OptionsLecture
-{
+struct OptionsLecture {
     // Folder of the legacy journal files; empty: "RTC" beside the file.
     QString dossierJournaux;
     // Keep the original bytes aside when the read was not whole. The check
@@ -50,14 +49,13 @@ struct OptionsLecture
     bool garderCopie = true;
 };
 
-struct ResultatLecture
-{
-    bool ok = false;           // the whole file was read
-    bool absent = false;       // no file: an empty installation (ok is true)
-    QString erreur;            // why reading stopped
-    qint64 ligne = 0;          // line (from 1) where reading stopped
-    QString version;           // version line of the file
-    QString copieEndommagee;   // where the original was kept aside
+struct ResultatLecture {
+    bool ok = false; // the whole file was read
+    bool absent = false; // no file: an empty installation (ok is true)
+    QString erreur; // why reading stopped
+    qint64 ligne = 0; // line (from 1) where reading stopped
+    QString version; // version line of the file
+    QString copieEndommagee; // where the original was kept aside
     QStringList avertissements; // content above the caps, not kept
     QStringList journauxHerites; // legacy journal files that were used
 };
@@ -67,8 +65,7 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
 // The same on bytes already in memory; no copy is kept aside.
 ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux = {});
 
-struct ResultatEcriture
-{
+struct ResultatEcriture {
     bool ok = false;
     QString erreur;
 };
@@ -91,8 +88,7 @@ QString MessageLecture(const ResultatLecture &resultat);
 
 // The program's database file: remembers how it was read and refuses to
 // write over a file that failed to read unless its original was kept.
-class BaseDonnees
-{
+class BaseDonnees {
 public:
     explicit BaseDonnees(const QString &chemin)
         : m_chemin(chemin)

@@ -15,8 +15,7 @@ enum class GenreAppart { Seul, Platine, RTC, Boite };
 // records that the door panel shows. Positions are 1-based; a position out
 // of range gives nullptr or changes nothing. Keys and records live in the
 // apartment: pointers to them stay valid until they are removed.
-class CAppart
-{
+class CAppart {
 public:
     virtual ~CAppart();
 
@@ -83,8 +82,7 @@ private:
     std::vector<std::unique_ptr<CCleVirdel>> m_cles;
 };
 
-class CAppartSeul final : public CAppart
-{
+class CAppartSeul final : public CAppart {
 public:
     CAppartSeul() = default;
     CAppartSeul(const CAppartSeul &) = default;
@@ -100,8 +98,7 @@ private:
 };
 
 // The two apartment kinds with intercom records.
-class CAppartInterphone : public CAppart
-{
+class CAppartInterphone : public CAppart {
 public:
     QString GetNumCombine() const override { return m_numCombine; }
     void SetNumCombine(const QString &numCombine) override { m_numCombine = numCombine; }
@@ -129,8 +126,7 @@ private:
     std::vector<std::unique_ptr<CPlatine>> m_fiches;
 };
 
-class CAppartPlatine final : public CAppartInterphone
-{
+class CAppartPlatine final : public CAppartInterphone {
 public:
     CAppartPlatine() = default;
     CAppartPlatine(const CAppartPlatine &) = default;
@@ -143,8 +139,7 @@ protected:
     bool deMonGenre(const CPlatine &fiche) const override;
 };
 
-class CAppartRTC final : public CAppartInterphone
-{
+class CAppartRTC final : public CAppartInterphone {
 public:
     CAppartRTC() = default;
     CAppartRTC(const CAppartRTC &) = default;
@@ -162,8 +157,7 @@ private:
     QString m_numTel;
 };
 
-class CAppartBoite final : public CAppart
-{
+class CAppartBoite final : public CAppart {
 public:
     CAppartBoite() = default;
     CAppartBoite(const CAppartBoite &) = default;

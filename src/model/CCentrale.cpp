@@ -26,14 +26,14 @@ GenreAppart genrePourCode(qint32 code)
 }
 
 QString messageLimite(qint32 reste, const char *cleAucune, const char *defautAucune, const char *cleUne,
-                      const char *defautUne, const char *cleX, const char *defautX)
+    const char *defautUne, const char *cleX, const char *defautX)
 {
     const QString section = QStringLiteral("MsgBox");
     if (reste <= 0)
         return LitTexte(section, QLatin1String(cleAucune), QString::fromUtf8(defautAucune));
     if (reste == 1)
         return LitTexte(section, QLatin1String(cleUne), QString::fromUtf8(defautUne));
-    return LitMessage(section, QLatin1String(cleX), QString::fromUtf8(defautX), {reste});
+    return LitMessage(section, QLatin1String(cleX), QString::fromUtf8(defautX), { reste });
 }
 } // namespace
 
@@ -54,15 +54,14 @@ qint32 MaxFichesCentrale(qint32 code)
 QString MessageLimiteCles(qint32 reste)
 {
     return messageLimite(reste, "MaxCle", "Vous ne pouvez plus ajouter de clés dans cette centrale !", "MaxUneCle",
-                         "Vous ne pouvez ajouter plus qu'une clé !", "MaxXCle",
-                         "Vous ne pouvez ajouter plus que X1 clés !");
+        "Vous ne pouvez ajouter plus qu'une clé !", "MaxXCle", "Vous ne pouvez ajouter plus que X1 clés !");
 }
 
 QString MessageLimiteFiches(qint32 reste)
 {
     return messageLimite(reste, "MaxNbFiche", "Vous ne pouvez plus ajouter de fiches Interphone dans cette centrale !",
-                         "MaxUneFiche", "Vous ne pouvez ajouter qu'une fiche Interphone dans cette centrale !",
-                         "MaxXFiche", "Vous ne pouvez ajouter que X1 fiches Interphone dans cette centrale !");
+        "MaxUneFiche", "Vous ne pouvez ajouter qu'une fiche Interphone dans cette centrale !", "MaxXFiche",
+        "Vous ne pouvez ajouter que X1 fiches Interphone dans cette centrale !");
 }
 
 CCentrale::~CCentrale() = default;

@@ -10,19 +10,19 @@
 
 // Family codes of central units, fixed at creation.
 enum CodeCentrale : qint32 {
-    CodeVirdel = 0,     // autonomous unit, 1 to 4 doors (CCenVirdel, CAppartSeul)
-    CodeProSeul = 1,    // mini unit, keys only (CCenPro, CAppartSeul)
+    CodeVirdel = 0, // autonomous unit, 1 to 4 doors (CCenVirdel, CAppartSeul)
+    CodeProSeul = 1, // mini unit, keys only (CCenPro, CAppartSeul)
     CodeProPlatine = 2, // mini unit with a door panel ringing handsets (CAppartPlatine)
-    CodeProRTC = 3,     // mini unit calling over the telephone line (CAppartRTC, journal)
-    CodeBoite = 4,      // letter-box unit (CCenBoite, CAppartBoite)
+    CodeProRTC = 3, // mini unit calling over the telephone line (CAppartRTC, journal)
+    CodeBoite = 4, // letter-box unit (CCenBoite, CAppartBoite)
 };
 
 // Capacity of a unit, checked by the editing dialogs and the imports before
 // they add (the model's own Ajoute… operations do not check).
-qint32 MaxClesCentrale(qint32 code);   // 2000 for code 0, 1500 for the others
+qint32 MaxClesCentrale(qint32 code); // 2000 for code 0, 1500 for the others
 qint32 MaxFichesCentrale(qint32 code); // 500 for code 2, 400 for code 3, else 0
 inline constexpr qint16 MaxBoitesEtTableaux = 59; // boxes + boards of a code 4 unit
-inline constexpr int AdresseMin = 1;               // bus address of a code 0 unit
+inline constexpr int AdresseMin = 1; // bus address of a code 0 unit
 inline constexpr int AdresseMax = 250;
 // Message for the room left for keys or records: none, one, or reste (X1).
 QString MessageLimiteCles(qint32 reste);
@@ -33,8 +33,7 @@ QString MessageLimiteFiches(qint32 reste);
 // 1-based; an out-of-range position gives nullptr or changes nothing.
 // Apartments live in the unit: pointers to them stay valid until they are
 // removed.
-class CCentrale
-{
+class CCentrale {
 public:
     virtual ~CCentrale();
 
@@ -49,7 +48,7 @@ public:
     // Door name (door 1 for every family, doors 1 – 4 for CCenVirdel).
     virtual QString GetNomPorte(qint16 porte) const;
     qint32 GetNbAppart() const { return qint32(m_apparts.size()); }
-    qint32 GetNbCle() const;      // sum over the apartments
+    qint32 GetNbCle() const; // sum over the apartments
     virtual qint32 GetNbPlatine() const { return 0; }
     virtual qint32 GetCentrale() const = 0; // family code
     CAppart *GetAppart(qint32 position);
@@ -106,8 +105,7 @@ private:
 
 // Code 0: autonomous unit with a bus address and up to four doors. Equal
 // when name, password, address and the four door names are equal.
-class CCenVirdel final : public CCentrale
-{
+class CCenVirdel final : public CCentrale {
 public:
     CCenVirdel() = default;
     CCenVirdel(const CCenVirdel &) = default;
@@ -128,8 +126,7 @@ private:
 // Codes 1 – 3: mini units. A code 3 unit also has a telephone number, the
 // identifier of a pending internet update and, once needed, a journal.
 // Equal when name, password, serial number and door name 1 are equal.
-class CCenPro final : public CCentrale
-{
+class CCenPro final : public CCentrale {
 public:
     // code 1, 2 or 3 (any other value gives 1).
     explicit CCenPro(qint32 code = CodeProSeul)
@@ -166,8 +163,7 @@ private:
 
 // Code 4: letter-box unit. Equal when name, password, serial number, door
 // name 1 and box count are equal (the board count does not count).
-class CCenBoite final : public CCentrale
-{
+class CCenBoite final : public CCentrale {
 public:
     CCenBoite() = default;
     CCenBoite(const CCenBoite &) = default;

@@ -35,9 +35,7 @@ CCle::CCle()
     SetSemaine(m_semaine);
 }
 
-CCle::CCle(SansDefauts)
-{
-}
+CCle::CCle(SansDefauts) { }
 
 CCle::~CCle() = default;
 
@@ -246,7 +244,8 @@ void CCle::SetPlage(const QString &horaire, qint32 n)
     if (n != 1 && horaire == QLatin1String("00:00-00:00")) {
         if (m_restrictions) {
             auto &plages = m_restrictions->plages;
-            const auto it = std::find_if(plages.begin(), plages.end(), [n](const CPlage &p) { return p.Get_Numero() == n; });
+            const auto it
+                = std::find_if(plages.begin(), plages.end(), [n](const CPlage &p) { return p.Get_Numero() == n; });
             if (it != plages.end())
                 plages.erase(it);
             libereSiVide();

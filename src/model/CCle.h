@@ -15,8 +15,7 @@
 //
 // CCleVirdel is the key every apartment holds; CCleBoite adds a letter-box
 // number and is the read-back form of keys of letter-box units.
-class CCle
-{
+class CCle {
     enum class FormeSerie : quint8 { Vide, Nombre, Texte };
 
 public:
@@ -86,9 +85,7 @@ public:
 
     // Tag of the constructors that skip the language lookup of the default
     // week text: for readers that set every field themselves.
-    struct SansDefauts
-    {
-    };
+    struct SansDefauts { };
 
     // Entries in stored order (the database file keeps this order).
     const std::vector<CPlage> &Plages() const;
@@ -106,8 +103,7 @@ protected:
     // The serial is a number when it has the usual eight capital digits;
     // any other serial, and the door and range entries (most keys have
     // none), live in one block that exists only when needed.
-    struct Restrictions
-    {
+    struct Restrictions {
         QString serie;
         std::vector<CPlage> plages;
         std::vector<CPorte> portes;
@@ -128,8 +124,7 @@ protected:
     std::unique_ptr<Restrictions> m_restrictions;
 };
 
-class CCleVirdel final : public CCle
-{
+class CCleVirdel final : public CCle {
 public:
     CCleVirdel() = default;
     explicit CCleVirdel(const CCle &autre); // the common fields of any key
@@ -146,8 +141,7 @@ public:
     std::unique_ptr<CCle> Clone() const override { return std::make_unique<CCleVirdel>(*this); }
 };
 
-class CCleBoite final : public CCle
-{
+class CCleBoite final : public CCle {
 public:
     CCleBoite() = default;
     CCleBoite(const CCleBoite &) = default;

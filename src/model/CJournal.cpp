@@ -9,7 +9,8 @@ bool CAction::EstEgal(const CAction &nouvelle) const
 {
     if (m_ident != nouvelle.m_ident)
         return false;
-    const auto ecrit = [](quint8 a, quint8 b, quint8 code) { return (a == code || a == code + 1) && (b == code || b == code + 1); };
+    const auto ecrit
+        = [](quint8 a, quint8 b, quint8 code) { return (a == code || a == code + 1) && (b == code || b == code + 1); };
     return ecrit(m_numOp, nouvelle.m_numOp, OpAjoutCle) || ecrit(m_numOp, nouvelle.m_numOp, OpAjoutFiche);
 }
 

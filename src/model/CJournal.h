@@ -16,8 +16,7 @@ enum OperationJournal : quint8 {
 };
 
 // One change made since the last complete transfer to a telephone-line unit.
-class CAction
-{
+class CAction {
 public:
     CAction() = default;
     CAction(quint8 numOp, const QString &ident)
@@ -48,8 +47,7 @@ private:
 // The journal of a telephone-line unit (family code 3): what the unit
 // received at its last complete transfer, and the key and record
 // operations made since, merged so that the list stays minimal.
-class CJournal
-{
+class CJournal {
 public:
     QString GetIDDorvane() const { return m_idDorvane; }
     qint32 GetNbCle() const { return m_nbCle; }

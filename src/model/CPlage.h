@@ -3,8 +3,7 @@
 #include <QString>
 
 // A time range of a key that differs from its default ("hh:mm-hh:mm").
-class CPlage
-{
+class CPlage {
 public:
     CPlage() = default;
     CPlage(const QString &horaire, qint32 numero) { Set_Horaire(horaire), Set_Numero(numero); }

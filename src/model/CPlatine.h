@@ -8,8 +8,7 @@
 // An intercom record: a name that the door panel shows and calls.
 // CPlatineCom rings a handset (code 2 units); CPlatineRTC also carries the
 // telephone number it rings (code 3 units).
-class CPlatine
-{
+class CPlatine {
 public:
     virtual ~CPlatine() = default;
 
@@ -43,8 +42,7 @@ private:
     qint16 m_groupe = GroupeNormal;
 };
 
-class CPlatineCom final : public CPlatine
-{
+class CPlatineCom final : public CPlatine {
 public:
     CPlatineCom() = default;
     explicit CPlatineCom(const CPlatine &autre) // the common fields of any record
@@ -57,8 +55,7 @@ public:
     std::unique_ptr<CPlatine> Clone() const override { return std::make_unique<CPlatineCom>(*this); }
 };
 
-class CPlatineRTC final : public CPlatine
-{
+class CPlatineRTC final : public CPlatine {
 public:
     CPlatineRTC() = default;
     explicit CPlatineRTC(const CPlatine &autre) // takes the telephone number too

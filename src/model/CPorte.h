@@ -4,8 +4,7 @@
 
 // A door that a key does NOT open: keys keep one entry per such door, and
 // open every door without one.
-class CPorte
-{
+class CPorte {
 public:
     CPorte() = default;
     CPorte(const QString &ouvre, qint32 num)

@@ -41,8 +41,8 @@ qint32 CResidence::Get_PosCentrale(const CCentrale &centrale) const
 }
 
 CCentrale *CResidence::AjouteCentrale(const QString &nom, qint32 nouveauNb, qint32 code, const QString &motdepasse,
-                                      const QString &serieOuAdresse, const QString &porte1, const QString &porte2,
-                                      const QString &porte3, const QString &porte4, qint16 nbBoite, qint16 nbTableaux)
+    const QString &serieOuAdresse, const QString &porte1, const QString &porte2, const QString &porte3,
+    const QString &porte4, qint16 nbBoite, qint16 nbTableaux)
 {
     std::unique_ptr<CCentrale> centrale = CreeCentrale(code);
     if (!centrale)

@@ -10,8 +10,7 @@
 // 1-based; an out-of-range position gives nullptr or changes nothing. Units
 // live in the residence: pointers to them stay valid until they are
 // removed. Copying a residence copies the whole tree below it.
-class CResidence
-{
+class CResidence {
 public:
     CResidence() = default;
     explicit CResidence(const QString &nom)
@@ -44,8 +43,8 @@ public:
     // serieOuAdresse is the address of a code 0 unit, the serial number of
     // the others. An unknown code creates nothing and returns nullptr.
     CCentrale *AjouteCentrale(const QString &nom, qint32 nouveauNb, qint32 code, const QString &motdepasse,
-                              const QString &serieOuAdresse, const QString &porte1, const QString &porte2,
-                              const QString &porte3, const QString &porte4, qint16 nbBoite, qint16 nbTableaux);
+        const QString &serieOuAdresse, const QString &porte1, const QString &porte2, const QString &porte3,
+        const QString &porte4, qint16 nbBoite, qint16 nbTableaux);
     // Appends a unit as it is (readers, imports); the stored count follows.
     CCentrale *AjouteCentrale(std::unique_ptr<CCentrale> centrale);
     // Removes the unit at that position and decreases the stored count.
@@ -59,8 +58,7 @@ private:
 
 // The whole installation: the residences in database-file order. Positions
 // are 1-based; residences keep their address until they are removed.
-class Residences
-{
+class Residences {
 public:
     Residences() = default;
     Residences(const Residences &autre);

@@ -51,8 +51,8 @@ bool MemeSerie(QStringView a, QStringView b)
 
 QString LettreJour(int jour)
 {
-    static const char *const cles[] = {"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"};
-    static const char *const defauts[] = {"L", "M", "M", "J", "V", "S", "D"};
+    static const char *const cles[] = { "Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche" };
+    static const char *const defauts[] = { "L", "M", "M", "J", "V", "S", "D" };
     if (jour < 1 || jour > JoursParSemaine)
         return {};
     return LitTexte(Section, QLatin1String(cles[jour - 1]), QLatin1String(defauts[jour - 1]));

@@ -20,8 +20,8 @@ bool MemeSerie(QStringView a, QStringView b);
 // key is valid that day, "-" when it is not. Letters come from the language
 // file (section "Dynamique").
 inline constexpr int JoursParSemaine = 7;
-QString LettreJour(int jour);      // 1 Monday … 7 Sunday; empty outside
-QString TexteToutesSemaine();      // "TteLaSem", default "LMMJVSD"
+QString LettreJour(int jour); // 1 Monday … 7 Sunday; empty outside
+QString TexteToutesSemaine(); // "TteLaSem", default "LMMJVSD"
 QString TexteSemaine(const std::array<bool, JoursParSemaine> &jours);
 // Bit n-1 set when character n is not "-" (bit 0 Monday … bit 6 Sunday).
 quint8 BitsSemaine(QStringView semaine);
@@ -30,14 +30,14 @@ QString TexteSemaine(quint8 bits);
 
 // Time range text: "hh:mm-hh:mm".
 inline constexpr char16_t PlageJourEntier[] = u"00:00-24:00"; // default of range 1
-inline constexpr char16_t PlageAucune[] = u"00:00-00:00";     // default of ranges 2 and 3
+inline constexpr char16_t PlageAucune[] = u"00:00-00:00"; // default of ranges 2 and 3
 inline constexpr int NbPlages = 3;
 // Default text of range n (1 whole day, 2 and 3 none); empty for other n.
 QString PlageParDefaut(int n);
 QString TextePlage(QStringView debut, QStringView fin);
 QString TextePlage(int heureDebut, int minuteDebut, int heureFin, int minuteFin);
 QStringView DebutPlage(QStringView plage); // characters 1 – 5
-QStringView FinPlage(QStringView plage);   // characters 7 – 11
+QStringView FinPlage(QStringView plage); // characters 7 – 11
 
 // Door mark: "X" when the key opens the door.
 inline constexpr char16_t MarqueOuvre[] = u"X";

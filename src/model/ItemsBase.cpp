@@ -21,7 +21,7 @@ LecteurItems::LecteurItems(QByteArrayView octets, const CodePage &page)
 
 void LecteurItems::echec(const QString &texte) const
 {
-    throw ErreurLecture {texte, m_ligneItem};
+    throw ErreurLecture { texte, m_ligneItem };
 }
 
 bool LecteurItems::finDeFichier() const
@@ -66,19 +66,19 @@ void LecteurItems::nombreIllisible()
 {
     const QByteArrayView j = jeton();
     echec(texteMsg("BaseNombre", "un nombre était attendu, le fichier contient « X1 »",
-                   {decode(j.first(qMin<qsizetype>(j.size(), 40)))}));
+        { decode(j.first(qMin<qsizetype>(j.size(), 40))) }));
 }
 
 void LecteurItems::horsLimites()
 {
     const QByteArrayView j = jeton();
     echec(texteMsg("BaseNombreLimite", "le nombre X1 est hors des limites permises",
-                   {decode(j.first(qMin<qsizetype>(j.size(), 40)))}));
+        { decode(j.first(qMin<qsizetype>(j.size(), 40))) }));
 }
 
 void LecteurItems::compteNegatif(qint32 n) const
 {
-    echec(texteMsg("BaseCompte", "nombre d'éléments négatif : X1", {n}));
+    echec(texteMsg("BaseCompte", "nombre d'éléments négatif : X1", { n }));
 }
 
 bool LecteurItems::booleen()
@@ -110,7 +110,7 @@ bool LecteurItems::booleen()
     const bool nombreAttendu = !j.isEmpty() && (j[0] == '-' || j[0] == '+' || (j[0] >= '0' && j[0] <= '9'));
     if (!nombreAttendu)
         echec(texteMsg("BaseBooleen", "une valeur True ou False était attendue, le fichier contient « X1 »",
-                       {decode(j.first(qMin<qsizetype>(j.size(), 40)))}));
+            { decode(j.first(qMin<qsizetype>(j.size(), 40))) }));
     m_p = debut;
     m_ligne = ligne;
     return nombre32() != 0;
@@ -172,8 +172,8 @@ void EcrivainItems::texteAMettreEnForme(QStringView texte, char *debut)
     m_cur = debut;
     // (a leading line break counts as a blank: it is written as one).
     const char16_t premier = texte.isEmpty() ? 0 : texte[0].unicode();
-    const bool entreGuillemets = premier == u' ' || premier == u'\t' || premier == u'\r' || premier == u'\n'
-        || texte.contains(u',');
+    const bool entreGuillemets
+        = premier == u' ' || premier == u'\t' || premier == u'\r' || premier == u'\n' || texte.contains(u',');
     if (entreGuillemets)
         *m_cur++ = '"';
     for (qsizetype i = 0; i < texte.size(); ++i) {

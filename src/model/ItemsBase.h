@@ -30,14 +30,12 @@
 
 // Why reading stopped: thrown inside the model's readers only, and turned
 // into a result at their boundary.
-struct ErreurLecture
-{
+struct ErreurLecture {
     QString texte;
     qint64 ligne = 0;
 };
 
-class LecteurItems
-{
+class LecteurItems {
 public:
     LecteurItems(QByteArrayView octets, const CodePage &page);
 
@@ -147,13 +145,13 @@ private:
 // Gives back the same QString for a text read again lately (week texts,
 // ranges), so equal texts share one copy in memory. Keeps the last few
 // distinct texts.
-class TexteRepete
-{
+class TexteRepete {
 public:
     QString depuis(QByteArrayView octets, const LecteurItems &lecteur)
     {
         for (Entree &e : m_entrees)
-            if (e.octets.size() == octets.size() && std::memcmp(e.octets.data(), octets.data(), size_t(octets.size())) == 0)
+            if (e.octets.size() == octets.size()
+                && std::memcmp(e.octets.data(), octets.data(), size_t(octets.size())) == 0)
                 return e.texte;
         Entree &e = m_entrees[m_suivante++ % std::size(m_entrees)];
         e.octets = octets;
@@ -162,9 +160,8 @@ public:
     }
 
 private:
-    struct Entree
-    {
-        QByteArrayView octets {"\0", 1}; // never equal to a text item
+    struct Entree {
+        QByteArrayView octets { "\0", 1 }; // never equal to a text item
         QString texte;
     };
     Entree m_entrees[8];
@@ -175,8 +172,7 @@ private:
 // (apartment labels, handset numbers, names that repeat from one building
 // to the next), so they are decoded and stored once. The table holds a
 // bounded number of distinct texts; beyond it texts are decoded one by one.
-class TextesPartages
-{
+class TextesPartages {
 public:
     QString depuis(QByteArrayView octets, const LecteurItems &lecteur);
 
@@ -185,8 +181,7 @@ private:
     std::unordered_map<std::string_view, QString> m_textes;
 };
 
-class EcrivainItems
-{
+class EcrivainItems {
 public:
     // Writes into out from its current size; reserve is a size estimate.
     EcrivainItems(QByteArray &out, const CodePage &page, qsizetype reserve);
@@ -204,10 +199,7 @@ public:
         nombreSansFin(valeur);
         fin();
     }
-    void booleen(bool valeur)
-    {
-        texte(valeur ? QStringView(u"True") : QStringView(u"False"));
-    }
+    void booleen(bool valeur) { texte(valeur ? QStringView(u"True") : QStringView(u"False")); }
     // A journal operation line: the code then the identifier on one line.
     void operation(quint8 code, QStringView ident)
     {

@@ -74,8 +74,7 @@ Residences installationExemple()
     return residences;
 }
 
-class Base : public ::testing::Test
-{
+class Base : public ::testing::Test {
 protected:
     TestEnvironment env;
 };
@@ -131,20 +130,17 @@ TEST_F(Base, DispositionDesElements)
     a->AjouteVirdel(cle);
     r->AjouteCentrale("J", 2, CodeProRTC, "", "", "", "", "", "", 0, 0)->InitJournal();
 
-    const QByteArray attendu = lignes({"v1.2.1", " 0 ", "Vide", " 2 ", "R",
-                                       " 3 ", " 1 ", "C", "pw", "S", "", "", "JOURNALNULL", "P",
-                                       " 1 ", " 0 ", "", "", "", "",
-                                       "K", "-1 ", "-1 ", "True", "LMMJVSD", " 1 ", " 1 ", "08:00-12:00", " 2 ", "",
-                                       " 2 ",
-                                       " 3 ", " 0 ", "J", "", "", "", "", "", " 0 ", " 255 ", " 0 ", " 255 ", " 0 ",
-                                       ""});
+    const QByteArray attendu
+        = lignes({ "v1.2.1", " 0 ", "Vide", " 2 ", "R", " 3 ", " 1 ", "C", "pw", "S", "", "", "JOURNALNULL", "P", " 1 ",
+            " 0 ", "", "", "", "", "K", "-1 ", "-1 ", "True", "LMMJVSD", " 1 ", " 1 ", "08:00-12:00", " 2 ", "", " 2 ",
+            " 3 ", " 0 ", "J", "", "", "", "", "", " 0 ", " 255 ", " 0 ", " 255 ", " 0 ", "" });
     EXPECT_EQ(OctetsBase(residences), attendu);
 }
 
 TEST_F(Base, LigneDOperationDuJournal)
 {
-    const QByteArray fichier = lignes({"v1.2.1", " 1 ", "R", " 3 ", " 0 ", "C", "", "", "", "", "ID", " 1 ", " 7 ",
-                                       " 0 ", " 255 ", " 2 ", " 3 0A1B2C3D", " 6 0101", "P"});
+    const QByteArray fichier = lignes({ "v1.2.1", " 1 ", "R", " 3 ", " 0 ", "C", "", "", "", "", "ID", " 1 ", " 7 ",
+        " 0 ", " 255 ", " 2 ", " 3 0A1B2C3D", " 6 0101", "P" });
     Residences residences;
     const ResultatLecture lu = LitBaseOctets(fichier, residences);
     ASSERT_TRUE(lu.ok) << lu.erreur.toStdString();
@@ -172,7 +168,7 @@ TEST_F(Base, PageDeCodeDuFichier)
 TEST_F(Base, VersionV101)
 {
     Residences residences;
-    const ResultatLecture lu = LitBase(Fixtures + "v101.sgbd", residences, {QString(), false});
+    const ResultatLecture lu = LitBase(Fixtures + "v101.sgbd", residences, { QString(), false });
     ASSERT_TRUE(lu.ok) << lu.erreur.toStdString() << " line " << lu.ligne;
     EXPECT_EQ(lu.version, "v1.0.1");
     ASSERT_EQ(residences.Count(), 1);
@@ -206,7 +202,7 @@ TEST_F(Base, VersionV101)
 TEST_F(Base, VersionV102)
 {
     Residences residences;
-    const ResultatLecture lu = LitBase(Fixtures + "v102.sgbd", residences, {QString(), false});
+    const ResultatLecture lu = LitBase(Fixtures + "v102.sgbd", residences, { QString(), false });
     ASSERT_TRUE(lu.ok) << lu.erreur.toStdString() << " line " << lu.ligne;
     const CResidence *r = residences.Item(1);
     EXPECT_EQ(r->GetCentrale(1)->GetAdresse(), "12");
@@ -227,7 +223,7 @@ TEST_F(Base, VersionV102)
 TEST_F(Base, VersionV103)
 {
     Residences residences;
-    const ResultatLecture lu = LitBase(Fixtures + "v103.sgbd", residences, {QString(), false});
+    const ResultatLecture lu = LitBase(Fixtures + "v103.sgbd", residences, { QString(), false });
     ASSERT_TRUE(lu.ok) << lu.erreur.toStdString() << " line " << lu.ligne;
     const CResidence *r = residences.Item(1);
     const CCentrale *tel = r->GetCentrale(1);
@@ -251,7 +247,7 @@ TEST_F(Base, VersionV103)
 TEST_F(Base, VersionV107EtSesJournauxSepares)
 {
     QDir(env.path()).mkpath("base/RTC");
-    for (const char *nom : {"Base.sgbd", "RTC/Tour A.jrl", "Tour C.jrl"})
+    for (const char *nom : { "Base.sgbd", "RTC/Tour A.jrl", "Tour C.jrl" })
         QFile::copy(Fixtures + "v107/" + nom, env.file(QString("base/") + nom));
     Residences residences;
     const ResultatLecture lu = LitBase(env.file("base/Base.sgbd"), residences);
@@ -285,12 +281,12 @@ TEST_F(Base, UnJournalSepareResteEnPlaceApresLaVersionV107)
     // A current file holds its journals inline; a leftover legacy file is
     // older and is ignored, so the rest of the file stays in step.
     Residences residences;
-    CCentrale *c = residences.Ajoute(CResidence("R"))->AjouteCentrale("Tour A", 1, CodeProRTC, "", "", "", "", "", "",
-                                                                     0, 0);
+    CCentrale *c
+        = residences.Ajoute(CResidence("R"))->AjouteCentrale("Tour A", 1, CodeProRTC, "", "", "", "", "", "", 0, 0);
     c->InitJournal()->SetIDDorvane("EN-LIGNE");
     c->AjouteAppart(CreeAppart(CodeProRTC))->SetNom("Apt");
     ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), residences).ok);
-    env.write("RTC/Tour A.jrl", lignes({"a", "b", "ANCIEN", " 0 ", " 0 ", " 0 ", " 0 ", " 0 "}));
+    env.write("RTC/Tour A.jrl", lignes({ "a", "b", "ANCIEN", " 0 ", " 0 ", " 0 ", " 0 ", " 0 " }));
     Residences relues;
     const ResultatLecture lu = LitBase(env.file("Base.sgbd"), relues);
     ASSERT_TRUE(lu.ok);
@@ -311,8 +307,7 @@ TEST_F(Base, CheminDuJournalSepare)
     EXPECT_EQ(CheminJournalHerite({}, "Tour A"), "");
 }
 
-struct CasEndommage
-{
+struct CasEndommage {
     const char *nom;
     QByteArray octets;
     qint64 ligne;
@@ -321,24 +316,25 @@ struct CasEndommage
 
 TEST_F(Base, FichiersEndommages)
 {
-    const QByteArray entier = lignes({"v1.2.1", " 0 ", "R1", " 0 ", "R2"});
+    const QByteArray entier = lignes({ "v1.2.1", " 0 ", "R1", " 0 ", "R2" });
     const CasEndommage cas[] = {
-        {"empty", "", 1, 0},
-        {"cut short", lignes({"v1.2.1", " 1 ", "R1", " 0 ", " 1 "}), 6, 1},
-        {"cut inside a unit", lignes({"v1.2.1", " 0 ", "R0", " 1 ", "R1", " 1 ", " 2 ", "C"}), 9, 2},
-        {"unknown family", lignes({"v1.2.1", " 1 ", "R", " 9 ", " 0 "}), 4, 1},
-        {"unknown old family", lignes({"v1.0.2", " 1 ", "R", " 0 ", "C", " 4 "}), 6, 1},
-        {"not a number", lignes({"v1.2.1", " 1 ", "R", " 1 ", "x1", "C"}), 5, 1},
-        {"negative count", lignes({"v1.2.1", "-3 ", "R"}), 2, 0},
-        {"number too large", lignes({"v1.2.1", " 4294967296 ", "R"}), 2, 0},
-        {"not a Boolean", lignes({"v1.2.1", " 1 ", "R", " 1 ", " 1 ", "C", "", "", "", " 1 ", "", "", "", "K", " 1 ",
-                                  " 1 ", "Oui"}),
-         17, 1},
-        {"byte out of range", lignes({"v1.2.1", " 1 ", "R", " 3 ", " 0 ", "C", "", "", "", "", "ID", " 0 ", " 256 "}),
-         13, 1},
-        {"quote never closed", lignes({"v1.2.1", " 1 ", "\"R"}), 3, 0},
-        {"two billion keys", lignes({"v1.2.1", " 1 ", "R", " 1 ", " 1 ", "C", "", "", "", " 2000000000 ", "A", "", ""}),
-         14, 1},
+        { "empty", "", 1, 0 },
+        { "cut short", lignes({ "v1.2.1", " 1 ", "R1", " 0 ", " 1 " }), 6, 1 },
+        { "cut inside a unit", lignes({ "v1.2.1", " 0 ", "R0", " 1 ", "R1", " 1 ", " 2 ", "C" }), 9, 2 },
+        { "unknown family", lignes({ "v1.2.1", " 1 ", "R", " 9 ", " 0 " }), 4, 1 },
+        { "unknown old family", lignes({ "v1.0.2", " 1 ", "R", " 0 ", "C", " 4 " }), 6, 1 },
+        { "not a number", lignes({ "v1.2.1", " 1 ", "R", " 1 ", "x1", "C" }), 5, 1 },
+        { "negative count", lignes({ "v1.2.1", "-3 ", "R" }), 2, 0 },
+        { "number too large", lignes({ "v1.2.1", " 4294967296 ", "R" }), 2, 0 },
+        { "not a Boolean",
+            lignes(
+                { "v1.2.1", " 1 ", "R", " 1 ", " 1 ", "C", "", "", "", " 1 ", "", "", "", "K", " 1 ", " 1 ", "Oui" }),
+            17, 1 },
+        { "byte out of range",
+            lignes({ "v1.2.1", " 1 ", "R", " 3 ", " 0 ", "C", "", "", "", "", "ID", " 0 ", " 256 " }), 13, 1 },
+        { "quote never closed", lignes({ "v1.2.1", " 1 ", "\"R" }), 3, 0 },
+        { "two billion keys",
+            lignes({ "v1.2.1", " 1 ", "R", " 1 ", " 1 ", "C", "", "", "", " 2000000000 ", "A", "", "" }), 14, 1 },
     };
     for (const CasEndommage &c : cas) {
         env.write("Base.sgbd", c.octets);
@@ -365,7 +361,7 @@ TEST_F(Base, FichiersEndommages)
 
 TEST_F(Base, UnFichierEndommageNeSePerdPasALaSauvegarde)
 {
-    const QByteArray endommage = lignes({"v1.2.1", " 2 ", "R", " 1 ", " 0 ", "C", "", "", "", "", "", "", "", " 7 "});
+    const QByteArray endommage = lignes({ "v1.2.1", " 2 ", "R", " 1 ", " 0 ", "C", "", "", "", "", "", "", "", " 7 " });
     env.write("Base.sgbd", endommage);
     BaseDonnees base(env.file("Base.sgbd"));
     Residences residences;
@@ -378,7 +374,7 @@ TEST_F(Base, UnFichierEndommageNeSePerdPasALaSauvegarde)
     QFile copie(lu.copieEndommagee);
     ASSERT_TRUE(copie.open(QIODevice::ReadOnly));
     EXPECT_EQ(copie.readAll(), endommage);
-    EXPECT_EQ(QDir(env.path()).entryList({"Base.sgbd.damaged-*"}).size(), 1);
+    EXPECT_EQ(QDir(env.path()).entryList({ "Base.sgbd.damaged-*" }).size(), 1);
 }
 
 TEST_F(Base, SansCopiePossibleLaSauvegardeEstRefusee)
@@ -399,7 +395,7 @@ TEST_F(Base, SansCopiePossibleLaSauvegardeEstRefusee)
 
     // The same when the folder refuses the copy (not testable with rights
     // that ignore permissions).
-    const QByteArray endommage = lignes({"v1.2.1", " 5 ", "R"});
+    const QByteArray endommage = lignes({ "v1.2.1", " 5 ", "R" });
     env.write("ro/Base.sgbd", endommage);
     QFile::setPermissions(env.file("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (!QFileInfo(env.file("ro")).isWritable()) {
@@ -462,15 +458,17 @@ TEST_F(Base, PlafondsALaLecture)
         c->AjouteAppart(CreeAppart(code))->SetNom("suivant");
         return OctetsBase(residences);
     };
-    struct Cas
-    {
+    struct Cas {
         int code, nbCles, nbFiches, clesGardees, fichesGardees;
         bool avertissement;
     };
     const Cas cas[] = {
-        {CodeVirdel, 1800, 0, 1800, 0, false}, {CodeProSeul, 1500, 0, 1500, 0, false},
-        {CodeProSeul, 1501, 0, 0, 0, true},    {CodeProPlatine, 1, 501, 1, 0, true},
-        {CodeProRTC, 0, 400, 0, 400, false},   {CodeProRTC, 0, 401, 0, 0, true},
+        { CodeVirdel, 1800, 0, 1800, 0, false },
+        { CodeProSeul, 1500, 0, 1500, 0, false },
+        { CodeProSeul, 1501, 0, 0, 0, true },
+        { CodeProPlatine, 1, 501, 1, 0, true },
+        { CodeProRTC, 0, 400, 0, 400, false },
+        { CodeProRTC, 0, 401, 0, 0, true },
     };
     for (const Cas &c : cas) {
         env.write("Base.sgbd", fichier(c.code, c.nbCles, c.nbFiches));

@@ -2,12 +2,11 @@
 
 #include "support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
-class Arbre : public ::testing::Test
-{
+class Arbre : public ::testing::Test {
 protected:
     TestEnvironment env;
 };
@@ -126,23 +125,22 @@ TEST_F(Arbre, NbPlatineNeCompteQueLesMiniCentrales)
 
 TEST_F(Arbre, EgaliteDesCentrales)
 {
-    struct Cas
-    {
+    struct Cas {
         const char *nom;
         qint32 code;
         std::function<void(CCentrale &)> change;
         bool egales;
     };
     const Cas cas[] = {
-        {"pro: name in other case", CodeProSeul, [](CCentrale &c) { c.SetNom("CENTRALE"); }, true},
-        {"pro: other serial", CodeProSeul, [](CCentrale &c) { c.SetNumCanon("9"); }, false},
-        {"pro: other door 1", CodeProSeul, [](CCentrale &c) { c.SetNomPorte("Cave", 1); }, false},
-        {"pro: other telephone", CodeProRTC, [](CCentrale &c) { c.SetNumTel("0102"); }, true},
-        {"box: board count only", CodeBoite, [](CCentrale &c) { c.SetNbTableaux(3); }, true},
-        {"box: box count only", CodeBoite, [](CCentrale &c) { c.SetNbBoite(12); }, false},
-        {"virdel: door 3", CodeVirdel, [](CCentrale &c) { c.SetNomPorte("Cave", 3); }, false},
-        {"virdel: address", CodeVirdel, [](CCentrale &c) { c.SetAdresse("18"); }, false},
-        {"virdel: password case", CodeVirdel, [](CCentrale &c) { c.SetMotdepasse("PW"); }, true},
+        { "pro: name in other case", CodeProSeul, [](CCentrale &c) { c.SetNom("CENTRALE"); }, true },
+        { "pro: other serial", CodeProSeul, [](CCentrale &c) { c.SetNumCanon("9"); }, false },
+        { "pro: other door 1", CodeProSeul, [](CCentrale &c) { c.SetNomPorte("Cave", 1); }, false },
+        { "pro: other telephone", CodeProRTC, [](CCentrale &c) { c.SetNumTel("0102"); }, true },
+        { "box: board count only", CodeBoite, [](CCentrale &c) { c.SetNbTableaux(3); }, true },
+        { "box: box count only", CodeBoite, [](CCentrale &c) { c.SetNbBoite(12); }, false },
+        { "virdel: door 3", CodeVirdel, [](CCentrale &c) { c.SetNomPorte("Cave", 3); }, false },
+        { "virdel: address", CodeVirdel, [](CCentrale &c) { c.SetAdresse("18"); }, false },
+        { "virdel: password case", CodeVirdel, [](CCentrale &c) { c.SetMotdepasse("PW"); }, true },
     };
     for (const Cas &c : cas) {
         CResidence residence;

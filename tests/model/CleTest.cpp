@@ -2,12 +2,11 @@
 
 #include "support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
-class Cle : public ::testing::Test
-{
+class Cle : public ::testing::Test {
 protected:
     TestEnvironment env;
 };
@@ -87,22 +86,21 @@ TEST_F(Cle, SemaineDeSeptCaracteres)
 
 TEST_F(Cle, Egalite)
 {
-    struct Cas
-    {
+    struct Cas {
         const char *nom;
         std::function<void(CCle &)> change;
         bool egales;
     };
     const Cas cas[] = {
-        {"colour only", [](CCle &c) { c.SetCouleur(7); }, true},
-        {"type and Mestral flag", [](CCle &c) { c.SetTypecle(3), c.SetMestral(false); }, true},
-        {"serial in small letters", [](CCle &c) { c.SetSerie("0a1b2c3d"); }, true},
-        {"other serial", [](CCle &c) { c.SetSerie("0A1B2C3E"); }, false},
-        {"door 4 closed", [](CCle &c) { c.SetPorte("", 4); }, false},
-        {"door 5 closed (not compared)", [](CCle &c) { c.SetPorte("", 5); }, true},
-        {"week", [](CCle &c) { c.SetSemaine("LMMJV--"); }, false},
-        {"range 3", [](CCle &c) { c.SetPlage("08:00-09:00", 3); }, false},
-        {"range 2 stored as its default", [](CCle &c) { c.SetPlage("-", 2); }, true},
+        { "colour only", [](CCle &c) { c.SetCouleur(7); }, true },
+        { "type and Mestral flag", [](CCle &c) { c.SetTypecle(3), c.SetMestral(false); }, true },
+        { "serial in small letters", [](CCle &c) { c.SetSerie("0a1b2c3d"); }, true },
+        { "other serial", [](CCle &c) { c.SetSerie("0A1B2C3E"); }, false },
+        { "door 4 closed", [](CCle &c) { c.SetPorte("", 4); }, false },
+        { "door 5 closed (not compared)", [](CCle &c) { c.SetPorte("", 5); }, true },
+        { "week", [](CCle &c) { c.SetSemaine("LMMJV--"); }, false },
+        { "range 3", [](CCle &c) { c.SetPlage("08:00-09:00", 3); }, false },
+        { "range 2 stored as its default", [](CCle &c) { c.SetPlage("-", 2); }, true },
     };
     for (const Cas &c : cas) {
         CCleVirdel a;

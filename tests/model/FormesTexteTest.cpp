@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct CasBoite
-{
+struct CasBoite {
     qint16 numero;
     const char *texte;
 };
 
-class FormesTexte : public ::testing::Test
-{
+class FormesTexte : public ::testing::Test {
 protected:
     TestEnvironment env;
 };
@@ -32,7 +30,7 @@ TEST_F(FormesTexte, SerieEnHuitChiffresPoidsFortEnTete)
 TEST_F(FormesTexte, SemaineEtSesBits)
 {
     EXPECT_EQ(TexteToutesSemaine(), "LMMJVSD");
-    EXPECT_EQ(TexteSemaine(std::array<bool, 7> {true, false, true, false, true, false, false}), "L-M-V--");
+    EXPECT_EQ(TexteSemaine(std::array<bool, 7> { true, false, true, false, true, false, false }), "L-M-V--");
     EXPECT_EQ(BitsSemaine(u"L-M-V--"), 0x15);
     EXPECT_EQ(TexteSemaine(quint8(0x15)), "L-M-V--");
     EXPECT_EQ(TexteSemaine(quint8(0x7F)), "LMMJVSD");
@@ -44,7 +42,7 @@ TEST_F(FormesTexte, SemaineSuitLeFichierDeLangue)
 {
     env.write("Lang/English.lng", "[Dynamique]\nLundi=M\nMardi=T\nTteLaSem=MTWTFSS\n");
     DefinitFichierLangue(env.file("Lang/English.lng"));
-    EXPECT_EQ(TexteSemaine(std::array<bool, 7> {true, true, false, false, false, false, false}), "MT-----");
+    EXPECT_EQ(TexteSemaine(std::array<bool, 7> { true, true, false, false, false, false, false }), "MT-----");
     EXPECT_EQ(TexteSemaine(quint8(0x41)), "M-----S");
 }
 
@@ -72,8 +70,8 @@ TEST_F(FormesTexte, Groupes)
 
 TEST_F(FormesTexte, TexteDesBoites)
 {
-    const CasBoite cas[] = {{0, "Local Technique"}, {1, "Boite1"}, {7, "Boite7"},      {60, "Boite60"},
-                            {61, "Les tableaux"},   {62, "Les boites"}, {63, ""}, {-1, ""}};
+    const CasBoite cas[] = { { 0, "Local Technique" }, { 1, "Boite1" }, { 7, "Boite7" }, { 60, "Boite60" },
+        { 61, "Les tableaux" }, { 62, "Les boites" }, { 63, "" }, { -1, "" } };
     for (const CasBoite &c : cas)
         EXPECT_EQ(TexteBoite(c.numero), QString::fromUtf8(c.texte)) << c.numero;
 }

@@ -4,10 +4,9 @@
 #include <vector>
 
 namespace {
-struct Fusion
-{
+struct Fusion {
     std::vector<quint8> ajouts; // operation codes added in turn on one object
-    std::vector<quint8> reste;  // codes left in the journal
+    std::vector<quint8> reste; // codes left in the journal
 };
 
 std::vector<quint8> codes(const CJournal &journal)
@@ -21,9 +20,21 @@ std::vector<quint8> codes(const CJournal &journal)
 TEST(Journal, FusionSurUnMemeObjet)
 {
     const Fusion cas[] = {
-        {{1, 3}, {}},     {{1, 2}, {2}},       {{2, 3}, {3}},       {{3, 1}, {1}},    {{3, 3}, {3, 3}},
-        {{2, 2}, {2}},    {{5, 6}, {6}},       {{4, 6}, {}},        {{6, 4}, {4}},    {{6, 5}, {5}},
-        {{4, 5}, {5}},    {{6, 6}, {6, 6}},    {{1, 3, 1}, {1}},    {{3, 2}, {3, 2}}, {{1, 4}, {1, 4}},
+        { { 1, 3 }, {} },
+        { { 1, 2 }, { 2 } },
+        { { 2, 3 }, { 3 } },
+        { { 3, 1 }, { 1 } },
+        { { 3, 3 }, { 3, 3 } },
+        { { 2, 2 }, { 2 } },
+        { { 5, 6 }, { 6 } },
+        { { 4, 6 }, {} },
+        { { 6, 4 }, { 4 } },
+        { { 6, 5 }, { 5 } },
+        { { 4, 5 }, { 5 } },
+        { { 6, 6 }, { 6, 6 } },
+        { { 1, 3, 1 }, { 1 } },
+        { { 3, 2 }, { 3, 2 } },
+        { { 1, 4 }, { 1, 4 } },
     };
     for (const Fusion &c : cas) {
         CJournal journal;
@@ -40,7 +51,7 @@ TEST(Journal, LesObjetsDifferentsNeFusionnentPas)
     journal.Ajout(CAction(OpSupprCle, "aaaa0001")); // identifiers compare exactly
     journal.Ajout(CAction(OpModifCle, "AAAA0002"));
     journal.Ajout(CAction(OpAjoutCle, "AAAA0002"));
-    EXPECT_EQ(codes(journal), (std::vector<quint8> {1, 3, 1}));
+    EXPECT_EQ(codes(journal), (std::vector<quint8> { 1, 3, 1 }));
     EXPECT_EQ(journal.GetOperation(3)->GetIdent(), "AAAA0002");
     EXPECT_EQ(journal.GetOperation(0), nullptr);
     EXPECT_EQ(journal.GetOperation(4), nullptr);

@@ -48,8 +48,7 @@ const char UsageConvert[] = "Usage: dorvane-cli db convert [--code-page N] IN OU
                             "Exit status: 0 when the whole input was read and OUT written, 1 otherwise,\n"
                             "2 on a usage error.\n";
 
-struct Comptes
-{
+struct Comptes {
     qint64 residences = 0, centrales = 0, apparts = 0, cles = 0, fiches = 0, operations = 0;
 };
 
@@ -75,8 +74,7 @@ Comptes compte(const Residences &residences)
 }
 
 // Options common to the commands; what is left are the file arguments.
-struct Arguments
-{
+struct Arguments {
     bool aide = false;
     QString erreur;
     QStringList fichiers;
@@ -134,7 +132,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences residences;
-    const ResultatLecture lu = LitBase(chemin, residences, {QString(), false});
+    const ResultatLecture lu = LitBase(chemin, residences, { QString(), false });
     const Comptes n = compte(residences);
     out << "version: " << lu.version << "\n"
         << "residences: " << n.residences << "\n"
@@ -168,7 +166,7 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences residences;
-    const ResultatLecture lu = LitBase(entree, residences, {QString(), false});
+    const ResultatLecture lu = LitBase(entree, residences, { QString(), false });
     rapporte(lu, out, err);
     if (!lu.ok || !lu.avertissements.isEmpty()) {
         err << "dorvane-cli db convert: " << sortie << " not written\n";
@@ -180,29 +178,29 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     const Comptes n = compte(residences);
-    out << "converted " << entree << " (" << lu.version << ") to " << sortie << ": " << n.residences
-        << " residences, " << n.centrales << " units, " << n.cles << " keys, " << n.fiches << " records\n";
+    out << "converted " << entree << " (" << lu.version << ") to " << sortie << ": " << n.residences << " residences, "
+        << n.centrales << " units, " << n.cles << " keys, " << n.fiches << " records\n";
     return 0;
 }
 } // namespace
 
 CliCommand DbCommand()
 {
-    return {"db", "check and convert database files (Base.sgbd)",
-            [](const QStringList &args, QTextStream &out, QTextStream &err) {
-                const QString commande = args.value(0);
-                if (commande == QLatin1String("check"))
-                    return check(args.mid(1), out, err);
-                if (commande == QLatin1String("convert"))
-                    return convert(args.mid(1), out, err);
-                if (commande == QLatin1String("--help") || commande == QLatin1String("-h")) {
-                    out << UsageDb;
-                    return 0;
-                }
-                if (commande.isEmpty())
-                    err << UsageDb;
-                else
-                    err << "dorvane-cli db: unknown command '" << commande << "'\n\n" << UsageDb;
-                return 2;
-            }};
+    return { "db", "check and convert database files (Base.sgbd)",
+        [](const QStringList &args, QTextStream &out, QTextStream &err) {
+            const QString commande = args.value(0);
+            if (commande == QLatin1String("check"))
+                return check(args.mid(1), out, err);
+            if (commande == QLatin1String("convert"))
+                return convert(args.mid(1), out, err);
+            if (commande == QLatin1String("--help") || commande == QLatin1String("-h")) {
+                out << UsageDb;
+                return 0;
+            }
+            if (commande.isEmpty())
+                err << UsageDb;
+            else
+                err << "dorvane-cli db: unknown command '" << commande << "'\n\n" << UsageDb;
+            return 2;
+        } };
 }
