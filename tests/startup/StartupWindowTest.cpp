@@ -1,5 +1,6 @@
 // The start-up window IP001: caption, status line, single instance and
 // hand-over to the main window.
+#include "editing/ContexteSelection.h"
 #include "editing/ui/MainWindow.h"
 #include "startup/EtatCom.h"
 #include "startup/SingleInstance.h"
@@ -113,6 +114,7 @@ TEST(MainWindow, ClosingSavesTheCurrentVersion)
     {
         MainWindow window;
         window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.contexte().premiereActivation, 5000);
         window.close();
     }
     EXPECT_EQ(UserSettings::get("Version", ""), "v1.2.1");
