@@ -17,6 +17,7 @@ enum class GenreAppart { Seul, Platine, RTC, Boite };
 // apartment: pointers to them stay valid until they are removed.
 class CAppart {
 public:
+    MODEL_STOCKAGE_EN_POOL
     virtual ~CAppart();
 
     virtual GenreAppart Genre() const = 0;

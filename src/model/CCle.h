@@ -2,6 +2,7 @@
 
 #include "CPlage.h"
 #include "CPorte.h"
+#include "PoolObjets.h"
 
 #include <QString>
 #include <memory>
@@ -19,6 +20,7 @@ class CCle {
     enum class FormeSerie : quint8 { Vide, Nombre, Texte };
 
 public:
+    MODEL_STOCKAGE_EN_POOL
     virtual ~CCle();
 
     QString GetSerie() const;
@@ -104,6 +106,7 @@ protected:
     // any other serial, and the door and range entries (most keys have
     // none), live in one block that exists only when needed.
     struct Restrictions {
+        MODEL_STOCKAGE_EN_POOL
         QString serie;
         std::vector<CPlage> plages;
         std::vector<CPorte> portes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormesTexte.h"
+#include "PoolObjets.h"
 
 #include <QString>
 #include <memory>
@@ -10,6 +11,7 @@
 // telephone number it rings (code 3 units).
 class CPlatine {
 public:
+    MODEL_STOCKAGE_EN_POOL
     virtual ~CPlatine() = default;
 
     QString GetNom() const { return m_nom; }
