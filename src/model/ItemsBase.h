@@ -80,6 +80,17 @@ private:
 
     qint64 nombre(qint64 min, qint64 max)
     {
+        // Most numbers of the file are one digit as the writer puts them:
+        // " 5 " and CR LF.
+        if (m_fin - m_p >= 5 && m_p[0] == ' ' && quint8(m_p[1] - '0') <= 9 && m_p[2] == ' ' && m_p[3] == '\r'
+            && m_p[4] == '\n') {
+            const qint64 valeur = m_p[1] - '0';
+            if (valeur >= min && valeur <= max) {
+                m_ligneItem = m_ligne++;
+                m_p += 5;
+                return valeur;
+            }
+        }
         debutItem();
         // The usual form: a few digits, then a blank or the line end.
         const char *p = m_p;
