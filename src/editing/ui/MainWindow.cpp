@@ -98,6 +98,11 @@ MainWindow::MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The children outlive this class's part of the object (QWidget deletes
+    // them later): a signal they send while going, a scroll bar or header
+    // resetting itself, must not reach a window that is half gone.
+    for (QObject *enfant : findChildren<QObject *>())
+        enfant->disconnect(this);
     delete m_dialogue;
     for (const QPointer<QWidget> &fenetre : std::as_const(m_fenetresSuivies))
         delete fenetre;
