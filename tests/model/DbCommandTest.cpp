@@ -57,7 +57,7 @@ TEST_F(CommandeDb, CheckDUnFichierEndommage)
     const Sortie s = lance({ "check", env.file("Base.sgbd") });
     EXPECT_EQ(s.code, 1);
     EXPECT_TRUE(s.out.contains("residences: 1\n"));
-    EXPECT_TRUE(s.err.contains("read error: line 4: ")) << s.err.toStdString();
+    EXPECT_TRUE(s.out.contains("journal operations: 0\nread error: line 4: ")) << s.out.toStdString();
     EXPECT_EQ(env.read("Base.sgbd"), octets);
     EXPECT_EQ(QDir(env.path()).entryList({ "Base.sgbd*" }), QStringList { "Base.sgbd" });
 }

@@ -103,14 +103,17 @@ Arguments analyse(const QStringList &args)
     return a;
 }
 
-void rapporte(const ResultatLecture &lu, QTextStream &out, QTextStream &err)
+// The legacy journals read, then what was not kept or not read; problems go
+// to the stream given (the check's own report, or the convert's errors).
+void rapporte(const ResultatLecture &lu, QTextStream &out, QTextStream &problemes)
 {
     for (const QString &journal : lu.journauxHerites)
         out << "legacy journal: " << journal << "\n";
+    out.flush();
     for (const QString &avertissement : lu.avertissements)
-        err << "above the caps: " << avertissement << "\n";
+        problemes << "above the caps: " << avertissement << "\n";
     if (!lu.ok)
-        err << "read error: line " << lu.ligne << ": " << lu.erreur << "\n";
+        problemes << "read error: line " << lu.ligne << ": " << lu.erreur << "\n";
 }
 
 int check(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -141,8 +144,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         << "keys: " << n.cles << "\n"
         << "records: " << n.fiches << "\n"
         << "journal operations: " << n.operations << "\n";
-    out.flush();
-    rapporte(lu, out, err);
+    rapporte(lu, out, out);
     return lu.ok && lu.avertissements.isEmpty() ? 0 : 1;
 }
 
