@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "ProfileFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -54,11 +55,14 @@ void ChargeParametres(const QString &iniPath)
         return;
 
     // The code page decides how the rest of the file (and every language
-    // file) is decoded, so it is read first, from the raw bytes.
-    const int codePage = int(LitNombre(ProfileFile::load(iniPath).value("System", "CodePage", "1252")));
+    // file) is decoded, so it is read first; its value is plain digits,
+    // which every code page reads alike.
+    QFile settingsFile(iniPath);
+    const QByteArray bytes = settingsFile.open(QIODevice::ReadOnly) ? settingsFile.readAll() : QByteArray();
+    const int codePage = int(LitNombre(ProfileFile::parse(bytes).value("System", "CodePage", "1252")));
     p.codePage = codePage > 0 ? codePage : 1252;
     SetCurrentCodePage(p.codePage);
-    const ProfileFile ini = ProfileFile::load(iniPath);
+    const ProfileFile ini = ProfileFile::parse(bytes);
     auto key = [&](const char *name, const char *fallback) {
         return ini.value("System", name, fallback).toUpper();
     };

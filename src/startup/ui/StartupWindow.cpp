@@ -7,7 +7,6 @@
 #include "startup/Prompter.h"
 #include "startup/SingleInstance.h"
 #include "startup/Textes.h"
-#include "startup/UserSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -90,10 +89,8 @@ void StartupWindow::activate()
         return;
     }
 
-    // Whatever version an older program stored, this one is v1.2.1; the
-    // main window saves it back when it closes.
-    const QString stored = UserSettings::get("Version", VersionTexte);
-    Q_UNUSED(stored);
+    // Whatever version an older program stored, this one is v1.2.1: the
+    // caption shows it and the main window saves it back when it closes.
     setWindowTitle(windowTitle() + " " + VersionTexte);
 
     EtatCom().etat = 2;
