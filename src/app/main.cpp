@@ -1,4 +1,5 @@
 // dorvane: the installer's desktop program.
+#include "app/Fenetres.h"
 #include "editing/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/DemoProgrammer.h"
@@ -113,6 +114,7 @@ int main(int argc, char *argv[])
             return;
         }
         mainWindow = std::make_unique<MainWindow>();
+        EnregistreFenetres(*mainWindow);
         mainWindow->show();
     });
     startup.show();
