@@ -1,8 +1,12 @@
 #include "app/Fenetres.h"
 
 #include "editing/ui/MainWindow.h"
+#include "update/ui/MajCarteDialog.h"
 
 void EnregistreFenetres(MainWindow &fenetre)
 {
     (void)fenetre;
+    fenetre.enregistreFenetre("MajCentrale", [](MainWindow &f) { PorteMajCentrale(f); });
+    fenetre.enregistreFenetre("P0014", [](MainWindow &f) { MajCarteDialog::Ouvre(f); });
+    fenetre.enregistreFenetre("P0023", [](MainWindow &f) { (new ChoixTransfertDialog(f))->ouvre(); });
 }
