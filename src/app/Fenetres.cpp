@@ -1,6 +1,7 @@
 #include "app/Fenetres.h"
 
 #include "editing/ui/MainWindow.h"
+#include "programmer/ui/LectureCleDialog.h"
 #include "update/ui/MajCarteDialog.h"
 
 void EnregistreFenetres(MainWindow &fenetre)
@@ -8,5 +9,6 @@ void EnregistreFenetres(MainWindow &fenetre)
     (void)fenetre;
     fenetre.enregistreFenetre("MajCentrale", [](MainWindow &f) { PorteMajCentrale(f); });
     fenetre.enregistreFenetre("P0014", [](MainWindow &f) { MajCarteDialog::Ouvre(f); });
+    fenetre.enregistreFenetre("P0008", [](MainWindow &f) { LectureCleDialog::Ouvre(f); });
     fenetre.enregistreFenetre("P0023", [](MainWindow &f) { (new ChoixTransfertDialog(f))->ouvre(); });
 }
