@@ -38,9 +38,9 @@ struct CommandResult
 //   card <kind byte> <serial>
 //   card memory <PROG|CENT|AGEN|SAVC> <serial>
 //   card backup <serial> [unit <serial>] [empty] [dump FILE] [code <digits>]
-//       dump: the card lives in FILE (card addresses 0 - 64151), loaded when it
-//       exists, and every write is written back to it; code: the card's own
-//       access code
+//       dump: the card lives in FILE (no blanks in its path; card addresses
+//       0 - 64151), loaded when it exists, and every write goes back to it;
+//       code: the card's own access code
 //   card upsidedown [<serial>]
 //   nocard
 //   fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] [after <n>]
