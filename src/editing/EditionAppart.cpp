@@ -13,12 +13,6 @@ Refus refus(const char *cle, const QString &defaut, const QString &champ = {}, b
     return Refus { QString::fromLatin1(cle), defaut, champ, vider };
 }
 
-// Form in which a record keeps its name and identifier.
-QString formeStockee(const QString &texte)
-{
-    return OteAccents(OteVirgules(texte));
-}
-
 QString numTelSaisi(const SaisieAppart &s)
 {
     bool ok = false;
@@ -32,8 +26,8 @@ CPlatine *ajouteFiche(CAppart &appart, const LigneFiche &l, const QString &telDe
         fiche = std::make_unique<CPlatineRTC>();
     else
         fiche = std::make_unique<CPlatineCom>();
-    fiche->SetNom(formeStockee(l.nom));
-    fiche->SetId(formeStockee(l.id));
+    fiche->SetNom(FormeFiche(l.nom));
+    fiche->SetId(FormeFiche(l.id));
     fiche->SetNumAppel(l.appel);
     fiche->SetGroupe(GroupeDeTexte(l.groupe, GroupeNormal));
     fiche->SetNumtel(l.tel.isEmpty() ? telDefaut : l.tel);
@@ -59,8 +53,8 @@ void majFiches(CAppart &appart, const LignesFiche &lignes, const QString &telDef
             continue;
         }
         fiche->SetGroupe(GroupeDeTexte(l.groupe, fiche->GetGroupe()));
-        fiche->SetId(formeStockee(l.id));
-        fiche->SetNom(formeStockee(l.nom));
+        fiche->SetId(FormeFiche(l.id));
+        fiche->SetNom(FormeFiche(l.nom));
         fiche->SetNumAppel(l.appel);
         fiche->SetNumtel(l.tel.isEmpty() ? telDefaut : l.tel);
     }
@@ -105,8 +99,8 @@ Refus verifieLignes(
     const CCentrale &centrale = *ctx.centraleCourante;
     if (avecLimite) {
         const qint32 a = exclu ? exclu->GetNbPlatine() : 0;
-        Refus r = LimiteFiches(
-            centrale.GetCentrale(), centrale.GetNbPlatine(), a, NbLignesRemplies(s.lignes), creation);
+        Refus r
+            = LimiteFiches(centrale.GetCentrale(), centrale.GetNbPlatine(), a, NbLignesRemplies(s.lignes), creation);
         if (!r.accepte())
             return r;
     }
@@ -116,8 +110,9 @@ Refus verifieLignes(
 Refus memeAppart(const CCentrale &centrale, const QString &nom)
 {
     for (qint32 i = 1; i <= centrale.GetNbAppart(); ++i)
-        if (centrale.GetAppart(i)->GetNom().compare(OteVirgules(nom), Qt::CaseInsensitive) == 0)
-            return refus("ErrMemeAppart", QStringLiteral("Ce nom d'appartement est déjà enregistré pour cette centrale !"),
+        if (centrale.GetAppart(i)->GetNom().compare(TexteStockable(nom), Qt::CaseInsensitive) == 0)
+            return refus("ErrMemeAppart",
+                QStringLiteral("Ce nom d'appartement est déjà enregistré pour cette centrale !"),
                 QStringLiteral("TxtAppart"), true);
     return {};
 }
@@ -138,6 +133,40 @@ qint32 positionCle(const CAppart &appart, const CCle *cle)
     return -1;
 }
 } // namespace
+
+Refus VerifieNomAppartNeuf(const CCentrale &centrale, const QString &nom)
+{
+    return memeAppart(centrale, nom);
+}
+
+const CAppart *AppartDeNumTel(const CCentrale &centrale, const QString &numero, const CAppart *sauf)
+{
+    for (qint32 i = 1; i <= centrale.GetNbAppart(); ++i) {
+        const CAppart *a = centrale.GetAppart(i);
+        if (a != sauf && !numero.isEmpty() && a->GetNumTel() == numero)
+            return a;
+    }
+    return nullptr;
+}
+
+QString TexteStockable(const QString &texte)
+{
+    QString t = OteVirgules(texte);
+    t.replace(u'"', u'\'');
+    return t;
+}
+
+QString FormeFiche(const QString &texte)
+{
+    // Every accented letter, capitals included, keeps its base letter.
+    QString base;
+    base.reserve(texte.size());
+    for (QChar c : TexteStockable(texte)) {
+        const QString d = c.decomposition();
+        base += !d.isEmpty() && d.at(0).unicode() < 0x80 && d.at(0).isLetter() ? d.at(0) : c;
+    }
+    return OteAccents(base);
+}
 
 int PortesUtilisables(int code)
 {
@@ -235,8 +264,8 @@ void CreeAppartement(ContexteSelection &ctx, GenreDialogue genre, const SaisieAp
     CCentrale &centrale = *ctx.centraleCourante;
     const int code = centrale.GetCentrale();
     std::unique_ptr<CAppart> nouvel = centrale.NouvelAppart();
-    nouvel->SetNom(OteVirgules(s.cle.nom));
-    nouvel->SetLabel(OteVirgules(s.cle.label));
+    nouvel->SetNom(TexteStockable(s.cle.nom));
+    nouvel->SetLabel(TexteStockable(s.cle.label));
     const QString tel = numTelSaisi(s);
     if (genre == GenreDialogue::RTC) {
         nouvel->SetNumCombine(ProchainNumeroInterne(centrale));
@@ -320,7 +349,7 @@ void ModifieFiches(ContexteSelection &ctx, GenreDialogue genre, const SaisieAppa
 
 CibleCle CibleDeCle(ContexteSelection &ctx, const SaisieAppart &s, CAppart **autre)
 {
-    const QString nom = OteVirgules(s.cle.nom);
+    const QString nom = TexteStockable(s.cle.nom);
     *autre = nullptr;
     if (nom.compare(ctx.appartCourant->GetNom(), Qt::CaseInsensitive) == 0)
         return CibleCle::Reste;
@@ -343,7 +372,7 @@ void ModifieCle(ContexteSelection &ctx, GenreDialogue genre, const SaisieAppart 
 
     if (cible == CibleCle::Reste) {
         if (k.labelTouche)
-            appart->SetLabel(OteVirgules(k.label));
+            appart->SetLabel(TexteStockable(k.label));
         if (genre == GenreDialogue::RTC)
             appart->SetNumtel(numTelSaisi(s));
         if (genre == GenreDialogue::Boite && s.boiteChoisie)
@@ -366,8 +395,8 @@ void ModifieCle(ContexteSelection &ctx, GenreDialogue genre, const SaisieAppart 
     CAppart *cibleAppart = autre;
     if (cible == CibleCle::Nouvel) {
         std::unique_ptr<CAppart> nouvel = centrale.NouvelAppart();
-        nouvel->SetLabel(OteVirgules(k.label));
-        nouvel->SetNom(OteVirgules(k.nom));
+        nouvel->SetLabel(TexteStockable(k.label));
+        nouvel->SetNom(TexteStockable(k.nom));
         if (genre == GenreDialogue::RTC) {
             nouvel->SetNumtel(numTelSaisi(s));
             nouvel->SetNumCombine(ProchainNumeroInterne(centrale));
@@ -437,8 +466,8 @@ void SupprimeFicheCourante(ContexteSelection &ctx)
         return;
     appart->SupprimePlatine(position);
     if (ctx.codeCentrale() == CodeProRTC)
-        Journalise(*ctx.centraleCourante, appart->GetNbPlatine() > 0 ? OpModifFiche : OpSupprFiche,
-            IdentFiches(*appart));
+        Journalise(
+            *ctx.centraleCourante, appart->GetNbPlatine() > 0 ? OpModifFiche : OpSupprFiche, IdentFiches(*appart));
     OteAppartSiVide(ctx, appart);
 }
 

@@ -24,6 +24,17 @@ struct SaisieAppart {
     bool boiteChoisie = false;
 };
 
+// A typed name or label as the model keeps it: commas become blanks (the
+// database file is comma-separated) and double quotes apostrophes (the file
+// cannot hold one at the start of an item), so the model holds what the
+// file gives back.
+QString TexteStockable(const QString &texte);
+
+// Name or identifier of an intercom record as the door panel shows it:
+// as above, accented letters (capitals too) folded to their base letter,
+// capitals, characters 32-95 only (OteAccents).
+QString FormeFiche(const QString &texte);
+
 // Doors a dialog sets on a key: 4 for an autonomous unit, else door 1.
 int PortesUtilisables(int code);
 
@@ -41,6 +52,13 @@ QString ProchainNumeroInterne(const CCentrale &centrale);
 // The first apartment of the unit whose name equals nom (already through
 // OteVirgules) without regard to case, other than `sauf`.
 CAppart *AppartDeNom(CCentrale &centrale, const QString &nom, const CAppart *sauf = nullptr);
+
+// A name for a new apartment: "ErrMemeAppart" (field emptied) when an
+// apartment of the unit has it already, after OteVirgules, in any case.
+Refus VerifieNomAppartNeuf(const CCentrale &centrale, const QString &nom);
+// Another apartment of the unit (not `sauf`) whose telephone number is
+// exactly this one.
+const CAppart *AppartDeNumTel(const CCentrale &centrale, const QString &numero, const CAppart *sauf);
 
 // Rights of a key from the typed fields. Creation: only the touched groups
 // that differ from their defaults. Change of apartment (tout): week, the

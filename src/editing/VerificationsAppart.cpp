@@ -1,5 +1,7 @@
 #include "VerificationsAppart.h"
 
+#include "EditionAppart.h"
+
 #include "model/CAppart.h"
 #include "model/CCentrale.h"
 #include "model/FormesTexte.h"
@@ -44,8 +46,8 @@ QString defautFin(int r)
     return r == 0 ? QStringLiteral("24:00") : QStringLiteral("00:00");
 }
 
-const Refus FormatHoraire = refus("FormatHoraire",
-    QStringLiteral("Le format horaire doit être comme ceci : 'hh:mm  hh:mm' soit '00:00  24:00' !"));
+const Refus FormatHoraire = refus(
+    "FormatHoraire", QStringLiteral("Le format horaire doit être comme ceci : 'hh:mm  hh:mm' soit '00:00  24:00' !"));
 
 // Format of range r (0-based): the failing box gets its default back.
 Refus formatPlage(const QString &debut, const QString &fin, int r)
@@ -151,8 +153,7 @@ Refus VerifPlages(const SaisiePlages &p)
     if (p.vide(2)) {
         if (!p.vide(3))
             return refus("ErrPlage3NonVide",
-                QStringLiteral("Si la plage horaire n°2 est vide, la plage n°3 doit être vide aussi !"),
-                debutPlage(2));
+                QStringLiteral("Si la plage horaire n°2 est vide, la plage n°3 doit être vide aussi !"), debutPlage(2));
         return {};
     }
     if (Refus r = formatPlage(d[1], f[1], 1); !r.accepte())
@@ -205,8 +206,8 @@ Refus VerifieSaisieCle(const SaisieCle &s, GenreDialogue genre, bool creation)
         for (bool p : s.portes)
             unePorte = unePorte || p;
         if (!unePorte)
-            return refus(
-                "MinUnePorte", QStringLiteral("Veuillez sélectionner au moins une porte !"), QStringLiteral("Chkporte1"));
+            return refus("MinUnePorte", QStringLiteral("Veuillez sélectionner au moins une porte !"),
+                QStringLiteral("Chkporte1"));
     }
     return {};
 }
@@ -319,8 +320,8 @@ Refus LimiteFiches(int code, qint32 r, qint32 a, qint32 l, bool creation)
     if (reste == 1)
         return refus(
             "MaxUneFiche", QStringLiteral("Vous ne pouvez ajouter qu'une fiche Interphone dans cette centrale !"));
-    return refusMessage("MaxXFiche", QStringLiteral("Vous ne pouvez ajouter que X1 fiches Interphone dans cette centrale !"),
-        { QVariant(reste) });
+    return refusMessage("MaxXFiche",
+        QStringLiteral("Vous ne pouvez ajouter que X1 fiches Interphone dans cette centrale !"), { QVariant(reste) });
 }
 
 Refus VerifFichesPlatine(LignesFiche &lignes, const ContexteFiches &c)
@@ -367,7 +368,8 @@ Refus VerifFichesPlatine(LignesFiche &lignes, const ContexteFiches &c)
         if (!lj.remplie())
             continue;
         if (lj.nom.isEmpty())
-            return refus("NomAppVide", QStringLiteral("Veuillez entrer un nom d'appartement !"), NomIndexe("Txtnom", j));
+            return refus(
+                "NomAppVide", QStringLiteral("Veuillez entrer un nom d'appartement !"), NomIndexe("Txtnom", j));
         if (!lj.appel.isEmpty() && (!EstNumerique(lj.appel) || valeur(lj.appel) < 1))
             return refus("ErrNumAppel", QStringLiteral("Le numéro d'appel doit être un nombre entier positif!"),
                 NomIndexe("TxtAppel", j));
@@ -381,7 +383,7 @@ Refus VerifFichesPlatine(LignesFiche &lignes, const ContexteFiches &c)
             const bool memeAppel
                 = !lj.appel.isEmpty() && !appelK.isEmpty() && lj.appel.compare(appelK, Qt::CaseInsensitive) == 0;
             // Names and identifiers as the records will hold them.
-            const auto stocke = [](const QString &t) { return OteAccents(OteVirgules(t)); };
+            const auto stocke = [](const QString &t) { return FormeFiche(t); };
             const bool memeFiche = stocke(lj.nom).compare(stocke(lk.nom), Qt::CaseInsensitive) == 0
                 && stocke(lj.id).compare(stocke(lk.id), Qt::CaseInsensitive) == 0;
             if (memeAppel || memeFiche)

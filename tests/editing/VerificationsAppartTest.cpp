@@ -1,9 +1,9 @@
 // Checks and model changes of the apartment, key and intercom-record
 // dialogs, and the door panel's walk through the records.
+#include "editing/VerificationsAppart.h"
 #include "editing/ContexteSelection.h"
 #include "editing/EditionAppart.h"
 #include "editing/PanneauPlatine.h"
-#include "editing/VerificationsAppart.h"
 #include "model/CCentrale.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +267,12 @@ TEST_F(Fiches, DoublonsEtNumerosDAppel)
     EXPECT_EQ(verifie(l).cle, "ErrDblPlatine");
     EXPECT_EQ(verifie(l).champ, "Txtnom(1)");
 
+    // the same once stored: commas, accents and case
+    LignesFiche stockees;
+    stockees[0] = { QStringLiteral("Élodie, Roy"), "B1", "50", "Normal", "" };
+    stockees[1] = { QStringLiteral("élodie  roy"), "b1", "", "Normal", "" };
+    EXPECT_EQ(verifie(stockees).cle, "ErrDblPlatine");
+
     l[1] = { "Durand", "Marc", "", "Normal", "" }; // same name, other identifier
     EXPECT_TRUE(verifie(l).accepte());
 
@@ -286,9 +292,10 @@ TEST_F(Fiches, DoublonsEtNumerosDAppel)
     l[1].appel = "10"; // Martin's in Apt 1
     const Refus existe = verifie(l);
     EXPECT_EQ(existe.cle, "NumAppelExiste");
-    EXPECT_EQ(existe.texte(), QStringLiteral("Ce numéro d'appel existe déjà pour MARTIN PAUL*/* de l'appartement "
-                                             "Apt 1,*/*vérifier la plausibilité !")
-                                  .replace("*/*", "\r\n"));
+    EXPECT_EQ(existe.texte(),
+        QStringLiteral("Ce numéro d'appel existe déjà pour MARTIN PAUL*/* de l'appartement "
+                       "Apt 1,*/*vérifier la plausibilité !")
+            .replace("*/*", "\r\n"));
     c.exclu = apt1; // Apt 1 itself being changed
     EXPECT_TRUE(verifie(l).accepte());
 
@@ -529,8 +536,8 @@ QStringList pas(PanneauPlatine &p, int n, bool avant)
 
 TEST(PanneauPlatine, MarcheDansLesDeuxSens)
 {
-    const CCenPro centrale = uniteAFiches({ { "ZOE", "1", 0 }, { "BOB", "2", 1 }, { "ANN", "9", 1 },
-        { "ANN", "3", 1 }, { "CAT", "", 2 }, { "HID", "", 3 }, { "ANN", "3", 1 } });
+    const CCenPro centrale = uniteAFiches({ { "ZOE", "1", 0 }, { "BOB", "2", 1 }, { "ANN", "9", 1 }, { "ANN", "3", 1 },
+        { "CAT", "", 2 }, { "HID", "", 3 }, { "ANN", "3", 1 } });
     PanneauPlatine p(&centrale);
     EXPECT_EQ(p.liste(0).size(), 1);
     EXPECT_EQ(p.liste(1).size(), 4);
