@@ -61,6 +61,7 @@ CadreFiches::CadreFiches(Numero numero, const QString &libelle, bool groupeVide,
         m_tel[k]->hide(); // a record's own telephone number, never shown
         m_groupe[k] = new QComboBox(this);
         m_groupe[k]->setObjectName(NomIndexe("CboAffiche", i));
+        m_groupe[k]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (qint16 g = GroupePremier; g <= GroupePasAffiche; ++g)
             m_groupe[k]->addItem(TexteGroupe(g));
         m_groupe[k]->setCurrentIndex(groupeVide ? -1 : GroupeNormal);
