@@ -339,6 +339,8 @@ TEST_F(Dialogues, CentraleAPlatineEtSesFiches)
     saisit(d, "TxtId(2)", "sans nom");
     clique(d, "Cmdmod");
     EXPECT_EQ(boite.dernier(), QStringLiteral("Veuillez entrez un nom correspondant à l'enregistrement !"));
+    saisit(d, "Txtnom(2)", QString(60, u'N')); // a 12-character field
+    EXPECT_EQ(dans<QLineEdit>(d, "Txtnom(2)")->text().size(), 12);
     saisit(d, "Txtnom(2)", "Gardien");
     saisit(d, "TxtAppel(2)", "7");
     clique(d, "Cmdmod");
@@ -387,6 +389,43 @@ TEST_F(Dialogues, CentraleAPlatineEtSesFiches)
     EXPECT_EQ(dans<QLineEdit>(d, "Txtplatine1")->text(), grille().litCellule(1, ligne(0, "Apt 1")));
     clique(d, "cmdQuite");
     QTRY_VERIFY_WITH_TIMEOUT(!w->dialogueOuvert() && w->isEnabled(), 5000);
+}
+
+// Code 2 from the keys view: P0006 carries the record frame of the key's apartment.
+TEST_F(Dialogues, CleEtFichesDansP0006)
+{
+    unite(Erables, "Portail");
+    cliqueLigne(ligne(0, "Apt 3"));
+    QWidget *d = ouvre("Cmdmodifier");
+    EXPECT_EQ(d->objectName(), "P0006");
+    EXPECT_TRUE(dans<QLineEdit>(d, "TxtNum")->isReadOnly()); // the apartment has its handset number
+    EXPECT_EQ(dans<QLineEdit>(d, "TxtNum")->text(), "0003");
+    EXPECT_FALSE(dans(d, "Chkporte2")->isEnabled());
+    const QString ancien = dans<QLineEdit>(d, "Txtnom(0)")->text();
+    EXPECT_FALSE(ancien.isEmpty());
+    saisit(d, "Txtnom(1)", "Second");
+    saisit(d, "TxtAppel(1)", "1"); // Apt 1's call number, stored as "1" there
+    saisit(d, "TxtPlageDeb(1)", "12:00");
+    saisit(d, "TxtPlageFin(1)", "13:00");
+    clique(d, "Cmdmod");
+    EXPECT_EQ(boite.dernier(), QStringLiteral("Les plages horaires n°1 et n°2 ne doivent pas se chevaucher !"));
+    saisit(d, "TxtPlageDeb(0)", "08:00");
+    saisit(d, "TxtPlageFin(0)", "11:00");
+    boite.efface();
+    clique(d, "Cmdmod");
+    EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
+    attendsRetour();
+    Residences r = relue();
+    const CAppart *a = appart(relue(r, Erables, "Portail"), "Apt 3");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->GetNbPlatine(), 2);
+    EXPECT_EQ(a->GetPlatine(1)->GetNom(), ancien);
+    EXPECT_EQ(a->GetPlatine(2)->GetNom(), "SECOND");
+    EXPECT_EQ(a->GetPlatine(2)->GetNumAppel(), "0001");
+    int avecPlages = 0;
+    for (qint32 c = 1; c <= a->GetNbCle(); ++c)
+        avecPlages += a->GetCle(c)->GetPlageHoraire(2) == "12:00-13:00" ? 1 : 0;
+    EXPECT_EQ(avecPlages, 1);
 }
 
 // Code 3: P0020 in every mode, P0021, and the journal after each step.
