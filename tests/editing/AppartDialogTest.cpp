@@ -465,7 +465,27 @@ TEST_F(Dialogues, CentraleTelephoniqueEtSonJournal)
     EXPECT_EQ(a->GetPlatine(1)->GetNumTel(), "0612345678");
     EXPECT_EQ(relue(r, Erables, "Interphone rue")->GetJournal()->GetNBOperations(), depart.size() + 1);
 
-    // P0021: change the record twice: one change; then delete it: add + delete leave nothing
+    // a record added then deleted before any update: no trace in the journal
+    const QStringList apresCreation = journal();
+    d = ouvre("Cmdcreer");
+    saisit(d, "TxtAppart", "Apt 21");
+    saisit(d, "TxtTelApp", "0611");
+    saisit(d, "Txtnom(0)", "Passant");
+    clique(d, "CmdCre");
+    attendsRetour();
+    EXPECT_EQ(journal(), apresCreation + QStringList { "4:0018" });
+    clique(w.get(), "cmdPlatine(2)");
+    cliqueLigne(ligne(0, "Apt 21"));
+    d = ouvre("Cmdsupprimer");
+    EXPECT_EQ(d->objectName(), "P0021");
+    clique(d, "Cmdsup");
+    attendsRetour();
+    EXPECT_EQ(journal(), apresCreation);
+    EXPECT_EQ(compte(0, "Apt 21"), 0);
+    clique(w.get(), "cmdLecteur(4)");
+    EXPECT_EQ(compte(0, "Apt 21"), 1); // its key keeps it
+
+    // P0021: change the record twice: one change; then delete it
     clique(w.get(), "cmdPlatine(2)");
     EXPECT_EQ(ctx().vueGrille, VuePlatineRTC);
     for (const char *nom : { "Durand A", "Durand B" }) {
@@ -485,7 +505,10 @@ TEST_F(Dialogues, CentraleTelephoniqueEtSonJournal)
 
     // the key of Apt 20 (no serial): changes are not journaled; a read key is
     clique(w.get(), "cmdLecteur(4)");
-    ctx().centraleCourante->GetAppart(ctx().centraleCourante->GetNbAppart())->GetCle(1)->SetSerie("0102A0B0");
+    CCentrale *rue = ctx().centraleCourante;
+    for (qint32 i = 1; i <= rue->GetNbAppart(); ++i)
+        if (rue->GetAppart(i)->GetNom() == "Apt 20")
+            rue->GetAppart(i)->GetCle(1)->SetSerie("0102A0B0"); // as key reading leaves it
     w->remplitGrille();
     cliqueLigne(ligne(2, "0102A0B0"));
     d = ouvre("Cmdmodifier");
