@@ -26,6 +26,8 @@ long long valeur(const QString &chiffres)
 
 QString Refus::texte() const
 {
+    if (!valeurs.isEmpty())
+        return LitMessage(QStringLiteral("MsgBox"), cle, defaut, valeurs);
     return LitTexte(QStringLiteral("MsgBox"), cle, defaut);
 }
 

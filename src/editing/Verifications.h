@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // Checks run by the residence and unit dialogs before they change the
 // model. Each check stops at the first failure and says which message to
@@ -11,6 +12,8 @@ struct Refus {
     QString defaut; // its French text
     QString champ; // object name of the field to focus; empty: none
     bool vider = false; // the field is emptied first
+    QVariantList valeurs = {}; // X1, X2 … of the message, when it has any
+    QString remetA = {}; // not null: the field is given this text back first
 
     bool accepte() const { return cle.isEmpty(); }
     QString texte() const;

@@ -3,7 +3,10 @@
 //
 //   editing_screenshot OUT.png [FOLDER]   (run under xvfb-run for a real display)
 // With a folder, the unit dialog (creation, letter-box family ticked) and
-// the unit information box are saved there too, to check their layout.
+// the unit information box are saved there too, to check their layout, and
+// the apartment dialog, the record dialog and the door panel of a unit with
+// a door panel (screenshot-P0005.png, -P0007.png, -P0013.png).
+#include "app/Fenetres.h"
 #include "editing/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
@@ -14,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
@@ -37,6 +41,7 @@ int main(int argc, char **argv)
         return 1;
     }
     MainWindow fenetre;
+    EnregistreFenetres(fenetre);
     fenetre.show();
     if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000)) {
         std::fputs("the database was not read\n", stderr);
@@ -78,6 +83,45 @@ int main(int argc, char **argv)
         }) && capture("CmdMotpasse", "P0004.png", [](QWidget *) {
         }) && capture("cmdmodres", "P0002.png", [](QWidget *) {});
         if (!ok)
+            return 1;
+        choisit("cboresidence", QStringLiteral("Parc des Érables"));
+        choisit("cbocentrale", QStringLiteral("Portail"));
+        const bool apparts = capture("Cmdcreer", "screenshot-P0005.png", [](QWidget *d) {
+            d->findChild<QLineEdit *>("TxtAppart")->setText(QStringLiteral("Apt 11"));
+            d->findChild<QLineEdit *>("TxtLabel")->setText(QStringLiteral("Famille Lefèvre"));
+            d->findChild<QLineEdit *>("TxtNum")->setText(QStringLiteral("0011"));
+            d->findChild<QLineEdit *>("Txtnom(0)")->setText(QStringLiteral("LEFEVRE"));
+            d->findChild<QLineEdit *>("TxtId(0)")->setText(QStringLiteral("JEAN"));
+            d->findChild<QLineEdit *>("TxtAppel(0)")->setText(QStringLiteral("0011"));
+            d->findChild<QCheckBox *>("Chkdimanche")->setChecked(false);
+        });
+        fenetre.findChild<QPushButton *>("cmdPlatine(2)")->click();
+        const QModelIndex fiche = fenetre.grille().index(2, 0);
+        QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
+        QTest::qWait(100);
+        const bool fiches = capture("Cmdmodifier", "screenshot-P0007.png", [](QWidget *) {})
+            && capture("cmdVuPlatine", "screenshot-P0013.png", [](QWidget *d) {
+                   d->findChild<QPushButton *>("cmdsuivant")->click();
+                   d->findChild<QPushButton *>("cmdsuivant")->click();
+               });
+        // The other forms of the same dialogs, for a look at their layout.
+        choisit("cbocentrale", QStringLiteral("Interphone rue"));
+        const bool rtc = capture("Cmdcreer", "P0020.png", [](QWidget *) {});
+        fenetre.findChild<QPushButton *>("cmdPlatine(2)")->click();
+        QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
+        const bool rtcFiches = capture("Cmdsupprimer", "P0021.png", [](QWidget *) {});
+        fenetre.findChild<QPushButton *>("cmdLecteur(4)")->click();
+        QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
+        const bool rtcCle = capture("Cmdmodifier", "P0020-modification.png", [](QWidget *) {});
+        choisit("cboresidence", QStringLiteral("Les Tilleuls"));
+        choisit("cbocentrale", QStringLiteral("Hall A"));
+        QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
+        const bool cle = capture("Cmdmodifier", "P0006.png", [](QWidget *) {});
+        choisit("cboresidence", QStringLiteral("Résidence du Port"));
+        choisit("cbocentrale", QStringLiteral("Boîtes aux lettres"));
+        QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
+        const bool boites = capture("Cmdmodifier", "P0022.png", [](QWidget *) {});
+        if (!apparts || !fiches || !rtc || !rtcFiches || !rtcCle || !cle || !boites)
             return 1;
     }
     return 0;
