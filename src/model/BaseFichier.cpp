@@ -5,17 +5,23 @@
 #include "startup/CodePage.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
+#include "startup/NomsFichiers.h"
 #include "startup/Textes.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QVariantList>
 
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -160,8 +166,13 @@ private:
     std::optional<CJournal> litJournalHerite(const QString &nomCentrale)
     {
         const QString chemin = CheminJournalHerite(m_dossierJournaux, nomCentrale);
-        if (chemin.isEmpty())
+        // The file belongs to the first unit of that name in file order:
+        // it is consumed once the installation is saved, and a second unit
+        // of the same name (in this residence or another) would otherwise
+        // be sent the first one's changes by a later remote update.
+        if (chemin.isEmpty() || m_journauxPris.contains(chemin))
             return std::nullopt;
+        m_journauxPris.insert(chemin);
         const QFileInfo info(chemin);
         if (!info.exists() || info.isSymLink() || !info.isFile())
             return std::nullopt;
@@ -310,6 +321,7 @@ private:
     LecteurItems &m_items;
     TextesPartages m_partages;
     QString m_dossierJournaux;
+    QSet<QString> m_journauxPris;
     ResultatLecture &m_resultat;
     TexteRepete m_semaines;
     TexteRepete m_plages;
@@ -488,52 +500,41 @@ QString garderCopie(const QString &chemin, QByteArrayView octets)
 {
     const QString base = chemin + QStringLiteral(".damaged-") + dateCopie();
     QString copie = base;
-    for (int n = 2; QFileInfo::exists(copie) && n < 1000; ++n)
+    struct stat st;
+    for (int n = 2; ::lstat(NomNatif(copie).constData(), &st) == 0 && n < 1000; ++n)
         copie = base + u'-' + QString::number(n);
-    QSaveFile fichier(copie);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets.data(), octets.size()) != octets.size()
-        || !fichier.commit())
+    if (!EcritFichierAtomique(copie, octets).ok)
         return {};
     return copie;
 }
 
-bool synchroniseDossier(const QString &dossier)
+// The first item of every file: "v" and three numbers, as this version and
+// every older one write it ("v1.2.1").
+bool estVersion(QByteArrayView texte)
 {
-    const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
+    if (texte.size() < 6 || texte.size() > 32 || texte.front() != 'v')
         return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The current file becomes <file>.bak (a second name for the same bytes
-// where the file system allows it, else a copy).
-bool garderPrecedent(const QString &chemin, QString *raison)
-{
-    const QString bak = chemin + QStringLiteral(".bak");
-    const QString temporaire = bak + QStringLiteral(".tmp");
-    QFile::remove(temporaire);
-    const QByteArray source = QFile::encodeName(chemin);
-    const QByteArray cible = QFile::encodeName(temporaire);
-    if (::link(source.constData(), cible.constData()) != 0) {
-        QFile original(chemin);
-        if (!original.copy(temporaire)) {
-            *raison = original.errorString();
+    int nombres = 0;
+    qsizetype i = 1;
+    while (i < texte.size()) {
+        const qsizetype debut = i;
+        while (i < texte.size() && texte[i] >= '0' && texte[i] <= '9')
+            ++i;
+        if (i == debut)
             return false;
-        }
+        ++nombres;
+        if (i == texte.size())
+            break;
+        if (texte[i] != '.' || nombres == 3)
+            return false;
+        ++i;
     }
-    if (::rename(cible.constData(), QFile::encodeName(bak).constData()) != 0) {
-        *raison = QString::fromLocal8Bit(strerror(errno));
-        QFile::remove(temporaire);
-        return false;
-    }
-    return true;
+    return nombres == 3;
 }
 
 ResultatEcriture echecEcriture(const QString &chemin, const QString &raison)
 {
-    return { false, texteMsg("BaseEcriture", "Le fichier X1 n'a pas pu être enregistré : X2", { chemin, raison }) };
+    return { false, texteMsg("BaseEcriture", "Le fichier X1 n'a pas pu être enregistré : X2", { chemin, raison }), {} };
 }
 } // namespace
 
@@ -563,9 +564,22 @@ ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QStr
     try {
         if (items.finDeFichier())
             items.echec(texteMsg("BaseVide", "le fichier est vide"));
-        resultat.version = items.texte();
+        // Anything else (a file of zeros, another program's file, a file
+        // cut inside its first line) is not an empty installation.
+        const QByteArrayView version = items.texteBrut();
+        if (!estVersion(version))
+            throw ErreurLecture { texteMsg("BaseVersion",
+                                      "ce n'est pas un fichier de données : la première ligne n'est pas un numéro "
+                                      "de version"),
+                1 };
+        resultat.version = items.decode(version);
         LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat);
         lecteur.litResidences(out);
+        // Every writer ends the last item with a line end: without one the
+        // file was cut short, maybe inside that item.
+        if (octets.back() != '\n')
+            throw ErreurLecture { texteMsg("BaseCoupe", "le fichier est coupé : sa dernière ligne n'a pas de fin"),
+                qint64(std::count(octets.begin(), octets.end(), '\n')) + 1 };
         resultat.ok = true;
     } catch (const ErreurLecture &erreur) {
         resultat.ok = false;
@@ -575,25 +589,68 @@ ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QStr
     return resultat;
 }
 
+namespace {
+// The whole file, read only when it is a regular file (a FIFO or a device
+// would block or never end). An empty result with *erreur set on failure.
+QByteArray litFichier(const QByteArray &chemin, int *erreur, bool *absent, bool *pasFichier)
+{
+    *erreur = 0;
+    const int fd = ::open(chemin.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *erreur = errno;
+        *absent = errno == ENOENT;
+        return {};
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *erreur = errno;
+        *pasFichier = true;
+        ::close(fd);
+        return {};
+    }
+    QByteArray octets;
+    if (st.st_size > 0 && st.st_size < (qint64(1) << 40))
+        octets.reserve(qsizetype(st.st_size));
+    char tampon[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *erreur = errno;
+            ::close(fd);
+            return {};
+        }
+        if (n == 0)
+            break;
+        octets.append(tampon, qsizetype(n));
+    }
+    ::close(fd);
+    return octets;
+}
+} // namespace
+
 ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options)
 {
     out.Vide();
-    QFile fichier(chemin);
-    if (!fichier.exists()) {
+    int erreur = 0;
+    bool absent = false;
+    bool pasFichier = false;
+    const QByteArray octets = litFichier(NomNatif(chemin), &erreur, &absent, &pasFichier);
+    if (absent) {
         ResultatLecture resultat;
         resultat.ok = true;
         resultat.absent = true;
         return resultat;
     }
-    QByteArray octets;
-    if (fichier.open(QIODevice::ReadOnly))
-        octets = fichier.readAll();
-    if (!fichier.isOpen() || fichier.error() != QFileDevice::NoError) {
+    if (pasFichier || erreur) {
         ResultatLecture resultat;
-        resultat.erreur = texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1", { fichier.errorString() });
+        resultat.erreur = pasFichier
+            ? texteMsg("BasePasFichier", "ce n'est pas un fichier ordinaire")
+            : texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1",
+                  { QString::fromLocal8Bit(std::strerror(erreur)) });
         return resultat;
     }
-    fichier.close();
 
     const QString dossierJournaux = options.dossierJournaux.isEmpty()
         ? CheminSansCasse(QFileInfo(chemin).absoluteDir().filePath(QStringLiteral("RTC")))
@@ -614,36 +671,10 @@ QByteArray OctetsBase(const Residences &in)
     return octets;
 }
 
-ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octets)
-{
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        return echecEcriture(chemin, fichier.errorString());
-    if (fichier.write(octets.data(), octets.size()) != octets.size() || !fichier.flush()) {
-        const QString raison = fichier.errorString();
-        fichier.cancelWriting();
-        return echecEcriture(chemin, raison);
-    }
-    if (::fsync(fichier.handle()) != 0) {
-        const QString raison = QString::fromLocal8Bit(strerror(errno));
-        fichier.cancelWriting();
-        return echecEcriture(chemin, raison);
-    }
-    QString raison;
-    if (QFileInfo::exists(chemin) && !garderPrecedent(chemin, &raison)) {
-        fichier.cancelWriting();
-        return echecEcriture(chemin, raison);
-    }
-    if (!fichier.commit())
-        return echecEcriture(chemin, fichier.errorString());
-    synchroniseDossier(QFileInfo(chemin).absolutePath());
-    return { true, {} };
-}
-
-ResultatEcriture EcritBase(const QString &chemin, const Residences &in)
+ResultatEcriture EcritBase(const QString &chemin, const Residences &in, bool garderPrecedent)
 {
     const QByteArray octets = OctetsBase(in);
-    return EcritFichierAtomique(chemin, octets);
+    return EcritFichierAtomique(chemin, octets, garderPrecedent);
 }
 
 bool SupprimeJournauxHerites(const QStringList &fichiers)
@@ -681,6 +712,7 @@ ResultatLecture BaseDonnees::Charge(Residences &out)
     ResultatLecture resultat = LitBase(m_chemin, out);
     m_ecritureAutorisee = (resultat.ok && resultat.avertissements.isEmpty()) || !resultat.copieEndommagee.isEmpty();
     m_journauxHerites = resultat.journauxHerites;
+    m_precedentGarde = !resultat.copieEndommagee.isEmpty();
     return resultat;
 }
 
@@ -691,7 +723,11 @@ ResultatEcriture BaseDonnees::Sauve(const Residences &in)
             texteMsg("BaseProtegee",
                 "le fichier actuel n'a pas pu être lu entièrement "
                 "ni gardé à part ; il n'est pas remplacé."));
-    ResultatEcriture resultat = EcritBase(m_chemin, in);
+    // A damaged file was already kept aside: it does not push the last good
+    // backup out of <file>.bak.
+    ResultatEcriture resultat = EcritBase(m_chemin, in, !m_precedentGarde);
+    if (resultat.ok)
+        m_precedentGarde = false;
     if (resultat.ok && !m_journauxHerites.isEmpty()) {
         SupprimeJournauxHerites(m_journauxHerites);
         m_journauxHerites.clear();
