@@ -36,7 +36,47 @@ QString texteMsg(const char *cle, const char *defaut, const QVariantList &valeur
 
 // ---------------------------------------------------------------- reading
 
-std::optional<CJournal> litJournal(LecteurItems &items)
+// What the objects read so far take in memory, as an estimate, against the
+// budget of the file (BudgetMemoireLecture). Each object is counted with
+// its slot in its container and the allocator's own share; a text with its
+// characters and header.
+class BudgetLecture {
+public:
+    explicit BudgetLecture(qint64 max)
+        : m_max(max)
+    {
+    }
+
+    void ajoute(qint64 octets, const LecteurItems &items)
+    {
+        m_cout += octets;
+        if (m_cout > m_max)
+            items.echec(texteMsg("BaseTropDElements",
+                "le fichier contient bien plus d'éléments qu'une installation de cette taille ; il est sans doute "
+                "endommagé"));
+    }
+    void texte(const QString &texte, const LecteurItems &items)
+    {
+        if (!texte.isEmpty())
+            ajoute(32 + 2 * qint64(texte.size()), items);
+    }
+
+private:
+    qint64 m_cout = 0;
+    const qint64 m_max;
+};
+
+constexpr qint64 CoutCentrale = qint64(std::max({ sizeof(CCenVirdel), sizeof(CCenPro), sizeof(CCenBoite) })) + 32;
+constexpr qint64 CoutAppart = qint64(std::max({ sizeof(CAppartSeul), sizeof(CAppartPlatine), sizeof(CAppartRTC),
+                                  sizeof(CAppartBoite) }))
+    + 16;
+constexpr qint64 CoutResidence = qint64(sizeof(CResidence)) + 32;
+constexpr qint64 CoutCle = qint64(sizeof(CCleVirdel)) + 16;
+constexpr qint64 CoutFiche = qint64(std::max(sizeof(CPlatineCom), sizeof(CPlatineRTC))) + 16;
+constexpr qint64 CoutOperation = 2 * qint64(sizeof(CAction));
+constexpr qint64 CoutPlage = 2 * qint64(std::max(sizeof(CPlage), sizeof(CPorte)));
+
+std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget)
 {
     const QString id = items.texte();
     if (id == QLatin1String("JOURNALNULL"))
@@ -50,18 +90,28 @@ std::optional<CJournal> litJournal(LecteurItems &items)
     const qint32 n = items.compte();
     for (qint32 i = 0; i < n; ++i) {
         const quint8 code = items.octet();
-        journal.AjouteTelQuel(CAction(code, items.texte()));
+        const QString ident = items.texte();
+        budget.ajoute(CoutOperation, items);
+        budget.texte(ident, items);
+        journal.AjouteTelQuel(CAction(code, ident));
     }
     return journal;
 }
 } // namespace
 
+qint64 BudgetMemoireLecture(qint64 tailleFichier)
+{
+    return std::max(FacteurMemoireLecture * tailleFichier, PlancherMemoireLecture);
+}
+
 // Reads the structure of the file over the item reader, applying the
 // rules of each older version.
 class LecteurBase {
 public:
-    LecteurBase(LecteurItems &items, const QString &version, const QString &dossierJournaux, ResultatLecture &resultat)
+    LecteurBase(LecteurItems &items, const QString &version, const QString &dossierJournaux, ResultatLecture &resultat,
+        qint64 budget)
         : m_items(items)
+        , m_budget(budget)
         , m_dossierJournaux(dossierJournaux)
         , m_resultat(resultat)
         , m_ancienneDisposition(version <= QLatin1String(VersionAncienneDisposition))
@@ -77,7 +127,8 @@ public:
     {
         while (!m_items.finDeFichier()) {
             const qint32 nb = m_items.compte();
-            CResidence *residence = out.Ajoute(CResidence(m_items.texte()));
+            m_budget.ajoute(CoutResidence, m_items);
+            CResidence *residence = out.Ajoute(CResidence(texte()));
             for (qint32 i = 0; i < nb; ++i)
                 litCentrale(*residence);
             residence->Set_NbCentrale(nb);
@@ -94,23 +145,24 @@ private:
     {
         std::unique_ptr<CCentrale> centrale;
         qint32 nbApparts = 0;
+        m_budget.ajoute(CoutCentrale, m_items);
         if (m_ancienneDisposition) {
             nbApparts = m_items.compte();
-            const QString nom = m_items.texte();
+            const QString nom = texte();
             const qint32 code = m_items.nombre32();
             if (code < CodeVirdel || code > CodeProRTC)
                 codeInconnu(code);
             centrale = CreeCentrale(code);
             centrale->SetNom(nom);
-            centrale->SetMotdepasse(m_items.texte());
+            centrale->SetMotdepasse(texte());
             if (code == CodeVirdel) {
                 if (m_adresseAncienne)
-                    centrale->SetAdresse(m_items.texte());
+                    centrale->SetAdresse(texte());
                 for (qint16 porte = 1; porte <= 4; ++porte)
-                    centrale->SetNomPorte(m_items.texte(), porte);
+                    centrale->SetNomPorte(texte(), porte);
             } else {
-                centrale->SetNumCanon(m_items.texte());
-                centrale->SetNomPorte(m_items.texte(), 1);
+                centrale->SetNumCanon(texte());
+                centrale->SetNomPorte(texte(), 1);
             }
         } else {
             const qint32 code = m_items.nombre32();
@@ -118,27 +170,27 @@ private:
             if (!centrale)
                 codeInconnu(code);
             nbApparts = m_items.compte();
-            centrale->SetNom(m_items.texte());
+            centrale->SetNom(texte());
             switch (code) {
             case CodeVirdel:
-                centrale->SetMotdepasse(m_items.texte());
-                centrale->SetAdresse(m_items.texte());
+                centrale->SetMotdepasse(texte());
+                centrale->SetAdresse(texte());
                 for (qint16 porte = 1; porte <= 4; ++porte)
-                    centrale->SetNomPorte(m_items.texte(), porte);
+                    centrale->SetNomPorte(texte(), porte);
                 break;
             case CodeBoite:
                 centrale->SetNbBoite(m_items.nombre16());
                 centrale->SetNbTableaux(m_items.nombre16());
-                centrale->SetMotdepasse(m_items.texte());
-                centrale->SetNumCanon(m_items.texte());
-                centrale->SetNomPorte(m_items.texte(), 1);
+                centrale->SetMotdepasse(texte());
+                centrale->SetNumCanon(texte());
+                centrale->SetNomPorte(texte(), 1);
                 break;
             default:
-                centrale->SetMotdepasse(m_items.texte());
-                centrale->SetNumCanon(m_items.texte());
+                centrale->SetMotdepasse(texte());
+                centrale->SetNumCanon(texte());
                 if (code == CodeProRTC)
                     litPartieRtc(*centrale);
-                centrale->SetNomPorte(m_items.texte(), 1);
+                centrale->SetNomPorte(texte(), 1);
                 break;
             }
         }
@@ -151,11 +203,11 @@ private:
     void litPartieRtc(CCentrale &centrale)
     {
         if (m_journalEnLigne) {
-            centrale.SetNumTel(m_items.texte());
-            centrale.SetNumMAJ(m_items.texte());
+            centrale.SetNumTel(texte());
+            centrale.SetNumMAJ(texte());
             // The inline block is always consumed, so the rest of the file
             // stays in step; a leftover legacy file is older than it.
-            if (std::optional<CJournal> journal = litJournal(m_items))
+            if (std::optional<CJournal> journal = litJournal(m_items, m_budget))
                 centrale.SetJournal(std::move(*journal));
         } else if (m_journalHerite && !m_dossierJournaux.isEmpty()) {
             if (std::optional<CJournal> journal = litJournalHerite(centrale.GetNom()))
@@ -187,7 +239,7 @@ private:
         try {
             items.texte();
             items.texte();
-            std::optional<CJournal> journal = litJournal(items);
+            std::optional<CJournal> journal = litJournal(items, m_budget);
             m_resultat.journauxHerites << chemin;
             return journal;
         } catch (const ErreurLecture &erreur) {
@@ -201,6 +253,7 @@ private:
     {
         std::unique_ptr<CAppart> nouveau = centrale.NouvelAppart();
         const GenreAppart genre = nouveau->Genre();
+        m_budget.ajoute(CoutAppart, m_items);
         const qint32 nbCles = m_items.compte();
         qint32 nbFiches = 0;
         if (genre == GenreAppart::Seul && m_seulAvecNombreEnPlus)
@@ -217,7 +270,7 @@ private:
             nouveau->SetNumCombine(partage());
         }
         if (genre == GenreAppart::RTC)
-            nouveau->SetNumtel(m_items.texte());
+            nouveau->SetNumtel(texte());
         CAppart *appart = centrale.AjouteAppart(std::move(nouveau));
 
         const qint32 maxCles = MaxClesAppartLues(centrale.GetCentrale());
@@ -257,6 +310,7 @@ private:
 
     std::unique_ptr<CCleVirdel> litCle()
     {
+        m_budget.ajoute(CoutCle, m_items);
         auto cle = std::make_unique<CCleVirdel>(CCle::SansDefauts {});
         litSerie(*cle, m_items.texteBrut());
         cle->m_couleur = m_items.nombre32();
@@ -269,13 +323,14 @@ private:
         const qint32 nbPlages = m_items.compte();
         if (nbPortes == 0 && nbPlages == 0)
             return cle;
+        m_budget.ajoute(qint64(sizeof(CCle::Restrictions)) + 16 + CoutPlage * (qint64(nbPortes) + nbPlages), m_items);
         CCle::Restrictions &restrictions = cle->restrictions();
         for (qint32 i = 0; i < nbPlages; ++i) {
             const QString horaire = m_plages.depuis(m_items.texteBrut(), m_items);
             restrictions.plages.emplace_back(horaire, m_items.nombre32());
         }
         for (qint32 i = 0; i < nbPortes; ++i) {
-            const QString ouvre = m_items.texte();
+            const QString ouvre = texte();
             restrictions.portes.emplace_back(ouvre, m_items.nombre32());
         }
         cle->libereSiVide();
@@ -302,12 +357,13 @@ private:
 
     std::unique_ptr<CPlatine> litFiche(GenreAppart genre)
     {
+        m_budget.ajoute(CoutFiche, m_items);
         std::unique_ptr<CPlatine> fiche;
         if (genre == GenreAppart::RTC)
             fiche = std::make_unique<CPlatineRTC>();
         else
             fiche = std::make_unique<CPlatineCom>();
-        fiche->SetNom(m_items.texte());
+        fiche->SetNom(texte());
         fiche->SetId(partage());
         fiche->SetNumAppel(partage());
         if (genre == GenreAppart::RTC)
@@ -316,9 +372,23 @@ private:
         return fiche;
     }
 
-    QString partage() { return m_partages.depuis(m_items.texteBrut(), m_items); }
+    QString partage()
+    {
+        bool nouveau = false;
+        QString texte = m_partages.depuis(m_items.texteBrut(), m_items, &nouveau);
+        if (nouveau)
+            m_budget.texte(texte, m_items);
+        return texte;
+    }
+    QString texte()
+    {
+        QString texte = m_items.texte();
+        m_budget.texte(texte, m_items);
+        return texte;
+    }
 
     LecteurItems &m_items;
+    BudgetLecture m_budget;
     TextesPartages m_partages;
     QString m_dossierJournaux;
     QSet<QString> m_journauxPris;
@@ -573,7 +643,7 @@ ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QStr
                                       "de version"),
                 1 };
         resultat.version = items.decode(version);
-        LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat);
+        LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat, BudgetMemoireLecture(octets.size()));
         lecteur.litResidences(out);
         // Every writer ends the last item with a line end: without one the
         // file was cut short, maybe inside that item.

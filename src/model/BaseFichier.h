@@ -45,6 +45,15 @@ inline constexpr qint32 MaxFichesAppartPlatine = 500;
 inline constexpr qint32 MaxFichesAppartRTC = 400;
 qint32 MaxClesAppartLues(qint32 codeCentrale);
 
+// Memory budget of a read: the objects read from a file may take about
+// FacteurMemoireLecture times its size (a real installation takes about
+// three), or PlancherMemoireLecture for small files. A file beyond it is
+// made of millions of empty items, which no installation holds: it is
+// refused as damaged rather than allowed to exhaust the machine.
+inline constexpr qint64 FacteurMemoireLecture = 6;
+inline constexpr qint64 PlancherMemoireLecture = 64 * 1024 * 1024;
+qint64 BudgetMemoireLecture(qint64 tailleFichier);
+
 struct OptionsLecture {
     // Folder of the legacy journal files; empty: "RTC" beside the file.
     QString dossierJournaux;

@@ -416,6 +416,35 @@ TEST_F(Base, UnJournalSepareVaALaPremiereCentraleDeCeNom)
     EXPECT_EQ(lu.journauxHerites.size(), 1);
 }
 
+TEST_F(Base, DesMillionsDElementsVidesSontRefuses)
+{
+    // Items parted by commas: an empty apartment in five bytes, a hundred
+    // times that in memory. Such a file is refused once the objects read
+    // pass the budget, long before memory runs out.
+    struct Cas {
+        const char *nom;
+        QByteArray tete;
+        QByteArray element;
+    };
+    const Cas cas[] = {
+        { "apartments", "v1.2.1\r\n 1 \r\nR\r\n 1 \r\n 900000 \r\nC\r\n\r\n\r\n\r\n", "0,,,," },
+        { "residences", "v1.2.1\r\n", "0,," },
+        { "units", "v1.2.1\r\n 500000,R,", "1,0,,,,," },
+    };
+    for (const Cas &c : cas) {
+        QByteArray octets = c.tete;
+        while (octets.size() < 4 * 1024 * 1024)
+            octets += c.element;
+        octets += "\r\n";
+        Residences residences;
+        const ResultatLecture lu = LitBaseOctets(octets, residences);
+        EXPECT_FALSE(lu.ok) << c.nom;
+        EXPECT_TRUE(lu.erreur.contains("bien plus d'éléments")) << c.nom << ": " << lu.erreur.toStdString();
+    }
+    EXPECT_EQ(BudgetMemoireLecture(40 << 20), qint64(240) << 20);
+    EXPECT_EQ(BudgetMemoireLecture(1000), PlancherMemoireLecture);
+}
+
 TEST_F(Base, UnFichierEndommageNeSePerdPasALaSauvegarde)
 {
     const QByteArray endommage = lignes({ "v1.2.1", " 2 ", "R", " 1 ", " 0 ", "C", "", "", "", "", "", "", "", " 7 " });
