@@ -4,8 +4,8 @@
 
 #include "startup/CodePage.h"
 #include "startup/DataFolder.h"
-#include "startup/Parametres.h"
 #include "startup/NomsFichiers.h"
+#include "startup/Parametres.h"
 #include "startup/Textes.h"
 
 #include <QDateTime>
@@ -67,9 +67,8 @@ private:
 };
 
 constexpr qint64 CoutCentrale = qint64(std::max({ sizeof(CCenVirdel), sizeof(CCenPro), sizeof(CCenBoite) })) + 32;
-constexpr qint64 CoutAppart = qint64(std::max({ sizeof(CAppartSeul), sizeof(CAppartPlatine), sizeof(CAppartRTC),
-                                  sizeof(CAppartBoite) }))
-    + 16;
+constexpr qint64 CoutAppart
+    = qint64(std::max({ sizeof(CAppartSeul), sizeof(CAppartPlatine), sizeof(CAppartRTC), sizeof(CAppartBoite) })) + 16;
 constexpr qint64 CoutResidence = qint64(sizeof(CResidence)) + 32;
 constexpr qint64 CoutCle = qint64(sizeof(CCleVirdel)) + 16;
 constexpr qint64 CoutFiche = qint64(std::max(sizeof(CPlatineCom), sizeof(CPlatineRTC))) + 16;
@@ -715,10 +714,9 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     }
     if (pasFichier || erreur) {
         ResultatLecture resultat;
-        resultat.erreur = pasFichier
-            ? texteMsg("BasePasFichier", "ce n'est pas un fichier ordinaire")
-            : texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1",
-                  { QString::fromLocal8Bit(std::strerror(erreur)) });
+        resultat.erreur = pasFichier ? texteMsg("BasePasFichier", "ce n'est pas un fichier ordinaire")
+                                     : texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1",
+                                         { QString::fromLocal8Bit(std::strerror(erreur)) });
         return resultat;
     }
 

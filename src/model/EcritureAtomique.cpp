@@ -5,6 +5,7 @@
 
 #include <QVariantList>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -51,8 +52,7 @@ QString cause(int erreur)
 
 // Runs a system call of a step: the injected fault when a test asks for
 // one, else the call; -1 with errno set on failure.
-template <typename F>
-int etape(EtapeEcriture quoi, F &&appel)
+template <typename F> int etape(EtapeEcriture quoi, F &&appel)
 {
     if (const InjecteurFaute f = injecteur.load(std::memory_order_relaxed)) {
         if (const int erreur = f(quoi)) {
@@ -120,10 +120,15 @@ void oteRestes(const QByteArray &dossier, const QByteArray &nom)
         for (const QByteArray &prefixe : prefixes) {
             if (aOter || !entree.startsWith(prefixe))
                 continue;
+            // <pid>-<n>, digits only: any other name is not ours.
             const QByteArray reste = entree.mid(prefixe.size());
             const qsizetype tiret = reste.indexOf('-');
+            const QByteArray numero = tiret > 0 ? reste.mid(tiret + 1) : QByteArray();
+            if (numero.isEmpty()
+                || !std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
             bool ok = false;
-            const long pid = tiret > 0 ? reste.left(tiret).toLong(&ok) : 0;
+            const long pid = reste.left(tiret).toLong(&ok);
             if (!ok || pid <= 0)
                 continue;
             aOter = pid == long(::getpid()) || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
@@ -138,8 +143,8 @@ void oteRestes(const QByteArray &dossier, const QByteArray &nom)
 int creeTemporaire(const QByteArray &base, QByteArray *chemin, mode_t mode)
 {
     for (int essai = 0; essai < 100; ++essai) {
-        *chemin = base + QByteArray::number(qint64(::getpid())) + '-'
-            + QByteArray::number(compteurNoms.fetch_add(1) + 1);
+        *chemin
+            = base + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(compteurNoms.fetch_add(1) + 1);
         const int fd = etape(EtapeEcriture::Creation,
             [&] { return ::open(chemin->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
         if (fd >= 0 || errno != EEXIST)
@@ -274,8 +279,9 @@ ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octe
         struct stat st;
         if (::lstat(bak.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             return echec(nomCible,
-                texteMsg("EcritBakPasFichier", "X1 n'est pas un fichier ordinaire : la copie précédente ne peut pas y "
-                                                "être gardée",
+                texteMsg("EcritBakPasFichier",
+                    "X1 n'est pas un fichier ordinaire : la copie précédente ne peut pas y "
+                    "être gardée",
                     { NomDepuisNatif(bak) }));
     }
 
@@ -336,8 +342,8 @@ ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octe
                     ::unlink(second.constData());
                     ::unlink(temporaire.constData());
                     return echec(nomCible,
-                        texteMsg("EcritCopiePrecedente", "la copie précédente n'a pas pu être préparée : X1",
-                            { cause(e) }));
+                        texteMsg(
+                            "EcritCopiePrecedente", "la copie précédente n'a pas pu être préparée : X1", { cause(e) }));
                 }
                 fait = true;
             }
@@ -356,9 +362,9 @@ ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octe
             ::unlink(second.constData());
         return echec(nomCible, cause(e));
     }
-    if (!second.isEmpty()
-        && etape(EtapeEcriture::RenommeSauvegarde, [&] { return ::rename(second.constData(), bak.constData()); })
-            != 0) {
+    if (!second.isEmpty() && etape(EtapeEcriture::RenommeSauvegarde, [&] {
+            return ::rename(second.constData(), bak.constData());
+        }) != 0) {
         const int e = errno;
         ::unlink(second.constData());
         return { false,

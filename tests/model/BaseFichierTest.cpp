@@ -402,8 +402,8 @@ TEST_F(Base, UnJournalSepareVaALaPremiereCentraleDeCeNom)
     base += centrale("Quai") + centrale("Quai");
     base += lignes({ " 1 ", "R2" }) + centrale("Quai");
     env.write("Base.sgbd", base);
-    env.write("RTC/Quai.jrl",
-        lignes({ "Quai", "1111", "MAJ-9", " 1 ", " 2 ", " 3 ", " 4 ", " 1 " }) + " 1 0A1B2C3D\r\n");
+    env.write(
+        "RTC/Quai.jrl", lignes({ "Quai", "1111", "MAJ-9", " 1 ", " 2 ", " 3 ", " 4 ", " 1 " }) + " 1 0A1B2C3D\r\n");
     Residences residences;
     const ResultatLecture lu = LitBase(env.file("Base.sgbd"), residences);
     ASSERT_TRUE(lu.ok) << lu.erreur.toStdString() << " line " << lu.ligne;

@@ -134,7 +134,9 @@ TEST_F(CommandeDb, ConvertRefuseTantQueLeProgrammeTientLaBase)
 TEST_F(CommandeDb, UnNomQuiNEstPasDeLUtf8EstLuEtEcritTelQuel)
 {
     const QByteArray dossier = QFile::encodeName(env.path());
-    const QByteArray entree = dossier + "/entr\xe9" "e.sgbd"; // Latin-1, as on an old USB stick
+    const QByteArray entree = dossier
+        + "/entr\xe9"
+          "e.sgbd"; // Latin-1, as on an old USB stick
     const QByteArray sortie = dossier + "/sorti\xe9.sgbd";
     const QByteArray octets = "v1.2.1\r\n 0 \r\nR\r\n";
     const int fd = ::open(entree.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -158,7 +160,10 @@ TEST_F(CommandeDb, UnNomQuiNEstPasDeLUtf8EstLuEtEcritTelQuel)
         ::closedir(d);
     }
     std::sort(noms.begin(), noms.end());
-    EXPECT_EQ(noms, QList<QByteArray>({ "entr\xe9" "e.sgbd", "sorti\xe9.sgbd" }));
+    EXPECT_EQ(noms,
+        QList<QByteArray>({ "entr\xe9"
+                            "e.sgbd",
+            "sorti\xe9.sgbd" }));
 }
 
 TEST(NomsFichiers, AllerRetourSansPerte)

@@ -52,7 +52,8 @@ protected:
     // Every entry of the folder but the given ones: leftovers.
     QStringList restes(const QString &dossier, const QStringList &attendus) const
     {
-        QStringList tout = QDir(dossier).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList tout
+            = QDir(dossier).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString &a : attendus)
             tout.removeAll(a);
         return tout;
@@ -259,9 +260,9 @@ void tueA(EtapeEcriture etape, const QString &chemin, const QByteArray &octets)
 
 TEST_F(Sauvegarde, LesRestesDUneSauvegardeTueeSontOtes)
 {
-    const EtapeEcriture etapes[] = { EtapeEcriture::Ecriture, EtapeEcriture::Synchro, EtapeEcriture::Fermeture,
-        EtapeEcriture::LienPrecedent, EtapeEcriture::RenommeFichier, EtapeEcriture::RenommeSauvegarde,
-        EtapeEcriture::SynchroDossier };
+    const EtapeEcriture etapes[]
+        = { EtapeEcriture::Ecriture, EtapeEcriture::Synchro, EtapeEcriture::Fermeture, EtapeEcriture::LienPrecedent,
+              EtapeEcriture::RenommeFichier, EtapeEcriture::RenommeSauvegarde, EtapeEcriture::SynchroDossier };
     // With hard links, and as on FAT or a network share without them (the
     // backup is then a full copy, the largest leftover).
     for (const bool liens : { true, false }) {
@@ -290,8 +291,11 @@ TEST_F(Sauvegarde, LesRestesDUneSauvegardeTueeSontOtes)
     // older version used for its backup copy is removed.
     env.write("Base.sgbd.tmp-1-1", "en cours");
     env.write("Base.sgbd.bak.tmp", "ancienne version");
+    // Names that merely look alike are the installer's own files.
+    env.write("Base.sgbd.tmp-999999-copie", "a moi");
     ASSERT_TRUE(EcritFichierAtomique(chemin, Courant).ok);
-    EXPECT_EQ(restes(env.path(), { "Base.sgbd", "Base.sgbd.bak" }), QStringList({ "Base.sgbd.tmp-1-1" }));
+    EXPECT_EQ(restes(env.path(), { "Base.sgbd", "Base.sgbd.bak" }),
+        QStringList({ "Base.sgbd.tmp-1-1", "Base.sgbd.tmp-999999-copie" }));
 }
 
 // Three saves on a real FAT file system (no hard links, no owners), where
@@ -334,7 +338,8 @@ TEST_F(Sauvegarde, SurUnDisqueFat)
     f.close();
     bak.close();
     // FAT names are case-insensitive and short-name-mangled; only ours remain.
-    EXPECT_EQ(QDir(point).entryList(QDir::Files).size(), 2) << QDir(point).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(QDir(point).entryList(QDir::Files).size(), 2)
+        << QDir(point).entryList(QDir::Files).join(' ').toStdString();
     QProcess umount;
     umount.start("umount", { point });
     umount.waitForFinished(30000);
