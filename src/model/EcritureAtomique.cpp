@@ -298,7 +298,7 @@ ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octe
         struct stat nouveau;
         if (::fstat(fd, &nouveau) == 0) {
             if ((nouveau.st_uid != actuel.st_uid || nouveau.st_gid != actuel.st_gid)
-                && ::fchown(fd, actuel.st_uid, actuel.st_gid) != 0)
+                && etape(EtapeEcriture::Proprietaire, [&] { return ::fchown(fd, actuel.st_uid, actuel.st_gid); }) != 0)
                 avertissement = texteMsg("EcritProprietaire",
                     "Le fichier X1 a été enregistré, mais son propriétaire (utilisateur X2, groupe X3) n'a pas pu "
                     "être gardé : X4",

@@ -60,6 +60,7 @@ enum class EtapeEcriture {
     RenommeFichier, // the new file over the target
     RenommeSauvegarde, // the second name over <name>.bak
     SynchroDossier, // fsync of the folder
+    Proprietaire, // fchown of the temporary file to the old file's owner
 };
 using InjecteurFaute = int (*)(EtapeEcriture);
 void DefinitInjecteurFaute(InjecteurFaute injecteur);

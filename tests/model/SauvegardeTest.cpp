@@ -192,6 +192,13 @@ TEST_F(Sauvegarde, ProprietaireEtDroitsGardes)
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Where the owner cannot be given back, the save succeeds and says so.
+    const Faute faute(EtapeEcriture::Proprietaire, EPERM);
+    const ResultatEcriture sansDroit = EcritFichierAtomique(chemin, Nouveau);
+    EXPECT_TRUE(sansDroit.ok) << sansDroit.erreur.toStdString();
+    EXPECT_TRUE(sansDroit.avertissement.contains("propriétaire")) << sansDroit.avertissement.toStdString();
+    EXPECT_EQ(env.read("Base.sgbd"), Nouveau);
 }
 
 TEST_F(Sauvegarde, DisqueTropPetitDitSaCause)
