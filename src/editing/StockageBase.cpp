@@ -19,11 +19,19 @@ public:
     IssueBase ecrit(const Residences &residences) override
     {
         const ResultatEcriture r = m_base.Sauve(residences);
-        return { r.ok, r.erreur };
+        if (!r.ok)
+            return { false, r.erreur };
+        // A warning (the owner of the file could not be kept) is told once,
+        // not at every save.
+        if (r.avertissement == m_dernierAvertissement)
+            return { true, {} };
+        m_dernierAvertissement = r.avertissement;
+        return { true, r.avertissement };
     }
 
 private:
     BaseDonnees m_base;
+    QString m_dernierAvertissement;
 };
 } // namespace
 

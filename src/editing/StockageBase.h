@@ -12,7 +12,8 @@ class Residences;
 struct IssueBase {
     bool reussi = true;
     // Read: the whole message for the installer (where reading stopped,
-    // where the original was kept). Write: the reason it failed.
+    // where the original was kept). Write: the reason it failed, or, on
+    // success, a warning to show once (the file's owner could not be kept).
     QString message;
 };
 

@@ -4,6 +4,7 @@
 
 #include "startup/CodePage.h"
 #include "startup/DataFolder.h"
+#include "startup/NomsFichiers.h"
 #include "startup/Parametres.h"
 #include "startup/Textes.h"
 
@@ -11,11 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QVariantList>
 
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +36,46 @@ QString texteMsg(const char *cle, const char *defaut, const QVariantList &valeur
 
 // ---------------------------------------------------------------- reading
 
-std::optional<CJournal> litJournal(LecteurItems &items)
+// What the objects read so far take in memory, as an estimate, against the
+// budget of the file (BudgetMemoireLecture). Each object is counted with
+// its slot in its container and the allocator's own share; a text with its
+// characters and header.
+class BudgetLecture {
+public:
+    explicit BudgetLecture(qint64 max)
+        : m_max(max)
+    {
+    }
+
+    void ajoute(qint64 octets, const LecteurItems &items)
+    {
+        m_cout += octets;
+        if (m_cout > m_max)
+            items.echec(texteMsg("BaseTropDElements",
+                "le fichier contient bien plus d'éléments qu'une installation de cette taille ; il est sans doute "
+                "endommagé"));
+    }
+    void texte(const QString &texte, const LecteurItems &items)
+    {
+        if (!texte.isEmpty())
+            ajoute(32 + 2 * qint64(texte.size()), items);
+    }
+
+private:
+    qint64 m_cout = 0;
+    const qint64 m_max;
+};
+
+constexpr qint64 CoutCentrale = qint64(std::max({ sizeof(CCenVirdel), sizeof(CCenPro), sizeof(CCenBoite) })) + 32;
+constexpr qint64 CoutAppart
+    = qint64(std::max({ sizeof(CAppartSeul), sizeof(CAppartPlatine), sizeof(CAppartRTC), sizeof(CAppartBoite) })) + 16;
+constexpr qint64 CoutResidence = qint64(sizeof(CResidence)) + 32;
+constexpr qint64 CoutCle = qint64(sizeof(CCleVirdel)) + 16;
+constexpr qint64 CoutFiche = qint64(std::max(sizeof(CPlatineCom), sizeof(CPlatineRTC))) + 16;
+constexpr qint64 CoutOperation = 2 * qint64(sizeof(CAction));
+constexpr qint64 CoutPlage = 2 * qint64(std::max(sizeof(CPlage), sizeof(CPorte)));
+
+std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget)
 {
     const QString id = items.texte();
     if (id == QLatin1String("JOURNALNULL"))
@@ -44,18 +89,28 @@ std::optional<CJournal> litJournal(LecteurItems &items)
     const qint32 n = items.compte();
     for (qint32 i = 0; i < n; ++i) {
         const quint8 code = items.octet();
-        journal.AjouteTelQuel(CAction(code, items.texte()));
+        const QString ident = items.texte();
+        budget.ajoute(CoutOperation, items);
+        budget.texte(ident, items);
+        journal.AjouteTelQuel(CAction(code, ident));
     }
     return journal;
 }
 } // namespace
 
+qint64 BudgetMemoireLecture(qint64 tailleFichier)
+{
+    return std::max(FacteurMemoireLecture * tailleFichier, PlancherMemoireLecture);
+}
+
 // Reads the structure of the file over the item reader, applying the
 // rules of each older version.
 class LecteurBase {
 public:
-    LecteurBase(LecteurItems &items, const QString &version, const QString &dossierJournaux, ResultatLecture &resultat)
+    LecteurBase(LecteurItems &items, const QString &version, const QString &dossierJournaux, ResultatLecture &resultat,
+        qint64 budget)
         : m_items(items)
+        , m_budget(budget)
         , m_dossierJournaux(dossierJournaux)
         , m_resultat(resultat)
         , m_ancienneDisposition(version <= QLatin1String(VersionAncienneDisposition))
@@ -71,7 +126,8 @@ public:
     {
         while (!m_items.finDeFichier()) {
             const qint32 nb = m_items.compte();
-            CResidence *residence = out.Ajoute(CResidence(m_items.texte()));
+            m_budget.ajoute(CoutResidence, m_items);
+            CResidence *residence = out.Ajoute(CResidence(texte()));
             for (qint32 i = 0; i < nb; ++i)
                 litCentrale(*residence);
             residence->Set_NbCentrale(nb);
@@ -88,23 +144,24 @@ private:
     {
         std::unique_ptr<CCentrale> centrale;
         qint32 nbApparts = 0;
+        m_budget.ajoute(CoutCentrale, m_items);
         if (m_ancienneDisposition) {
             nbApparts = m_items.compte();
-            const QString nom = m_items.texte();
+            const QString nom = texte();
             const qint32 code = m_items.nombre32();
             if (code < CodeVirdel || code > CodeProRTC)
                 codeInconnu(code);
             centrale = CreeCentrale(code);
             centrale->SetNom(nom);
-            centrale->SetMotdepasse(m_items.texte());
+            centrale->SetMotdepasse(texte());
             if (code == CodeVirdel) {
                 if (m_adresseAncienne)
-                    centrale->SetAdresse(m_items.texte());
+                    centrale->SetAdresse(texte());
                 for (qint16 porte = 1; porte <= 4; ++porte)
-                    centrale->SetNomPorte(m_items.texte(), porte);
+                    centrale->SetNomPorte(texte(), porte);
             } else {
-                centrale->SetNumCanon(m_items.texte());
-                centrale->SetNomPorte(m_items.texte(), 1);
+                centrale->SetNumCanon(texte());
+                centrale->SetNomPorte(texte(), 1);
             }
         } else {
             const qint32 code = m_items.nombre32();
@@ -112,27 +169,27 @@ private:
             if (!centrale)
                 codeInconnu(code);
             nbApparts = m_items.compte();
-            centrale->SetNom(m_items.texte());
+            centrale->SetNom(texte());
             switch (code) {
             case CodeVirdel:
-                centrale->SetMotdepasse(m_items.texte());
-                centrale->SetAdresse(m_items.texte());
+                centrale->SetMotdepasse(texte());
+                centrale->SetAdresse(texte());
                 for (qint16 porte = 1; porte <= 4; ++porte)
-                    centrale->SetNomPorte(m_items.texte(), porte);
+                    centrale->SetNomPorte(texte(), porte);
                 break;
             case CodeBoite:
                 centrale->SetNbBoite(m_items.nombre16());
                 centrale->SetNbTableaux(m_items.nombre16());
-                centrale->SetMotdepasse(m_items.texte());
-                centrale->SetNumCanon(m_items.texte());
-                centrale->SetNomPorte(m_items.texte(), 1);
+                centrale->SetMotdepasse(texte());
+                centrale->SetNumCanon(texte());
+                centrale->SetNomPorte(texte(), 1);
                 break;
             default:
-                centrale->SetMotdepasse(m_items.texte());
-                centrale->SetNumCanon(m_items.texte());
+                centrale->SetMotdepasse(texte());
+                centrale->SetNumCanon(texte());
                 if (code == CodeProRTC)
                     litPartieRtc(*centrale);
-                centrale->SetNomPorte(m_items.texte(), 1);
+                centrale->SetNomPorte(texte(), 1);
                 break;
             }
         }
@@ -145,11 +202,11 @@ private:
     void litPartieRtc(CCentrale &centrale)
     {
         if (m_journalEnLigne) {
-            centrale.SetNumTel(m_items.texte());
-            centrale.SetNumMAJ(m_items.texte());
+            centrale.SetNumTel(texte());
+            centrale.SetNumMAJ(texte());
             // The inline block is always consumed, so the rest of the file
             // stays in step; a leftover legacy file is older than it.
-            if (std::optional<CJournal> journal = litJournal(m_items))
+            if (std::optional<CJournal> journal = litJournal(m_items, m_budget))
                 centrale.SetJournal(std::move(*journal));
         } else if (m_journalHerite && !m_dossierJournaux.isEmpty()) {
             if (std::optional<CJournal> journal = litJournalHerite(centrale.GetNom()))
@@ -160,8 +217,13 @@ private:
     std::optional<CJournal> litJournalHerite(const QString &nomCentrale)
     {
         const QString chemin = CheminJournalHerite(m_dossierJournaux, nomCentrale);
-        if (chemin.isEmpty())
+        // The file belongs to the first unit of that name in file order:
+        // it is consumed once the installation is saved, and a second unit
+        // of the same name (in this residence or another) would otherwise
+        // be sent the first one's changes by a later remote update.
+        if (chemin.isEmpty() || m_journauxPris.contains(chemin))
             return std::nullopt;
+        m_journauxPris.insert(chemin);
         const QFileInfo info(chemin);
         if (!info.exists() || info.isSymLink() || !info.isFile())
             return std::nullopt;
@@ -176,7 +238,7 @@ private:
         try {
             items.texte();
             items.texte();
-            std::optional<CJournal> journal = litJournal(items);
+            std::optional<CJournal> journal = litJournal(items, m_budget);
             m_resultat.journauxHerites << chemin;
             return journal;
         } catch (const ErreurLecture &erreur) {
@@ -190,6 +252,7 @@ private:
     {
         std::unique_ptr<CAppart> nouveau = centrale.NouvelAppart();
         const GenreAppart genre = nouveau->Genre();
+        m_budget.ajoute(CoutAppart, m_items);
         const qint32 nbCles = m_items.compte();
         qint32 nbFiches = 0;
         if (genre == GenreAppart::Seul && m_seulAvecNombreEnPlus)
@@ -206,7 +269,7 @@ private:
             nouveau->SetNumCombine(partage());
         }
         if (genre == GenreAppart::RTC)
-            nouveau->SetNumtel(m_items.texte());
+            nouveau->SetNumtel(texte());
         CAppart *appart = centrale.AjouteAppart(std::move(nouveau));
 
         const qint32 maxCles = MaxClesAppartLues(centrale.GetCentrale());
@@ -246,6 +309,7 @@ private:
 
     std::unique_ptr<CCleVirdel> litCle()
     {
+        m_budget.ajoute(CoutCle, m_items);
         auto cle = std::make_unique<CCleVirdel>(CCle::SansDefauts {});
         litSerie(*cle, m_items.texteBrut());
         cle->m_couleur = m_items.nombre32();
@@ -258,13 +322,14 @@ private:
         const qint32 nbPlages = m_items.compte();
         if (nbPortes == 0 && nbPlages == 0)
             return cle;
+        m_budget.ajoute(qint64(sizeof(CCle::Restrictions)) + 16 + CoutPlage * (qint64(nbPortes) + nbPlages), m_items);
         CCle::Restrictions &restrictions = cle->restrictions();
         for (qint32 i = 0; i < nbPlages; ++i) {
             const QString horaire = m_plages.depuis(m_items.texteBrut(), m_items);
             restrictions.plages.emplace_back(horaire, m_items.nombre32());
         }
         for (qint32 i = 0; i < nbPortes; ++i) {
-            const QString ouvre = m_items.texte();
+            const QString ouvre = texte();
             restrictions.portes.emplace_back(ouvre, m_items.nombre32());
         }
         cle->libereSiVide();
@@ -291,12 +356,13 @@ private:
 
     std::unique_ptr<CPlatine> litFiche(GenreAppart genre)
     {
+        m_budget.ajoute(CoutFiche, m_items);
         std::unique_ptr<CPlatine> fiche;
         if (genre == GenreAppart::RTC)
             fiche = std::make_unique<CPlatineRTC>();
         else
             fiche = std::make_unique<CPlatineCom>();
-        fiche->SetNom(m_items.texte());
+        fiche->SetNom(texte());
         fiche->SetId(partage());
         fiche->SetNumAppel(partage());
         if (genre == GenreAppart::RTC)
@@ -305,11 +371,26 @@ private:
         return fiche;
     }
 
-    QString partage() { return m_partages.depuis(m_items.texteBrut(), m_items); }
+    QString partage()
+    {
+        bool nouveau = false;
+        QString texte = m_partages.depuis(m_items.texteBrut(), m_items, &nouveau);
+        if (nouveau)
+            m_budget.texte(texte, m_items);
+        return texte;
+    }
+    QString texte()
+    {
+        QString texte = m_items.texte();
+        m_budget.texte(texte, m_items);
+        return texte;
+    }
 
     LecteurItems &m_items;
+    BudgetLecture m_budget;
     TextesPartages m_partages;
     QString m_dossierJournaux;
+    QSet<QString> m_journauxPris;
     ResultatLecture &m_resultat;
     TexteRepete m_semaines;
     TexteRepete m_plages;
@@ -488,52 +569,41 @@ QString garderCopie(const QString &chemin, QByteArrayView octets)
 {
     const QString base = chemin + QStringLiteral(".damaged-") + dateCopie();
     QString copie = base;
-    for (int n = 2; QFileInfo::exists(copie) && n < 1000; ++n)
+    struct stat st;
+    for (int n = 2; ::lstat(NomNatif(copie).constData(), &st) == 0 && n < 1000; ++n)
         copie = base + u'-' + QString::number(n);
-    QSaveFile fichier(copie);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets.data(), octets.size()) != octets.size()
-        || !fichier.commit())
+    if (!EcritFichierAtomique(copie, octets).ok)
         return {};
     return copie;
 }
 
-bool synchroniseDossier(const QString &dossier)
+// The first item of every file: "v" and three numbers, as this version and
+// every older one write it ("v1.2.1").
+bool estVersion(QByteArrayView texte)
 {
-    const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
+    if (texte.size() < 6 || texte.size() > 32 || texte.front() != 'v')
         return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The current file becomes <file>.bak (a second name for the same bytes
-// where the file system allows it, else a copy).
-bool garderPrecedent(const QString &chemin, QString *raison)
-{
-    const QString bak = chemin + QStringLiteral(".bak");
-    const QString temporaire = bak + QStringLiteral(".tmp");
-    QFile::remove(temporaire);
-    const QByteArray source = QFile::encodeName(chemin);
-    const QByteArray cible = QFile::encodeName(temporaire);
-    if (::link(source.constData(), cible.constData()) != 0) {
-        QFile original(chemin);
-        if (!original.copy(temporaire)) {
-            *raison = original.errorString();
+    int nombres = 0;
+    qsizetype i = 1;
+    while (i < texte.size()) {
+        const qsizetype debut = i;
+        while (i < texte.size() && texte[i] >= '0' && texte[i] <= '9')
+            ++i;
+        if (i == debut)
             return false;
-        }
+        ++nombres;
+        if (i == texte.size())
+            break;
+        if (texte[i] != '.' || nombres == 3)
+            return false;
+        ++i;
     }
-    if (::rename(cible.constData(), QFile::encodeName(bak).constData()) != 0) {
-        *raison = QString::fromLocal8Bit(strerror(errno));
-        QFile::remove(temporaire);
-        return false;
-    }
-    return true;
+    return nombres == 3;
 }
 
 ResultatEcriture echecEcriture(const QString &chemin, const QString &raison)
 {
-    return { false, texteMsg("BaseEcriture", "Le fichier X1 n'a pas pu être enregistré : X2", { chemin, raison }) };
+    return { false, texteMsg("BaseEcriture", "Le fichier X1 n'a pas pu être enregistré : X2", { chemin, raison }), {} };
 }
 } // namespace
 
@@ -563,9 +633,22 @@ ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QStr
     try {
         if (items.finDeFichier())
             items.echec(texteMsg("BaseVide", "le fichier est vide"));
-        resultat.version = items.texte();
-        LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat);
+        // Anything else (a file of zeros, another program's file, a file
+        // cut inside its first line) is not an empty installation.
+        const QByteArrayView version = items.texteBrut();
+        if (!estVersion(version))
+            throw ErreurLecture { texteMsg("BaseVersion",
+                                      "ce n'est pas un fichier de données : la première ligne n'est pas un numéro "
+                                      "de version"),
+                1 };
+        resultat.version = items.decode(version);
+        LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat, BudgetMemoireLecture(octets.size()));
         lecteur.litResidences(out);
+        // Every writer ends the last item with a line end: without one the
+        // file was cut short, maybe inside that item.
+        if (octets.back() != '\n')
+            throw ErreurLecture { texteMsg("BaseCoupe", "le fichier est coupé : sa dernière ligne n'a pas de fin"),
+                qint64(std::count(octets.begin(), octets.end(), '\n')) + 1 };
         resultat.ok = true;
     } catch (const ErreurLecture &erreur) {
         resultat.ok = false;
@@ -575,25 +658,67 @@ ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QStr
     return resultat;
 }
 
+namespace {
+// The whole file, read only when it is a regular file (a FIFO or a device
+// would block or never end). An empty result with *erreur set on failure.
+QByteArray litFichier(const QByteArray &chemin, int *erreur, bool *absent, bool *pasFichier)
+{
+    *erreur = 0;
+    const int fd = ::open(chemin.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *erreur = errno;
+        *absent = errno == ENOENT;
+        return {};
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *erreur = errno;
+        *pasFichier = true;
+        ::close(fd);
+        return {};
+    }
+    QByteArray octets;
+    if (st.st_size > 0 && st.st_size < (qint64(1) << 40))
+        octets.reserve(qsizetype(st.st_size));
+    char tampon[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *erreur = errno;
+            ::close(fd);
+            return {};
+        }
+        if (n == 0)
+            break;
+        octets.append(tampon, qsizetype(n));
+    }
+    ::close(fd);
+    return octets;
+}
+} // namespace
+
 ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options)
 {
     out.Vide();
-    QFile fichier(chemin);
-    if (!fichier.exists()) {
+    int erreur = 0;
+    bool absent = false;
+    bool pasFichier = false;
+    const QByteArray octets = litFichier(NomNatif(chemin), &erreur, &absent, &pasFichier);
+    if (absent) {
         ResultatLecture resultat;
         resultat.ok = true;
         resultat.absent = true;
         return resultat;
     }
-    QByteArray octets;
-    if (fichier.open(QIODevice::ReadOnly))
-        octets = fichier.readAll();
-    if (!fichier.isOpen() || fichier.error() != QFileDevice::NoError) {
+    if (pasFichier || erreur) {
         ResultatLecture resultat;
-        resultat.erreur = texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1", { fichier.errorString() });
+        resultat.erreur = pasFichier ? texteMsg("BasePasFichier", "ce n'est pas un fichier ordinaire")
+                                     : texteMsg("BaseOuverture", "le fichier ne peut pas être lu : X1",
+                                         { QString::fromLocal8Bit(std::strerror(erreur)) });
         return resultat;
     }
-    fichier.close();
 
     const QString dossierJournaux = options.dossierJournaux.isEmpty()
         ? CheminSansCasse(QFileInfo(chemin).absoluteDir().filePath(QStringLiteral("RTC")))
@@ -614,36 +739,10 @@ QByteArray OctetsBase(const Residences &in)
     return octets;
 }
 
-ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octets)
-{
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        return echecEcriture(chemin, fichier.errorString());
-    if (fichier.write(octets.data(), octets.size()) != octets.size() || !fichier.flush()) {
-        const QString raison = fichier.errorString();
-        fichier.cancelWriting();
-        return echecEcriture(chemin, raison);
-    }
-    if (::fsync(fichier.handle()) != 0) {
-        const QString raison = QString::fromLocal8Bit(strerror(errno));
-        fichier.cancelWriting();
-        return echecEcriture(chemin, raison);
-    }
-    QString raison;
-    if (QFileInfo::exists(chemin) && !garderPrecedent(chemin, &raison)) {
-        fichier.cancelWriting();
-        return echecEcriture(chemin, raison);
-    }
-    if (!fichier.commit())
-        return echecEcriture(chemin, fichier.errorString());
-    synchroniseDossier(QFileInfo(chemin).absolutePath());
-    return { true, {} };
-}
-
-ResultatEcriture EcritBase(const QString &chemin, const Residences &in)
+ResultatEcriture EcritBase(const QString &chemin, const Residences &in, bool garderPrecedent)
 {
     const QByteArray octets = OctetsBase(in);
-    return EcritFichierAtomique(chemin, octets);
+    return EcritFichierAtomique(chemin, octets, garderPrecedent);
 }
 
 bool SupprimeJournauxHerites(const QStringList &fichiers)
@@ -681,6 +780,7 @@ ResultatLecture BaseDonnees::Charge(Residences &out)
     ResultatLecture resultat = LitBase(m_chemin, out);
     m_ecritureAutorisee = (resultat.ok && resultat.avertissements.isEmpty()) || !resultat.copieEndommagee.isEmpty();
     m_journauxHerites = resultat.journauxHerites;
+    m_precedentGarde = !resultat.copieEndommagee.isEmpty();
     return resultat;
 }
 
@@ -691,7 +791,11 @@ ResultatEcriture BaseDonnees::Sauve(const Residences &in)
             texteMsg("BaseProtegee",
                 "le fichier actuel n'a pas pu être lu entièrement "
                 "ni gardé à part ; il n'est pas remplacé."));
-    ResultatEcriture resultat = EcritBase(m_chemin, in);
+    // A damaged file was already kept aside: it does not push the last good
+    // backup out of <file>.bak.
+    ResultatEcriture resultat = EcritBase(m_chemin, in, !m_precedentGarde);
+    if (resultat.ok)
+        m_precedentGarde = false;
     if (resultat.ok && !m_journauxHerites.isEmpty()) {
         SupprimeJournauxHerites(m_journauxHerites);
         m_journauxHerites.clear();

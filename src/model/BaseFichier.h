@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CResidence.h"
+#include "EcritureAtomique.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -20,10 +21,13 @@
 //  - ok with a non-empty avertissements means the file was whole but some
 //    content was above the capacity caps and was not kept; the original was
 //    kept aside in the same way.
-//  - Write with EcritBase: the file is replaced atomically (temporary file,
-//    flushed and synced, renamed) and the previous file is kept as
-//    <file>.bak. On failure the old file is left whole and the reason is
-//    returned: show it, never ignore it.
+//  - Write with EcritBase: the file is replaced atomically and the previous
+//    file is kept as <file>.bak (EcritureAtomique.h tells how, with
+//    symbolic links, owners and leftovers). On failure the old file is left
+//    whole and the reason is returned: show it, never ignore it.
+//  - The first item must be a version text ("v" and three numbers) and the
+//    file must end with a line end; anything else is a damaged file, kept
+//    aside and reported like any other.
 //  - Legacy journal files (RTC/<unit name>.jrl of version v1.0.7) used by a
 //    read are listed in journauxHerites and left in place; once the
 //    installation has been written in the current layout the program
@@ -40,6 +44,15 @@ inline constexpr char VersionJournauxSepares[] = "v1.0.7"; // == : journals in R
 inline constexpr qint32 MaxFichesAppartPlatine = 500;
 inline constexpr qint32 MaxFichesAppartRTC = 400;
 qint32 MaxClesAppartLues(qint32 codeCentrale);
+
+// Memory budget of a read: the objects read from a file may take about
+// FacteurMemoireLecture times its size (a real installation takes about
+// three), or PlancherMemoireLecture for small files. A file beyond it is
+// made of millions of empty items, which no installation holds: it is
+// refused as damaged rather than allowed to exhaust the machine.
+inline constexpr qint64 FacteurMemoireLecture = 6;
+inline constexpr qint64 PlancherMemoireLecture = 64 * 1024 * 1024;
+qint64 BudgetMemoireLecture(qint64 tailleFichier);
 
 struct OptionsLecture {
     // Folder of the legacy journal files; empty: "RTC" beside the file.
@@ -65,17 +78,11 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
 // The same on bytes already in memory; no copy is kept aside.
 ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux = {});
 
-struct ResultatEcriture {
-    bool ok = false;
-    QString erreur;
-};
-
-// Writes the installation with this program's version line.
-ResultatEcriture EcritBase(const QString &chemin, const Residences &in);
+// Writes the installation with this program's version line, atomically
+// (EcritFichierAtomique); garderPrecedent false leaves <file>.bak as it is.
+ResultatEcriture EcritBase(const QString &chemin, const Residences &in, bool garderPrecedent = true);
 // The bytes EcritBase writes.
 QByteArray OctetsBase(const Residences &in);
-// The bytes written atomically, the previous file kept as <file>.bak.
-ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octets);
 
 bool SupprimeJournauxHerites(const QStringList &fichiers);
 
@@ -105,5 +112,6 @@ public:
 private:
     QString m_chemin;
     bool m_ecritureAutorisee = true;
+    bool m_precedentGarde = false; // the file read was kept aside as damaged
     QStringList m_journauxHerites;
 };

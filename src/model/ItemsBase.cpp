@@ -143,7 +143,7 @@ EcrivainItems::~EcrivainItems()
     m_out.resize(m_cur - m_out.data());
 }
 
-QString TextesPartages::depuis(QByteArrayView octets, const LecteurItems &lecteur)
+QString TextesPartages::depuis(QByteArrayView octets, const LecteurItems &lecteur, bool *nouveau)
 {
     if (octets.isEmpty())
         return {};
@@ -151,6 +151,8 @@ QString TextesPartages::depuis(QByteArrayView octets, const LecteurItems &lecteu
     const auto it = m_textes.find(cle);
     if (it != m_textes.end())
         return it->second;
+    if (nouveau)
+        *nouveau = true;
     QString texte = lecteur.decode(octets);
     if (m_textes.size() < MaxTextes)
         m_textes.emplace(cle, texte);

@@ -185,7 +185,9 @@ private:
 // bounded number of distinct texts; beyond it texts are decoded one by one.
 class TextesPartages {
 public:
-    QString depuis(QByteArrayView octets, const LecteurItems &lecteur);
+    // nouveau (when given) tells whether the text was decoded now rather
+    // than shared with an earlier one.
+    QString depuis(QByteArrayView octets, const LecteurItems &lecteur, bool *nouveau = nullptr);
 
 private:
     static constexpr size_t MaxTextes = 1 << 16;

@@ -2,6 +2,7 @@
 
 #include "Frames.h"
 #include "SerialControl.h"
+#include "SerialLine.h"
 #include "StreamCipher.h"
 
 #include "startup/Parametres.h"
@@ -25,23 +26,33 @@ int TestProgPort(int mode, int port, SerialControl &control)
         ClosePort(control);
         return 1;
     }
-    ViderEntree(control);
-    const Cle key = LoadKey(1);
-    quint8 challenge = 0;
-    const int sent = SendInit(control, key, AdresseProgrammateur, Secrets().accessCode, challenge,
-                              Echelle(Attente::InitProgrammateur), InitReplyLength);
-    if (sent != 0)
-        return sent;
-    // Twenty-one bytes are not enough: they must be the programmer's reply
-    // to this request (a chatty device on the port is not a programmer).
-    Trame reply;
-    const int read = ReadMess(control, InitReplyLength, key, challenge, reply);
-    ViderEntree(control);
-    if ((read != ReadOk && read != ReadBadChallenge) || reply.adresse != AdresseProgrammateur
-        || reply.commande != Commande::Init)
-        return 1;
-    control.tag = QStringLiteral("%1:%2").arg(port, 2, 10, QChar(u'0')).arg(mode, 2, 10, QChar(u'0'));
-    return 0;
+    // A reply that came whole in time but does not check (line noise) is
+    // asked for once more: the search must not pass over the programmer's
+    // port for one damaged frame. Silence is not asked again, so ports
+    // with nothing on them cost one wait.
+    for (int essai = 0; essai < 2; ++essai) {
+        ViderEntree(control);
+        const Cle key = LoadKey(1);
+        quint8 challenge = 0;
+        const int sent = SendInit(control, key, AdresseProgrammateur, Secrets().accessCode, challenge,
+                                  Echelle(Attente::InitProgrammateur), InitReplyLength);
+        if (sent == 1 && essai == 0 && control.line() && control.line()->bytesAvailable() > 0)
+            continue; // part of a reply: cut by noise
+        if (sent != 0)
+            return sent;
+        // Twenty-one bytes are not enough: they must be the programmer's
+        // reply to this request (a chatty device on the port is not a
+        // programmer).
+        Trame reply;
+        const int read = ReadMess(control, InitReplyLength, key, challenge, reply);
+        ViderEntree(control);
+        if ((read == ReadOk || read == ReadBadChallenge) && reply.adresse == AdresseProgrammateur
+            && reply.commande == Commande::Init) {
+            control.tag = QStringLiteral("%1:%2").arg(port, 2, 10, QChar(u'0')).arg(mode, 2, 10, QChar(u'0'));
+            return 0;
+        }
+    }
+    return 1;
 }
 
 bool SearchProg(int mode, SerialControl &control, QList<int> *tried)

@@ -42,6 +42,13 @@ double LitNombre(const QString &text)
     return ok ? value : 0;
 }
 
+float FacteurTimeOutBorne(double facteur)
+{
+    if (!(facteur >= 0.05)) // NaN included
+        return 1.0f;
+    return facteur > FacteurTimeOutMax ? float(FacteurTimeOutMax) : float(facteur);
+}
+
 void ChargeParametres(const QString &iniPath)
 {
     ParametresSysteme &p = Parametres();
@@ -74,7 +81,6 @@ void ChargeParametres(const QString &iniPath)
     if (!file.isEmpty())
         p.fichierLangue = DataFolder::languageFile(file);
     p.modeLiaison = key("UseApiWindows", "NON") == "OUI" ? 1 : 0;
-    const double factor = LitNombre(key("UseTimeOutFacteur", "1"));
-    p.facteurTimeOut = factor < 0.05 ? 1.0f : float(factor);
+    p.facteurTimeOut = FacteurTimeOutBorne(LitNombre(key("UseTimeOutFacteur", "1")));
     p.multiSession = key("MultiSession", "OUI") == "OUI";
 }

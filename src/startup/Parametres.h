@@ -32,6 +32,13 @@ QString FichierLanguePourCode(const QString &code);
 // every default. The language file path is set under dataFolder/Lang.
 void ChargeParametres(const QString &iniPath);
 
+// UseTimeOutFacteur as the serial waits use it: below 0.05 (or not a
+// number) it is 1; above FacteurTimeOutMax it is FacteurTimeOutMax, so a
+// wait can neither overflow nor last for days (a dropped reply at 100
+// waits a few minutes at most).
+inline constexpr double FacteurTimeOutMax = 100.0;
+float FacteurTimeOutBorne(double facteur);
+
 // Reads the number the way the settings file holds it ("0,5" or "0.5";
 // leading number only, as Val() does). Text that is not a number reads as 0.
 double LitNombre(const QString &text);

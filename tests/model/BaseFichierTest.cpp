@@ -335,6 +335,17 @@ TEST_F(Base, FichiersEndommages)
         { "quote never closed", lignes({ "v1.2.1", " 1 ", "\"R" }), 3, 0 },
         { "two billion keys",
             lignes({ "v1.2.1", " 1 ", "R", " 1 ", " 1 ", "C", "", "", "", " 2000000000 ", "A", "", "" }), 14, 1 },
+        // Not a database at all: the first item is no version text.
+        { "zeros", QByteArray(65536, '\0'), 1, 0 },
+        { "one item", "v", 1, 0 },
+        { "one letter line", lignes({ "v" }), 1, 0 },
+        { "version without numbers", lignes({ "vieux", " 0 ", "R" }), 1, 0 },
+        { "four numbers", lignes({ "v1.2.1.4", " 0 ", "R" }), 1, 0 },
+        { "one long line", QByteArray(4 << 20, 'x'), 1, 0 },
+        // Cut inside the last item: every writer ends it with a line end.
+        { "cut inside the last item", lignes({ "v1.2.1", " 0 " }) + "R\xe9sidence vid", 3, 1 },
+        { "cut between CR and LF", lignes({ "v1.2.1", " 0 " }) + "R\r", 3, 1 },
+        { "version alone, cut", "v1.2.1", 1, 0 },
     };
     for (const CasEndommage &c : cas) {
         env.write("Base.sgbd", c.octets);
@@ -357,6 +368,81 @@ TEST_F(Base, FichiersEndommages)
     EXPECT_TRUE(lu.ok);
     EXPECT_TRUE(lu.copieEndommagee.isEmpty());
     EXPECT_TRUE(MessageLecture(lu).isEmpty());
+}
+
+TEST_F(Base, UnFichierQuiNEstPasUneBaseNeChassePasLaBonneCopie)
+{
+    // The next save after a damaged read does not push the last good
+    // backup out of .bak: the damaged file is already kept aside.
+    const QByteArray bonne = lignes({ "v1.2.1", " 0 ", "Bonne" });
+    env.write("Base.sgbd.bak", bonne);
+    env.write("Base.sgbd", QByteArray(65536, '\0'));
+    BaseDonnees base(env.file("Base.sgbd"));
+    Residences residences;
+    const ResultatLecture lu = base.Charge(residences);
+    EXPECT_FALSE(lu.ok);
+    EXPECT_EQ(residences.Count(), 0);
+    EXPECT_TRUE(lu.erreur.contains("version")) << lu.erreur.toStdString();
+    ASSERT_FALSE(lu.copieEndommagee.isEmpty());
+    residences.Ajoute(CResidence("Nouvelle"));
+    ASSERT_TRUE(base.Sauve(residences).ok);
+    EXPECT_EQ(env.read("Base.sgbd.bak"), bonne);
+    EXPECT_EQ(env.read("Base.sgbd"), OctetsBase(residences));
+    // From then on, saves rotate as usual.
+    ASSERT_TRUE(base.Sauve(residences).ok);
+    EXPECT_EQ(env.read("Base.sgbd.bak"), OctetsBase(residences));
+}
+
+TEST_F(Base, UnJournalSepareVaALaPremiereCentraleDeCeNom)
+{
+    // Two residences each with a telephone-line unit "Quai", and a second
+    // "Quai" in the first: only the first in file order takes RTC/Quai.jrl.
+    auto centrale = [](const char *nom) { return lignes({ " 3 ", " 0 ", nom, "pw", "1111", "Porte" }); };
+    QByteArray base = lignes({ "v1.0.7", " 2 ", "R1" });
+    base += centrale("Quai") + centrale("Quai");
+    base += lignes({ " 1 ", "R2" }) + centrale("Quai");
+    env.write("Base.sgbd", base);
+    env.write(
+        "RTC/Quai.jrl", lignes({ "Quai", "1111", "MAJ-9", " 1 ", " 2 ", " 3 ", " 4 ", " 1 " }) + " 1 0A1B2C3D\r\n");
+    Residences residences;
+    const ResultatLecture lu = LitBase(env.file("Base.sgbd"), residences);
+    ASSERT_TRUE(lu.ok) << lu.erreur.toStdString() << " line " << lu.ligne;
+    const CJournal *premier = residences.Item(1)->GetCentrale(1)->GetJournal();
+    ASSERT_NE(premier, nullptr);
+    EXPECT_EQ(premier->GetIDDorvane(), "MAJ-9");
+    EXPECT_EQ(premier->GetNBOperations(), 1);
+    EXPECT_EQ(residences.Item(1)->GetCentrale(2)->GetJournal(), nullptr);
+    EXPECT_EQ(residences.Item(2)->GetCentrale(1)->GetJournal(), nullptr);
+    EXPECT_EQ(lu.journauxHerites.size(), 1);
+}
+
+TEST_F(Base, DesMillionsDElementsVidesSontRefuses)
+{
+    // Items parted by commas: an empty apartment in five bytes, a hundred
+    // times that in memory. Such a file is refused once the objects read
+    // pass the budget, long before memory runs out.
+    struct Cas {
+        const char *nom;
+        QByteArray tete;
+        QByteArray element;
+    };
+    const Cas cas[] = {
+        { "apartments", "v1.2.1\r\n 1 \r\nR\r\n 1 \r\n 900000 \r\nC\r\n\r\n\r\n\r\n", "0,,,," },
+        { "residences", "v1.2.1\r\n", "0,," },
+        { "units", "v1.2.1\r\n 500000,R,", "1,0,,,,," },
+    };
+    for (const Cas &c : cas) {
+        QByteArray octets = c.tete;
+        while (octets.size() < 4 * 1024 * 1024)
+            octets += c.element;
+        octets += "\r\n";
+        Residences residences;
+        const ResultatLecture lu = LitBaseOctets(octets, residences);
+        EXPECT_FALSE(lu.ok) << c.nom;
+        EXPECT_TRUE(lu.erreur.contains("bien plus d'éléments")) << c.nom << ": " << lu.erreur.toStdString();
+    }
+    EXPECT_EQ(BudgetMemoireLecture(40 << 20), qint64(240) << 20);
+    EXPECT_EQ(BudgetMemoireLecture(1000), PlancherMemoireLecture);
 }
 
 TEST_F(Base, UnFichierEndommageNeSePerdPasALaSauvegarde)

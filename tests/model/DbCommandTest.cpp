@@ -1,11 +1,19 @@
 #include "app/cli/DbCommand.h"
 
 #include "model/BaseFichier.h"
+#include "startup/NomsFichiers.h"
+#include "startup/SingleInstance.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString Fixtures = QStringLiteral(DORVANE_SOURCE_DIR "/tests/model/fixtures/");
@@ -92,6 +100,102 @@ TEST_F(CommandeDb, ConvertNEcritRienSiLaLectureEchoue)
     EXPECT_TRUE(s.err.contains("not written"));
     EXPECT_EQ(env.read("out.sgbd"), "ancien");
     EXPECT_EQ(lance({ "convert", env.file("absent.sgbd"), env.file("out.sgbd") }).code, 1);
+}
+
+TEST_F(CommandeDb, ConvertRefuseTantQueLeProgrammeTientLaBase)
+{
+    env.write("Base.sgbd", "v1.2.1\r\n 0 \r\nOuverte\r\n");
+    const QString entree = Fixtures + "v101.sgbd";
+    {
+        SingleInstance programme(env.path()); // the program on this data folder
+        ASSERT_TRUE(programme.acquire());
+        for (const QString &sortie : { env.file("Base.sgbd"), env.file("BASE.SGBD"), env.path() + "/./Base.sgbd" }) {
+            const Sortie s = lance({ "convert", entree, sortie });
+            EXPECT_EQ(s.code, 1);
+            EXPECT_TRUE(s.err.contains("in use")) << s.err.toStdString();
+        }
+        // Through a symbolic link to it, from another folder.
+        QDir().mkpath(env.file("ailleurs"));
+        ASSERT_EQ(::symlink(QFile::encodeName(env.file("Base.sgbd")).constData(),
+                      QFile::encodeName(env.file("ailleurs/lien.sgbd")).constData()),
+            0);
+        EXPECT_EQ(lance({ "convert", entree, env.file("ailleurs/lien.sgbd") }).code, 1);
+        EXPECT_EQ(env.read("Base.sgbd"), "v1.2.1\r\n 0 \r\nOuverte\r\n");
+        EXPECT_FALSE(QFile::exists(env.file("Base.sgbd.bak")));
+        // Other files of the folder are no database of the program.
+        EXPECT_EQ(lance({ "convert", entree, env.file("copie.sgbd") }).code, 0);
+    }
+    // Once the program has ended, the same command writes.
+    const Sortie s = lance({ "convert", entree, env.file("Base.sgbd") });
+    EXPECT_EQ(s.code, 0) << s.err.toStdString();
+    EXPECT_TRUE(QFile::exists(env.file("Base.sgbd.bak")));
+}
+
+TEST_F(CommandeDb, UnNomQuiNEstPasDeLUtf8EstLuEtEcritTelQuel)
+{
+    const QByteArray dossier = QFile::encodeName(env.path());
+    const QByteArray entree = dossier
+        + "/entr\xe9"
+          "e.sgbd"; // Latin-1, as on an old USB stick
+    const QByteArray sortie = dossier + "/sorti\xe9.sgbd";
+    const QByteArray octets = "v1.2.1\r\n 0 \r\nR\r\n";
+    const int fd = ::open(entree.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, octets.constData(), size_t(octets.size())), octets.size());
+    ::close(fd);
+
+    const Sortie check = lance({ "check", NomDepuisNatif(entree) });
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains("residences: 1")) << check.out.toStdString();
+    const Sortie convert = lance({ "convert", NomDepuisNatif(entree), NomDepuisNatif(sortie) });
+    EXPECT_EQ(convert.code, 0) << convert.err.toStdString();
+    struct stat st;
+    EXPECT_EQ(::stat(sortie.constData(), &st), 0);
+    // Nothing else was made under another spelling of the name.
+    QList<QByteArray> noms;
+    if (DIR *d = ::opendir(dossier.constData())) {
+        while (const dirent *e = ::readdir(d))
+            if (e->d_name[0] != '.')
+                noms << QByteArray(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(noms.begin(), noms.end());
+    EXPECT_EQ(noms,
+        QList<QByteArray>({ "entr\xe9"
+                            "e.sgbd",
+            "sorti\xe9.sgbd" }));
+}
+
+TEST(NomsFichiers, AllerRetourSansPerte)
+{
+    const QByteArray cas[] = { "simple.sgbd", "R\xc3\xa9sidence.sgbd", "latin\xe9.sgbd", "\xff\xfe", "\xc3",
+        "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf", "emoji \xf0\x9f\x94\x91" };
+    for (const QByteArray &octets : cas) {
+        EXPECT_EQ(NomNatif(NomDepuisNatif(octets)), octets) << octets.toHex().toStdString();
+        // Valid UTF-8 reads as the text it is.
+        if (QString::fromUtf8(octets).toUtf8() == octets) {
+            EXPECT_EQ(NomDepuisNatif(octets), QString::fromUtf8(octets));
+        }
+    }
+    EXPECT_EQ(NomDepuisNatif("a\xe9"), QString("a") + QChar(0xDCE9));
+}
+
+TEST_F(CommandeDb, UneSortieStandardPleineEstUnEchec)
+{
+    env.write("Base.sgbd", "v1.2.1\r\n 0 \r\nR\r\n");
+    QProcess cli;
+    cli.setStandardOutputFile("/dev/full");
+    cli.start(DORVANE_BINARY_DIR "/bin/dorvane-cli", { "db", "check", env.file("Base.sgbd") });
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(cli.exitCode(), 0);
+    EXPECT_TRUE(cli.readAllStandardError().contains("standard output could not be written"));
+
+    QProcess ok;
+    ok.setStandardOutputFile(QProcess::nullDevice());
+    ok.start(DORVANE_BINARY_DIR "/bin/dorvane-cli", { "db", "check", env.file("Base.sgbd") });
+    ASSERT_TRUE(ok.waitForFinished(30000));
+    EXPECT_EQ(ok.exitCode(), 0);
 }
 
 TEST_F(CommandeDb, AideEtErreursDUsage)

@@ -327,6 +327,10 @@ TEST_P(FaultTest, OperationsRetryThenGiveUp)
         {"fault drop 5 cmd 8", badge, 1},
         {"fault challenge 1 cmd 1", version, 0}, // the version reply's challenge is not checked
         {"fault drop 5 cmd 0", test, 1},
+        {"fault crc 1 cmd 0", test, 0},    // one damaged reply: the port is asked again
+        {"fault length 1 cmd 0", test, 0},
+        {"fault short 1 cmd 0", test, 0},
+        {"fault crc 2 cmd 0", test, 1},    // asked once more only
         {"fault trailing 3", detect, 0},
     };
     ASSERT_TRUE(sim("badge 2 0A1B2C3D"));

@@ -2,10 +2,20 @@
 
 #include "model/BaseFichier.h"
 #include "startup/CodePage.h"
+#include "startup/NomsFichiers.h"
+#include "startup/VerrouBase.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
+// The file exists (whatever its kind: the reader refuses what is not a
+// regular file with its own message).
+bool existe(const QString &chemin)
+{
+    struct stat st;
+    return ::stat(NomNatif(chemin).constData(), &st) == 0;
+}
+
 const char UsageDb[] = "Usage: dorvane-cli db <check|convert> [options] ...\n"
                        "\n"
                        "Database files (Base.sgbd and its backups base.sgbd).\n"
@@ -37,7 +47,12 @@ const char UsageCheck[] = "Usage: dorvane-cli db check [--code-page N] FILE\n"
 const char UsageConvert[] = "Usage: dorvane-cli db convert [--code-page N] IN OUT\n"
                             "\n"
                             "Reads IN, written by any version, and writes the installation to OUT in the\n"
-                            "current layout. OUT is replaced atomically; an existing OUT is kept as OUT.bak.\n"
+                            "current layout. OUT is replaced atomically; an existing OUT is kept as OUT.bak\n"
+                            "(when OUT is a symbolic link, its target is replaced and kept as\n"
+                            "<target>.bak beside it; OUT must be a regular file or a link to one).\n"
+                            "OUT keeps its owner and permissions where the user may keep them.\n"
+                            "A file named Base.sgbd is not written while the program works on its\n"
+                            "data folder.\n"
                             "Legacy journal files (RTC/<unit name>.jrl beside IN) are read and left in\n"
                             "place; OUT holds the journals itself.\n"
                             "Nothing is written when IN cannot be read whole, or when it holds content\n"
@@ -130,7 +145,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QString chemin = a.fichiers.first();
-    if (!QFileInfo(chemin).isFile()) {
+    if (!existe(chemin)) {
         err << "dorvane-cli db check: no such file: " << chemin << "\n";
         return 1;
     }
@@ -163,7 +178,7 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const QString entree = a.fichiers.at(0);
     const QString sortie = a.fichiers.at(1);
-    if (!QFileInfo(entree).isFile()) {
+    if (!existe(entree)) {
         err << "dorvane-cli db convert: no such file: " << entree << "\n";
         return 1;
     }
@@ -174,11 +189,19 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "dorvane-cli db convert: " << sortie << " not written\n";
         return 1;
     }
+    // The program may have OUT open as its database: one writer at a time.
+    VerrouBase verrou(sortie);
+    if (!verrou.prend()) {
+        err << "dorvane-cli db convert: " << sortie << " not written: " << verrou.raison() << "\n";
+        return 1;
+    }
     const ResultatEcriture ecrit = EcritBase(sortie, residences);
     if (!ecrit.ok) {
         err << "dorvane-cli db convert: " << ecrit.erreur << "\n";
         return 1;
     }
+    if (!ecrit.avertissement.isEmpty())
+        err << "dorvane-cli db convert: " << ecrit.avertissement << "\n";
     const Comptes n = compte(residences);
     out << "converted " << entree << " (" << lu.version << ") to " << sortie << ": " << n.residences << " residences, "
         << n.centrales << " units, " << n.cles << " keys, " << n.fiches << " records\n";

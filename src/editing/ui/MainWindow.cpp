@@ -497,6 +497,7 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::active()
 {
     QString message; // shown once the pointer is back to normal
+    QString avertissement;
     {
         const Sablier sablier;
         remplitGrille();
@@ -512,10 +513,14 @@ void MainWindow::active()
                     QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base "
                                    "de données :*/*X1"),
                     { issue.message });
+            else
+                avertissement = issue.message;
         }
     }
     if (!message.isEmpty())
         Boite().erreur(message);
+    else if (!avertissement.isEmpty())
+        Boite().avertissement(avertissement);
 }
 
 void MainWindow::verrouilleMajInternet()
