@@ -66,9 +66,13 @@ QByteArray fichier(int lignes, bool fiches)
     return CurrentCodePage().encode(t);
 }
 
+QString derniereSortie;
+
 int lance(const CliCommand &commande, const QStringList &args)
 {
-    QString out, err;
+    QString &out = derniereSortie;
+    out.clear();
+    QString err;
     QTextStream so(&out), se(&err);
     const int code = commande.run(args, so, se);
     se.flush();
@@ -144,11 +148,14 @@ int main(int argc, char **argv)
                 { "--db", base, "--residence", "Résidence", "--unit", c.unite, "--in", dossier.filePath("liste.txt"),
                     "--columns", colonnes });
         });
+        const QString sortieImport = derniereSortie;
         const double exporte = meilleur(essais, [] {}, [&] {
             statut |= lance(ExportCommand(),
                 { "--db", base, "--residence", "Résidence", "--unit", c.unite, "--view", c.vue, "--out",
                     dossier.filePath("export.txt") });
         });
+        const QString bilan = sortieImport.section(QStringLiteral("imported: "), 1).simplified();
+        std::printf("%-36s imported %s\n", c.nom, qPrintable(bilan));
         std::printf("%-36s import %7.1f ms (%.2f x floor, %.1f ms above it)   export %6.1f ms\n", c.nom, import,
             import / plancher, import - plancher, exporte);
         if (statut != 0 || import >= 1000 || exporte >= 1000)

@@ -37,16 +37,17 @@ AssistantImport::AssistantImport(MainWindow &principale)
     // Page 0: introduction.
     auto *intro = new QWidget(m_pages);
     auto *li = new QVBoxLayout(intro);
-    auto *texte = new QLabel(QStringLiteral("Cet assistant lit un fichier texte (une ligne par personne ou par "
-                                            "appartement, les champs séparés par un caractère) et crée dans la "
-                                            "centrale sélectionnée les appartements, les clés et les noms de la "
-                                            "platine qu'il contient.\n\nCliquez sur « Suivant » pour choisir le "
-                                            "fichier et les champs à lire."),
+    // A text of a language file holds at most 254 characters.
+    auto *texte = new QLabel(QStringLiteral("Cet assistant crée dans la centrale sélectionnée les appartements, les "
+                                            "clés et les noms de la platine d'un fichier texte : une ligne par "
+                                            "appartement, les champs séparés par un caractère.\n\nCliquez sur "
+                                            "« Suivant » pour choisir le fichier."),
         intro);
     texte->setObjectName("Lblintro");
     texte->setWordWrap(true);
+    texte->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    texte->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     li->addWidget(texte);
-    li->addStretch(1);
     m_pages->addWidget(intro);
 
     // Page 1: file, separator, fields and positions.
@@ -136,6 +137,7 @@ AssistantImport::AssistantImport(MainWindow &principale)
     m_grille->setItemDelegate(new GrilleDelegue(m_grille));
     m_grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grille->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grille->setFocusPolicy(Qt::NoFocus);
     m_grille->verticalHeader()->setDefaultSectionSize(m_grille->fontMetrics().height() + 6);
     l2->addWidget(m_grille);
     m_pages->addWidget(page2);
@@ -308,6 +310,8 @@ bool AssistantImport::litFichier()
         if (a.enErreur[r])
             m_modele->marqueLigneErreur(r + 1);
     m_grille->resizeColumnsToContents();
+    for (int c = 0; c < m_modele->columnCount(); ++c) // room on both sides of the texts
+        m_grille->setColumnWidth(c, m_grille->columnWidth(c) + 12);
     return true;
 }
 
