@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -348,6 +349,32 @@ TEST_F(FenetresTransfert, UniteQuasiPleineNeLitQueCinqLignes)
     EXPECT_EQ(assistant->apercu().nombreLignes(), 5);
     EXPECT_EQ(termine(assistant), 5);
     EXPECT_EQ(w->contexte().centraleCourante->GetNbCle(), 2000);
+}
+
+TEST_F(FenetresTransfert, LongueListeLaFenetreVitPendantLaLecture)
+{
+    choisitCentrale("Hall 0");
+    QByteArray fichier;
+    for (int i = 0; i < 5000; ++i)
+        fichier += "Appt " + QByteArray::number(i / 3) + "\t" + hex8(0x200000 + i).toLatin1() + "\r\n";
+    AssistantImport *assistant = ouvreAssistant(fichier, { { ChampAppart, 1 }, { ChampSerie, 2 } });
+    ASSERT_NE(assistant, nullptr);
+    // A timer stands for the repaints: it must run while the file is read.
+    int tics = 0;
+    bool boutonsInactifs = true;
+    QTimer minuterie;
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        ++tics;
+        boutonsInactifs = boutonsInactifs && !dans<QPushButton>(assistant, "cmdsuivant")->isEnabled();
+    });
+    minuterie.start(0);
+    clique(assistant, "cmdsuivant");
+    minuterie.stop();
+    EXPECT_GT(tics, 0);
+    EXPECT_TRUE(boutonsInactifs);
+    ASSERT_EQ(assistant->page(), 2);
+    EXPECT_EQ(assistant->apercu().nombreLignes(), 2000); // the unit's room
+    EXPECT_EQ(termine(assistant), 2000);
 }
 
 TEST_F(FenetresTransfert, Page1RefuseEtGardeLaPage)
