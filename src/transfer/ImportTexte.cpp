@@ -101,19 +101,26 @@ QStringList DecoupeColonnes(QStringView ligne, QChar separateur, int nbColonnes)
     QStringList colonnes;
     if (nbColonnes <= 0)
         return colonnes;
+    // Plain runs are copied whole; only separators, quotes and commas stop them.
     QString courante;
-    for (QChar c : ligne) {
+    qsizetype debut = 0;
+    const qsizetype n = ligne.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = ligne[i];
+        if (c != separateur && c != QLatin1Char('"') && c != QLatin1Char(','))
+            continue;
+        courante.append(ligne.sliced(debut, i - debut));
+        debut = i + 1;
         if (c == separateur) {
             colonnes.append(courante);
             courante.clear();
             if (colonnes.size() >= nbColonnes)
                 return colonnes;
-        } else if (c == QLatin1Char('"')) {
-            continue;
-        } else {
-            courante.append(c == QLatin1Char(',') ? QLatin1Char(' ') : c);
+        } else if (c == QLatin1Char(',')) {
+            courante.append(QLatin1Char(' '));
         }
     }
+    courante.append(ligne.sliced(debut));
     colonnes.append(courante);
     return colonnes;
 }
