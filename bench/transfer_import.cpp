@@ -60,7 +60,10 @@ QByteArray fichier(int lignes, bool fiches)
                  .arg(i / 2)
                  .arg(TexteSerie(quint32(0x50000000 + i)));
         if (fiches)
-            t += QStringLiteral("\tNOM %1\tID%1\t%2\t%3\t1").arg(i).arg(i + 1, 4, 10, QLatin1Char('0')).arg(i / 2 + 1, 4, 10, QLatin1Char('0'));
+            t += QStringLiteral("\tNOM %1\tID%1\t%2\t%3\t1")
+                     .arg(i)
+                     .arg(i + 1, 4, 10, QLatin1Char('0'))
+                     .arg(i / 2 + 1, 4, 10, QLatin1Char('0'));
         t += QStringLiteral("\r\n");
     }
     return CurrentCodePage().encode(t);
@@ -149,11 +152,13 @@ int main(int argc, char **argv)
                     "--columns", colonnes });
         });
         const QString sortieImport = derniereSortie;
-        const double exporte = meilleur(essais, [] {}, [&] {
-            statut |= lance(ExportCommand(),
-                { "--db", base, "--residence", "Résidence", "--unit", c.unite, "--view", c.vue, "--out",
-                    dossier.filePath("export.txt") });
-        });
+        const double exporte = meilleur(
+            essais, [] {},
+            [&] {
+                statut |= lance(ExportCommand(),
+                    { "--db", base, "--residence", "Résidence", "--unit", c.unite, "--view", c.vue, "--out",
+                        dossier.filePath("export.txt") });
+            });
         const QString bilan = sortieImport.section(QStringLiteral("imported: "), 1).simplified();
         std::printf("%-36s imported %s\n", c.nom, qPrintable(bilan));
         std::printf("%-36s import %7.1f ms (%.2f x floor, %.1f ms above it)   export %6.1f ms\n", c.nom, import,

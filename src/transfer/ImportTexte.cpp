@@ -211,7 +211,8 @@ ImportTexte::~ImportTexte() = default;
 
 int ImportTexte::nombreRefuses() const
 {
-    return int(std::count_if(m_lignes.begin(), m_lignes.end(), [](const LigneImport &l) { return !l.erreur.isEmpty(); }));
+    return int(
+        std::count_if(m_lignes.begin(), m_lignes.end(), [](const LigneImport &l) { return !l.erreur.isEmpty(); }));
 }
 
 bool ImportTexte::lit(const ConfigImport &config, QString *erreur, const Progression &progression)
@@ -250,8 +251,8 @@ void ImportTexte::litOctets(QByteArrayView octets, const ConfigImport &config, c
         champCle |= EstChampCle(i);
         champFiche |= EstChampFiche(i);
     }
-    std::stable_sort(m_ordre.begin(), m_ordre.end(),
-        [&](int a, int b) { return config.positions[a] < config.positions[b]; });
+    std::stable_sort(
+        m_ordre.begin(), m_ordre.end(), [&](int a, int b) { return config.positions[a] < config.positions[b]; });
     const bool interphone = m_code == CodeProPlatine || m_code == CodeProRTC;
     m_fichesLues = interphone && champFiche;
     m_clesLues = !interphone || champCle || !champFiche;
@@ -321,13 +322,27 @@ void ImportTexte::stage(const QStringList &colonnes, qint64 numero)
         const QString texte = FaconneChamp(champ, p <= colonnes.size() ? colonnes[p - 1] : QString());
         if (cle) {
             switch (champ) {
-            case ChampAppart: cle->SetAppart(texte); break;
-            case ChampLabel: cle->SetLabel(texte); break;
-            case ChampSerie: cle->SetSerie(texte, m_temoins); break;
-            case ChampCouleur: cle->SetCouleur(ValeurNombre(texte)); break;
-            case ChampTypeCle: cle->SetTypecle(ValeurNombre(texte)); break;
-            case ChampMestral: cle->SetMestral(texte != QLatin1String("Faux")); break;
-            case ChampSemaine: cle->SetSemaine(texte); break;
+            case ChampAppart:
+                cle->SetAppart(texte);
+                break;
+            case ChampLabel:
+                cle->SetLabel(texte);
+                break;
+            case ChampSerie:
+                cle->SetSerie(texte, m_temoins);
+                break;
+            case ChampCouleur:
+                cle->SetCouleur(ValeurNombre(texte));
+                break;
+            case ChampTypeCle:
+                cle->SetTypecle(ValeurNombre(texte));
+                break;
+            case ChampMestral:
+                cle->SetMestral(texte != QLatin1String("Faux"));
+                break;
+            case ChampSemaine:
+                cle->SetSemaine(texte);
+                break;
             case ChampPlage1:
             case ChampPlage2:
             case ChampPlage3:
@@ -343,20 +358,38 @@ void ImportTexte::stage(const QStringList &colonnes, qint64 numero)
             case ChampPorte4:
                 cle->SetPorte(champ - ChampPorte1 + 1, texte);
                 break;
-            case ChampBoite: cle->SetNumBoite(texte); break;
-            default: break;
+            case ChampBoite:
+                cle->SetNumBoite(texte);
+                break;
+            default:
+                break;
             }
         }
         if (fiche) {
             switch (champ) {
-            case ChampAppart: fiche->SetAppart(texte); break;
-            case ChampNom: fiche->SetNom(texte); break;
-            case ChampId: fiche->SetId(texte); break;
-            case ChampAppel: fiche->SetAppel(texte); break;
-            case ChampCombine: fiche->SetCombine(texte); break;
-            case ChampGroupe: fiche->SetGroupe(borne16(ValeurNombre(texte))); break;
-            case ChampTel: fiche->SetTel(texte); break;
-            default: break;
+            case ChampAppart:
+                fiche->SetAppart(texte);
+                break;
+            case ChampNom:
+                fiche->SetNom(texte);
+                break;
+            case ChampId:
+                fiche->SetId(texte);
+                break;
+            case ChampAppel:
+                fiche->SetAppel(texte);
+                break;
+            case ChampCombine:
+                fiche->SetCombine(texte);
+                break;
+            case ChampGroupe:
+                fiche->SetGroupe(borne16(ValeurNombre(texte)));
+                break;
+            case ChampTel:
+                fiche->SetTel(texte);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -398,29 +431,43 @@ QString ImportTexte::valeur(int champ, const LigneImport &ligne) const
         if (!fiche)
             return {};
         switch (champ) {
-        case ChampNom: return fiche->GetNom();
-        case ChampId: return fiche->GetId();
-        case ChampAppel: return fiche->GetAppel();
-        case ChampCombine: return fiche->GetCombine();
-        case ChampGroupe: return TexteGroupe(fiche->GetGroupe());
-        default: return fiche->GetTel();
+        case ChampNom:
+            return fiche->GetNom();
+        case ChampId:
+            return fiche->GetId();
+        case ChampAppel:
+            return fiche->GetAppel();
+        case ChampCombine:
+            return fiche->GetCombine();
+        case ChampGroupe:
+            return TexteGroupe(fiche->GetGroupe());
+        default:
+            return fiche->GetTel();
         }
     }
     if (!cle)
         return {};
     switch (champ) {
-    case ChampLabel: return cle->GetLabel();
-    case ChampSerie: return cle->GetSerie();
-    case ChampCouleur: return QString::number(cle->Get_Couleur());
-    case ChampTypeCle: return QString::number(cle->Get_TypeCle());
-    case ChampMestral: return texteBooleen(cle->Get_Mestral());
-    case ChampSemaine: return cle->GetSemaine();
+    case ChampLabel:
+        return cle->GetLabel();
+    case ChampSerie:
+        return cle->GetSerie();
+    case ChampCouleur:
+        return QString::number(cle->Get_Couleur());
+    case ChampTypeCle:
+        return QString::number(cle->Get_TypeCle());
+    case ChampMestral:
+        return texteBooleen(cle->Get_Mestral());
+    case ChampSemaine:
+        return cle->GetSemaine();
     case ChampPlage1:
     case ChampPlage2:
     case ChampPlage3:
         return cle->GetPlage(champ - ChampPlage1 + 1);
-    case ChampBoite: return cle->GetNumBoite();
-    default: return cle->GetPorte(champ - ChampPorte1 + 1);
+    case ChampBoite:
+        return cle->GetNumBoite();
+    default:
+        return cle->GetPorte(champ - ChampPorte1 + 1);
     }
 }
 
@@ -431,8 +478,8 @@ Apercu ImportTexte::apercu() const
     if (a.colonneErreur)
         a.titres.append(LitTexte("Doublon", "Erreur", QStringLiteral("Erreur")));
     for (int champ : m_ordre)
-        a.titres.append(LitTexte("Dynamique", QString::fromLatin1(Champs[champ].cleTitre),
-            QString::fromUtf8(Champs[champ].titreDefaut)));
+        a.titres.append(LitTexte(
+            "Dynamique", QString::fromLatin1(Champs[champ].cleTitre), QString::fromUtf8(Champs[champ].titreDefaut)));
     a.lignes.reserve(qsizetype(m_lignes.size()));
     for (const LigneImport &ligne : m_lignes) {
         QStringList cellules;
@@ -549,7 +596,8 @@ int ImportTexte::cree(CCentrale &centrale) const
             record->SetGroupe(fiche->GetGroupe());
             appart->AjoutePlatine(*record);
             if (journal) {
-                const QString numero = appart->GetNumCombine().isEmpty() ? QStringLiteral("0000") : appart->GetNumCombine();
+                const QString numero
+                    = appart->GetNumCombine().isEmpty() ? QStringLiteral("0000") : appart->GetNumCombine();
                 journal->Ajout(CAction(avaitFiches ? OpModifFiche : OpAjoutFiche, numero));
             }
         }

@@ -109,7 +109,8 @@ bool TemoinsCles::contient(const QString &serie) const
 CTCle::CTCle()
     : m_semaine(TexteToutesSemaine())
     , m_plages { PlageParDefaut(1), PlageParDefaut(2), PlageParDefaut(3) }
-    , m_portes { QString::fromUtf16(MarqueOuvre), QString::fromUtf16(MarqueOuvre), QString::fromUtf16(MarqueOuvre), QString::fromUtf16(MarqueOuvre) }
+    , m_portes { QString::fromUtf16(MarqueOuvre), QString::fromUtf16(MarqueOuvre), QString::fromUtf16(MarqueOuvre),
+        QString::fromUtf16(MarqueOuvre) }
 {
 }
 

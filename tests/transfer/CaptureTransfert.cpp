@@ -39,13 +39,13 @@ int main(int argc, char **argv)
     EcritBase(dossier.filePath("Base.sgbd"), r);
     QFile liste(dossier.filePath("liste.txt"));
     liste.open(QIODevice::WriteOnly);
-    liste.write(CurrentCodePage().encode(QStringLiteral(
-        "Appt 101\tDupont\t0001A2B3\tLMMJV--\tHélène Dupont\tHD\t1\t101\t1\r\n"
-        "Appt 101\tDupont\t0001A2B4\tLMMJVSD\tPaul Dupont\tPD\t2\t101\t1\r\n"
-        "Appt 102\tMartin\t12G45678\tLMMJVSD\tMartin\tM\t3\t102\t0\r\n"
-        "Appt 103\tLefèvre\t0001A2B5\tLMMJV\tLefèvre\tL\t4\t103\t2\r\n"
-        "Appt 104\tMoreau\t0001A2B6\tLMMJVSD\tMoreau\tMO\t1\t104\t1\r\n"
-        "Appt 105\tGarcia\t0001A2B7\t-----SD\tGarcia\tG\t5\t105\t3\r\n")));
+    liste.write(
+        CurrentCodePage().encode(QStringLiteral("Appt 101\tDupont\t0001A2B3\tLMMJV--\tHélène Dupont\tHD\t1\t101\t1\r\n"
+                                                "Appt 101\tDupont\t0001A2B4\tLMMJVSD\tPaul Dupont\tPD\t2\t101\t1\r\n"
+                                                "Appt 102\tMartin\t12G45678\tLMMJVSD\tMartin\tM\t3\t102\t0\r\n"
+                                                "Appt 103\tLefèvre\t0001A2B5\tLMMJV\tLefèvre\tL\t4\t103\t2\r\n"
+                                                "Appt 104\tMoreau\t0001A2B6\tLMMJVSD\tMoreau\tMO\t1\t104\t1\r\n"
+                                                "Appt 105\tGarcia\t0001A2B7\t-----SD\tGarcia\tG\t5\t105\t3\r\n")));
     liste.close();
 
     MainWindow fenetre;
@@ -74,9 +74,9 @@ int main(int argc, char **argv)
     capture(assistant, "P0011-0.png");
     assistant->findChild<QPushButton *>("cmdsuivant")->click();
     assistant->findChild<QLineEdit *>("Txtfichier")->setText(dossier.filePath("liste.txt"));
-    const std::pair<int, int> colonnes[] = { { ChampAppart, 1 }, { ChampLabel, 2 }, { ChampSerie, 3 },
-        { ChampSemaine, 4 }, { ChampNom, 5 }, { ChampId, 6 }, { ChampAppel, 7 }, { ChampCombine, 8 },
-        { ChampGroupe, 9 } };
+    const std::pair<int, int> colonnes[]
+        = { { ChampAppart, 1 }, { ChampLabel, 2 }, { ChampSerie, 3 }, { ChampSemaine, 4 }, { ChampNom, 5 },
+              { ChampId, 6 }, { ChampAppel, 7 }, { ChampCombine, 8 }, { ChampGroupe, 9 } };
     for (auto [champ, colonne] : colonnes) {
         assistant->findChild<QCheckBox *>(QString::fromLatin1(Champ(champ).caseACocher))->setChecked(true);
         assistant->findChild<QLineEdit *>(QStringLiteral("TxtPos(%1)").arg(champ))->setText(QString::number(colonne));

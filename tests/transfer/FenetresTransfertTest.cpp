@@ -46,8 +46,8 @@ Residences installation()
     for (int code : { 0, 2, 3, 4 })
         res->AjouteCentrale(QStringLiteral("Hall %1").arg(code), res->Get_QteCentrales() + 1, code, "7394", "1",
             "Entrée", "", "", "", 59, 0);
-    CCentrale *pleine = res->AjouteCentrale("Pleine", res->Get_QteCentrales() + 1, 0, "7394", "2", "Entrée", "", "",
-        "", 59, 0);
+    CCentrale *pleine
+        = res->AjouteCentrale("Pleine", res->Get_QteCentrales() + 1, 0, "7394", "2", "Entrée", "", "", "", 59, 0);
     for (int a = 0; a < 5; ++a) {
         CAppart *appart = pleine->AjouteAppart(pleine->NouvelAppart());
         appart->SetNom(QStringLiteral("Ancien %1").arg(a));
@@ -110,9 +110,11 @@ std::vector<Ligne> liste(int code)
         default:
             break;
         }
-        l.champs = { l.appart, QStringLiteral("Famille %1").arg(a), serie, semaine, plage1, plage2, "00:00-00:00", "X" };
+        l.champs
+            = { l.appart, QStringLiteral("Famille %1").arg(a), serie, semaine, plage1, plage2, "00:00-00:00", "X" };
         if (code == 0)
-            l.champs << (i % 5 == 0 ? "" : "X") << "X" << "X";
+            l.champs << (i % 5 == 0 ? "" : "X") << "X"
+                     << "X";
         if (code == 2 || code == 3)
             l.champs << QStringLiteral("Nom %1").arg(i) << QStringLiteral("ID%1").arg(i) << appel
                      << (code == 2 ? QStringLiteral("%1").arg(a + 1, 4, 10, QLatin1Char('0'))

@@ -3,9 +3,9 @@
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
 #include "startup/CodePage.h"
+#include "support/TestEnvironment.h"
 #include "transfer/ExportTexte.h"
 #include "transfer/ImportTexte.h"
-#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -19,13 +19,9 @@ TEST(LecteurColonnes, Decoupe)
         int nb;
         QStringList attendu;
     } cas[] = {
-        { "a\tb\tc", '\t', 3, { "a", "b", "c" } },
-        { "a\tb\tc", '\t', 2, { "a", "b" } },
-        { "a;;c", ';', 5, { "a", "", "c" } },
-        { "\"Dupont, Jean\";\"12\"", ';', 2, { "Dupont  Jean", "12" } },
-        { "a\"b\"c", ';', 1, { "abc" } },
-        { "", ';', 3, { "" } },
-        { "a;b", ';', 0, {} },
+        { "a\tb\tc", '\t', 3, { "a", "b", "c" } }, { "a\tb\tc", '\t', 2, { "a", "b" } },
+        { "a;;c", ';', 5, { "a", "", "c" } }, { "\"Dupont, Jean\";\"12\"", ';', 2, { "Dupont  Jean", "12" } },
+        { "a\"b\"c", ';', 1, { "abc" } }, { "", ';', 3, { "" } }, { "a;b", ';', 0, {} },
         { "x,y,z", ',', 3, { "x", "y", "z" } }, // a comma separator still separates
     };
     for (const Cas &c : cas)
@@ -125,7 +121,8 @@ TEST_F(Import, CleDeCentraleVirdel)
                      "A2\t\t0000ABCD\tLMMJVSD\r\n",
         config({ { ChampAppart, 1 }, { ChampLabel, 2 }, { ChampSerie, 3 }, { ChampSemaine, 4 }, { ChampPlage1, 5 },
             { ChampPlage2, 6 }, { ChampPlage3, 7 }, { ChampPorte1, 8 }, { ChampPorte2, 9 }, { ChampPorte3, 10 },
-            { ChampPorte4, 11 } }));
+            { ChampPorte4,
+                11 } }));
     ASSERT_EQ(import.lignes().size(), 3u);
     EXPECT_TRUE(import.lignes()[0].erreur.isEmpty());
     // Range 1 the whole day leaves no room for range 2. An empty range
@@ -154,24 +151,24 @@ TEST_F(Import, MestralCouleurEtColonnesManquantes)
     import.litOctets("A;Faux;3;\r\nB;Non;x\r\nC;\r\nD",
         [&] {
             ConfigImport c = config({ { ChampAppart, 1 }, { ChampMestral, 2 }, { ChampCouleur, 3 }, { ChampSerie, 9 } });
-            c.separateur = QLatin1Char(';');
-            return c;
-        }());
-    ASSERT_EQ(import.cles().size(), 4u);
-    EXPECT_FALSE(import.cles()[0]->Get_Mestral());
-    EXPECT_TRUE(import.cles()[1]->Get_Mestral());
-    EXPECT_TRUE(import.cles()[2]->Get_Mestral());
-    EXPECT_EQ(import.cles()[0]->Get_Couleur(), 3);
-    EXPECT_EQ(import.cles()[1]->Get_Couleur(), 0);
-    EXPECT_EQ(import.cles()[2]->Get_Couleur(), 0); // empty column
-    EXPECT_EQ(import.cles()[3]->GetSerie(), ""); // fewer columns than position 9: empty
-    EXPECT_EQ(import.nombreRefuses(), 0);
-    // Two lines of one apartment give one apartment with both keys.
-    ImportTexte deux(u);
-    deux.litOctets("A\r\nA\r\n", config({ { ChampAppart, 1 } }));
-    EXPECT_EQ(deux.cree(u), 2);
-    ASSERT_EQ(u.GetNbAppart(), 1);
-    EXPECT_EQ(u.GetAppart(1)->GetNbCle(), 2);
+    c.separateur = QLatin1Char(';');
+    return c;
+}());
+ASSERT_EQ(import.cles().size(), 4u);
+EXPECT_FALSE(import.cles()[0]->Get_Mestral());
+EXPECT_TRUE(import.cles()[1]->Get_Mestral());
+EXPECT_TRUE(import.cles()[2]->Get_Mestral());
+EXPECT_EQ(import.cles()[0]->Get_Couleur(), 3);
+EXPECT_EQ(import.cles()[1]->Get_Couleur(), 0);
+EXPECT_EQ(import.cles()[2]->Get_Couleur(), 0); // empty column
+EXPECT_EQ(import.cles()[3]->GetSerie(), ""); // fewer columns than position 9: empty
+EXPECT_EQ(import.nombreRefuses(), 0);
+// Two lines of one apartment give one apartment with both keys.
+ImportTexte deux(u);
+deux.litOctets("A\r\nA\r\n", config({ { ChampAppart, 1 } }));
+EXPECT_EQ(deux.cree(u), 2);
+ASSERT_EQ(u.GetNbAppart(), 1);
+EXPECT_EQ(u.GetAppart(1)->GetNbCle(), 2);
 }
 
 TEST_F(Import, CapaciteRestante)
@@ -213,14 +210,17 @@ TEST_F(Import, InterphoneCode2CleEtFiche)
                      "A2\t0000CCCC\tDURAND\tD\t5\t11\t1\r\n" // B1's handset
                      "B1\t0000EEEE\tDUPONT2\tD\t4\t19\t1\r\n", // B1 rings 0011
         config({ { ChampAppart, 1 }, { ChampSerie, 2 }, { ChampNom, 3 }, { ChampId, 4 }, { ChampAppel, 5 },
-            { ChampCombine, 6 }, { ChampGroupe, 7 } }));
+            { ChampCombine, 6 },
+            { ChampGroupe,
+                7 } }));
     ASSERT_TRUE(import.clesLues());
     ASSERT_TRUE(import.fichesLues());
     std::vector<QString> erreurs;
     for (const LigneImport &l : import.lignes())
         erreurs.push_back(l.erreur);
     EXPECT_EQ(erreurs,
-        (std::vector<QString> { "", "", "Doublon d'enregistrement", "Doublon n° de combiné", "N° de combiné différents" }));
+        (std::vector<QString> {
+            "", "", "Doublon d'enregistrement", "Doublon n° de combiné", "N° de combiné différents" }));
     const Apercu a = import.apercu();
     EXPECT_TRUE(a.colonneErreur);
     EXPECT_EQ(a.titres.first(), "Erreur");
@@ -252,25 +252,25 @@ TEST_F(Import, TelephoneCode3NumerosInternesEtJournal)
         [&] {
             ConfigImport c = config({ { ChampAppart, 1 }, { ChampNom, 2 }, { ChampId, 3 }, { ChampAppel, 4 },
                 { ChampTel, 5 }, { ChampGroupe, 6 } });
-            c.separateur = QLatin1Char(';');
-            return c;
-        }());
-    EXPECT_FALSE(import.clesLues());
-    ASSERT_EQ(import.lignes().size(), 4u);
-    EXPECT_EQ(import.lignes()[2].erreur, "Doublon n° de téléphone");
-    EXPECT_EQ(import.lignes()[3].erreur, "");
-    EXPECT_EQ(import.cree(u), 3);
-    ASSERT_EQ(u.GetNbAppart(), 2);
-    EXPECT_EQ(u.GetAppart(1)->GetNumCombine(), "0001");
-    EXPECT_EQ(u.GetAppart(1)->GetNumTel(), "010203");
-    EXPECT_EQ(u.GetAppart(2)->GetNumCombine(), "0002");
-    EXPECT_EQ(u.GetAppart(1)->GetNbCle(), 0);
-    EXPECT_EQ(u.GetAppart(1)->GetPlatine(2)->GetNumTel(), "0102999");
-    const CJournal *j = u.GetJournal();
-    ASSERT_NE(j, nullptr);
-    // Record additions, merged per apartment.
-    ASSERT_EQ(j->GetNBOperations(), 2);
-    EXPECT_EQ(j->GetOperation(1)->GetIdent(), "0002");
+    c.separateur = QLatin1Char(';');
+    return c;
+}());
+EXPECT_FALSE(import.clesLues());
+ASSERT_EQ(import.lignes().size(), 4u);
+EXPECT_EQ(import.lignes()[2].erreur, "Doublon n° de téléphone");
+EXPECT_EQ(import.lignes()[3].erreur, "");
+EXPECT_EQ(import.cree(u), 3);
+ASSERT_EQ(u.GetNbAppart(), 2);
+EXPECT_EQ(u.GetAppart(1)->GetNumCombine(), "0001");
+EXPECT_EQ(u.GetAppart(1)->GetNumTel(), "010203");
+EXPECT_EQ(u.GetAppart(2)->GetNumCombine(), "0002");
+EXPECT_EQ(u.GetAppart(1)->GetNbCle(), 0);
+EXPECT_EQ(u.GetAppart(1)->GetPlatine(2)->GetNumTel(), "0102999");
+const CJournal *j = u.GetJournal();
+ASSERT_NE(j, nullptr);
+// Record additions, merged per apartment.
+ASSERT_EQ(j->GetNBOperations(), 2);
+EXPECT_EQ(j->GetOperation(1)->GetIdent(), "0002");
 }
 
 TEST_F(Import, BoiteAuxLettres)
@@ -278,7 +278,9 @@ TEST_F(Import, BoiteAuxLettres)
     CCentrale &u = centrale(4);
     ImportTexte import(u);
     import.litOctets("A1\tL1\t0000AAAA\t 12 \r\nA2\tL2\t0000BBBB\t63\r\n",
-        config({ { ChampAppart, 1 }, { ChampLabel, 2 }, { ChampSerie, 3 }, { ChampBoite, 4 } }));
+        config({ { ChampAppart, 1 }, { ChampLabel, 2 }, { ChampSerie, 3 },
+            { ChampBoite,
+                4 } }));
     EXPECT_EQ(import.lignes()[1].erreur, "Erreur n° boite");
     EXPECT_EQ(import.cree(u), 1);
     EXPECT_EQ(u.GetAppart(1)->GetNumBoite(), 12);

@@ -1,10 +1,10 @@
 // Backup and restore of the whole installation, without the window.
+#include "transfer/Sauvegarde.h"
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
 #include "startup/DataFolder.h"
 #include "support/TestEnvironment.h"
-#include "transfer/Sauvegarde.h"
 
 #include <QDir>
 #include <QFile>

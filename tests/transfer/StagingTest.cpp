@@ -1,7 +1,7 @@
 // Staging records: the setters' checks, the first error kept, the range
 // test and the duplicate tests of intercom records.
-#include "transfer/ImportTexte.h"
 #include "transfer/Staging.h"
+#include "transfer/ImportTexte.h"
 
 #include <gtest/gtest.h>
 
@@ -191,8 +191,8 @@ TEST(StagingFiches, AppelCombineTelephone)
     }
 }
 
-CTPlatine fiche(const char *appart, const char *nom, const char *id, const char *appel, const char *combine,
-    const char *tel = "")
+CTPlatine fiche(
+    const char *appart, const char *nom, const char *id, const char *appel, const char *combine, const char *tel = "")
 {
     CTPlatine f;
     f.SetAppart(QString::fromUtf8(appart));

@@ -172,7 +172,8 @@ TEST_F(CommandesTransfert, ErreursDePage1RienNEstEcrit)
         { "Nulle", "liste.txt", "apartment=1", "unknown unit: Nulle" },
     };
     for (const Cas &c : cas) {
-        const Sortie s = importe(QString::fromUtf8(c.unite), QString::fromUtf8(c.entree), QString::fromUtf8(c.colonnes));
+        const Sortie s
+            = importe(QString::fromUtf8(c.unite), QString::fromUtf8(c.entree), QString::fromUtf8(c.colonnes));
         EXPECT_EQ(s.code, 1) << c.colonnes;
         EXPECT_TRUE(s.err.contains(QString::fromUtf8(c.message))) << qPrintable(s.err);
         EXPECT_TRUE(s.out.isEmpty());

@@ -10,24 +10,23 @@
 #include <QHash>
 
 namespace {
-const char UsageExport[]
-    = "Usage: dorvane-cli export --db FILE --residence NAME --unit NAME [--view keys|records]\n"
-      "                          --out OUT [--code-page N]\n"
-      "\n"
-      "Writes the unit's keys (the default) or its intercom records to OUT exactly as the\n"
-      "export window does: one line per key or record of every apartment, fields joined\n"
-      "by TAB, lines ended by CR LF, numbers framed by blanks. FILE is only read.\n"
-      "\n"
-      "  --view keys      apartment, label, serial, week, ranges 1-3, door marks (doors 1-4\n"
-      "                   for a 1 to 4 door unit, door 1 otherwise), then the letter box\n"
-      "                   of a letter-box unit\n"
-      "  --view records   apartment, name, identifier, call number, handset number (code 2)\n"
-      "                   or telephone number (code 3), display group\n"
-      "  --code-page N    single-byte code page of the files (default 1252)\n"
-      "\n"
-      "Exit status: 0 when OUT was written, 1 for an unreadable database, an unknown\n"
-      "residence or unit, a records view on a unit without records or a write error,\n"
-      "2 on a usage error.\n";
+const char UsageExport[] = "Usage: dorvane-cli export --db FILE --residence NAME --unit NAME [--view keys|records]\n"
+                           "                          --out OUT [--code-page N]\n"
+                           "\n"
+                           "Writes the unit's keys (the default) or its intercom records to OUT exactly as the\n"
+                           "export window does: one line per key or record of every apartment, fields joined\n"
+                           "by TAB, lines ended by CR LF, numbers framed by blanks. FILE is only read.\n"
+                           "\n"
+                           "  --view keys      apartment, label, serial, week, ranges 1-3, door marks (doors 1-4\n"
+                           "                   for a 1 to 4 door unit, door 1 otherwise), then the letter box\n"
+                           "                   of a letter-box unit\n"
+                           "  --view records   apartment, name, identifier, call number, handset number (code 2)\n"
+                           "                   or telephone number (code 3), display group\n"
+                           "  --code-page N    single-byte code page of the files (default 1252)\n"
+                           "\n"
+                           "Exit status: 0 when OUT was written, 1 for an unreadable database, an unknown\n"
+                           "residence or unit, a records view on a unit without records or a write error,\n"
+                           "2 on a usage error.\n";
 
 const char UsageImport[]
     = "Usage: dorvane-cli import --db FILE --residence NAME --unit NAME --in TXT\n"
@@ -111,8 +110,8 @@ CCentrale *trouveCentrale(Residences &residences, const Options &o, QTextStream 
     return nullptr;
 }
 
-bool litBase(const QString &chemin, Residences &residences, QTextStream &err, const char *commande,
-    BaseDonnees *base = nullptr)
+bool litBase(
+    const QString &chemin, Residences &residences, QTextStream &err, const char *commande, BaseDonnees *base = nullptr)
 {
     if (!QFileInfo(chemin).isFile()) {
         err << "dorvane-cli " << commande << ": no such file: " << chemin << "\n";
@@ -121,7 +120,8 @@ bool litBase(const QString &chemin, Residences &residences, QTextStream &err, co
     const ResultatLecture lu = base ? base->Charge(residences) : LitBase(chemin, residences, { QString(), false });
     if (!lu.ok || !lu.avertissements.isEmpty()) {
         err << "dorvane-cli " << commande << ": " << chemin << " was not read whole: "
-            << (lu.ok ? lu.avertissements.join(QStringLiteral("; ")) : QStringLiteral("line %1: %2").arg(lu.ligne).arg(lu.erreur))
+            << (lu.ok ? lu.avertissements.join(QStringLiteral("; "))
+                      : QStringLiteral("line %1: %2").arg(lu.ligne).arg(lu.erreur))
             << "\n";
         return false;
     }
@@ -207,7 +207,8 @@ int importe(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     // Columns: FIELD=N pairs. An unknown field or a column that is not a
     // number from 1 is a page-1 error of the wizard.
-    for (const QString &paire : o.valeurs.value(QStringLiteral("columns")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &paire :
+        o.valeurs.value(QStringLiteral("columns")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString nom = paire.section(QLatin1Char('='), 0, 0).trimmed();
         const int champ = ChampParNomCli(nom);
         if (champ < 0) {

@@ -224,8 +224,9 @@ ConfigImport AssistantImport::config() const
 void AssistantImport::choisitFichier()
 {
     QString dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString choisi = Boite().fichierAOuvrir(LitTexte("P0011", "TitreFichier", QStringLiteral("Fichier à importer")),
-        dossier, LitTexte("P0011", "Filtre", QStringLiteral("Fichiers de texte (*.txt);;Tous les fichiers (*.*)")));
+    const QString choisi
+        = Boite().fichierAOuvrir(LitTexte("P0011", "TitreFichier", QStringLiteral("Fichier à importer")), dossier,
+            LitTexte("P0011", "Filtre", QStringLiteral("Fichiers de texte (*.txt);;Tous les fichiers (*.*)")));
     if (!choisi.isEmpty())
         m_fichier->setText(choisi);
 }

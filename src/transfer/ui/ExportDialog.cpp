@@ -56,9 +56,9 @@ void ExportDialog::parcourt()
     QString dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!dossier.isEmpty())
         dossier += QLatin1Char('/');
-    const QString choisi = Boite().fichierAEnregistrer(
-        LitTexte("P0009", "TitreParcourir", QStringLiteral("Fichier à créer")), dossier,
-        LitTexte("P0009", "Filtre", QStringLiteral("Fichiers de texte (*.txt)")));
+    const QString choisi
+        = Boite().fichierAEnregistrer(LitTexte("P0009", "TitreParcourir", QStringLiteral("Fichier à créer")), dossier,
+            LitTexte("P0009", "Filtre", QStringLiteral("Fichiers de texte (*.txt)")));
     if (!choisi.isEmpty())
         m_fichier->setText(choisi);
 }
@@ -79,8 +79,9 @@ void ExportDialog::ecrit()
     }
     const ResultatExport r = EcritExport(chemin, *centrale, ctx().vueGrille);
     if (!r.ok) {
-        Boite().erreur(LitMessage("MsgBox", "ErrEcritFichier",
-            QStringLiteral("Le fichier X1 n'a pas pu être écrit :*/*X2"), { QDir::toNativeSeparators(chemin), r.erreur }));
+        Boite().erreur(
+            LitMessage("MsgBox", "ErrEcritFichier", QStringLiteral("Le fichier X1 n'a pas pu être écrit :*/*X2"),
+                { QDir::toNativeSeparators(chemin), r.erreur }));
         m_fichier->setFocus();
         return;
     }

@@ -36,8 +36,8 @@ SauvegardeDialog::SauvegardeDialog(MainWindow &principale, const QString &chemin
     auto *cadreMode = new QGroupBox(QStringLiteral("Que voulez-vous faire ?"), this);
     cadreMode->setObjectName("fraBackupAdmin(0)");
     auto *lm = new QVBoxLayout(cadreMode);
-    const QString modes[2]
-        = { QStringLiteral("Sauvegarder les données Dorvane"), QStringLiteral("Restaurer les données Dorvane sur ce PC") };
+    const QString modes[2] = { QStringLiteral("Sauvegarder les données Dorvane"),
+        QStringLiteral("Restaurer les données Dorvane sur ce PC") };
     for (int i = 0; i < 2; ++i) {
         m_modes[i] = new QRadioButton(modes[i], cadreMode);
         m_modes[i]->setObjectName(QStringLiteral("OptMode(%1)").arg(i));
@@ -114,7 +114,8 @@ void SauvegardeDialog::parcourt()
     if (choisi.isEmpty())
         return;
     if (EstSurDisquette(choisi)) {
-        if (Boite().question(LitTexte("MsgBox", "SvgDisquette", QStringLiteral("Voulez-vous sauvegarder sur disquette"))))
+        if (Boite().question(
+                LitTexte("MsgBox", "SvgDisquette", QStringLiteral("Voulez-vous sauvegarder sur disquette"))))
             choisitSupport(0);
         return;
     }
@@ -185,8 +186,8 @@ void SauvegardeDialog::sauve()
         r = Sauvegarde(dossier, ctx().residences);
     }
     if (!r.ok) {
-        Boite().erreur(LitMessage("MsgBox", "ErrSauvegarde", QStringLiteral("La sauvegarde n'a pas pu être écrite :*/*X1"),
-            { r.erreur }));
+        Boite().erreur(LitMessage(
+            "MsgBox", "ErrSauvegarde", QStringLiteral("La sauvegarde n'a pas pu être écrite :*/*X1"), { r.erreur }));
         return;
     }
     close();
@@ -203,8 +204,8 @@ void SauvegardeDialog::restaure()
                 QStringLiteral("Le fichier de sauvegarde est introuvable dans ce répertoire !")));
             return;
         }
-        if (Boite().question(LitMessage("MsgBox", "RestorSvg", QStringLiteral("Voulez-vous restaurer la sauvegarde 'X1' ?"),
-                { QDir::toNativeSeparators(fichier) })))
+        if (Boite().question(LitMessage("MsgBox", "RestorSvg",
+                QStringLiteral("Voulez-vous restaurer la sauvegarde 'X1' ?"), { QDir::toNativeSeparators(fichier) })))
             restaureDepuis(fichier);
         return;
     }
@@ -217,13 +218,13 @@ void SauvegardeDialog::restaure()
     }
     const QString fichier = FichierSauvegarde(dossier);
     if (!QFileInfo(fichier).isFile()) {
-        Boite().avertissement(LitTexte(
-            "MsgBox", "FicIntrouvable", QStringLiteral("Le fichier de sauvegarde est introuvable dans ce répertoire !")));
+        Boite().avertissement(LitTexte("MsgBox", "FicIntrouvable",
+            QStringLiteral("Le fichier de sauvegarde est introuvable dans ce répertoire !")));
         m_dossier->setFocus();
         return;
     }
-    if (Boite().question(LitMessage("MsgBox", "RestaurSvg", QStringLiteral("Voulez-vous restaurer la sauvegarde 'X1base.sgbd' ?"),
-            { DossierTermine(dossier) })))
+    if (Boite().question(LitMessage("MsgBox", "RestaurSvg",
+            QStringLiteral("Voulez-vous restaurer la sauvegarde 'X1base.sgbd' ?"), { DossierTermine(dossier) })))
         restaureDepuis(fichier);
 }
 
