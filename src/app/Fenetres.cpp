@@ -3,16 +3,16 @@
 #include "editing/ui/AppartDialog.h"
 #include "editing/ui/FichesDialog.h"
 #include "editing/ui/MainWindow.h"
-#include "programmer/ui/LectureCleDialog.h"
-#include "update/ui/MajCarteDialog.h"
 #include "editing/ui/PlatineDialog.h"
+#include "programmer/ui/LectureCleDialog.h"
+#include "startup/DataFolder.h"
+#include "transfer/ui/ChoixImportDialog.h"
+#include "transfer/ui/ExportDialog.h"
+#include "transfer/ui/SauvegardeDialog.h"
+#include "update/ui/MajCarteDialog.h"
 
 void EnregistreFenetres(MainWindow &fenetre)
 {
-    fenetre.enregistreFenetre("MajCentrale", [](MainWindow &f) { PorteMajCentrale(f); });
-    fenetre.enregistreFenetre("P0014", [](MainWindow &f) { MajCarteDialog::Ouvre(f); });
-    fenetre.enregistreFenetre("P0008", [](MainWindow &f) { LectureCleDialog::Ouvre(f); });
-    fenetre.enregistreFenetre("P0023", [](MainWindow &f) { (new ChoixTransfertDialog(f))->ouvre(); });
     // Apartments and keys, intercom records, the door panel.
     for (const char *formulaire : { "P0005", "P0006", "P0020", "P0022" })
         fenetre.enregistreFenetre(QString::fromLatin1(formulaire),
@@ -21,4 +21,16 @@ void EnregistreFenetres(MainWindow &fenetre)
         fenetre.enregistreFenetre(QString::fromLatin1(formulaire),
             [nom = QString::fromLatin1(formulaire)](MainWindow &w) { (new FichesDialog(w, nom))->ouvre(); });
     fenetre.enregistreFenetre("P0013", [](MainWindow &w) { (new PlatineDialog(w))->ouvre(); });
+
+    // Key reading, and the update of a unit through the programmer.
+    fenetre.enregistreFenetre("P0008", [](MainWindow &f) { LectureCleDialog::Ouvre(f); });
+    fenetre.enregistreFenetre("MajCentrale", [](MainWindow &f) { PorteMajCentrale(f); });
+    fenetre.enregistreFenetre("P0014", [](MainWindow &f) { MajCarteDialog::Ouvre(f); });
+    fenetre.enregistreFenetre("P0023", [](MainWindow &f) { (new ChoixTransfertDialog(f))->ouvre(); });
+
+    // Text import and export, backups.
+    fenetre.enregistreFenetre("P0009", [](MainWindow &p) { (new ExportDialog(p))->ouvre(); });
+    fenetre.enregistreFenetre("P0010", [](MainWindow &p) { (new ChoixImportDialog(p))->ouvre(); });
+    fenetre.enregistreFenetre(
+        "P0017", [](MainWindow &p) { (new SauvegardeDialog(p, DataFolder::databaseFile()))->ouvre(); });
 }

@@ -3,8 +3,9 @@
 #include "DbCommand.h"
 #include "ProgCommand.h"
 #include "CardCommand.h"
+#include "TransferCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand(), CardCommand()};
+    return {DbCommand(), ProgCommand(), CardCommand(), ExportCommand(), ImportCommand()};
 }
