@@ -1,5 +1,9 @@
 #include "Scenario.h"
 
+#include "EventRing.h"
+
+#include <QFile>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -160,6 +164,61 @@ CommandResult fault(const QStringList &words, SimState &state)
     return ok();
 }
 
+CommandResult terminal(const QStringList &words, SimState &state)
+{
+    if (words.size() < 2 || !IsSerialText(words[1]))
+        return error("usage: terminal <serial> [memory FILE]");
+    Options options;
+    QString problem;
+    if (!parseOptions(words, 2, {"memory"}, {}, options, problem))
+        return error(problem);
+    QByteArray memory = TerminalMemory(words[1].rightJustified(8, u'0').toUpper());
+    if (options.values.contains("memory")) {
+        QFile file(options.values["memory"]);
+        if (!file.open(QIODevice::ReadOnly))
+            return error("memory: cannot read " + options.values["memory"]);
+        memory = file.read(TerminalDevice::MemorySize);
+    }
+    state.terminal = std::make_shared<TerminalDevice>(state.secrets, memory);
+    state.registry.attach(TerminalDevice::Address, state.terminal);
+    return ok();
+}
+
+CommandResult events(const QStringList &words, SimState &state)
+{
+    const QString usage = "usage: events <n> [card|terminal] [keys K1,K2,...] [seed <n>]";
+    int count = 0;
+    if (words.size() < 2 || !parseNumber(words[1], 1, 100000, count))
+        return error(usage);
+    Options options;
+    QString problem;
+    if (!parseOptions(words, 2, {"keys", "seed"}, {"card", "terminal"}, options, problem))
+        return error(problem);
+    QStringList keys;
+    if (options.values.contains("keys"))
+        keys = options.values["keys"].split(u',', Qt::SkipEmptyParts);
+    for (const QString &key : keys)
+        if (!IsSerialText(key))
+            return error("keys: serials of 8 base-16 digits, separated by commas");
+    int seed = 1;
+    if (options.values.contains("seed") && !parseNumber(options.values["seed"], 0, 0x7FFFFFFF, seed))
+        return error("seed: 0 or more");
+    const bool onCard = options.flags.contains("card")
+        || (!options.flags.contains("terminal") && state.programmer->card() && state.programmer->card()->holdsBackup);
+    if (onCard) {
+        if (!state.programmer->card() || !state.programmer->card()->holdsBackup)
+            return error("events: no backup card in the slot");
+        SimCard card = *state.programmer->card();
+        AddCardEvents(card.memory, count, keys, quint32(seed));
+        state.programmer->insertCard(std::move(card));
+        return ok();
+    }
+    if (!state.terminal)
+        return error("events: no backup card in the slot and no terminal");
+    AddTerminalEvents(state.terminal->memory(), count, keys, quint32(seed));
+    return ok();
+}
+
 CommandResult status(const SimState &state)
 {
     const ProgrammerDevice &p = *state.programmer;
@@ -234,6 +293,15 @@ CommandResult ApplyScenarioLine(const QString &line, SimState &state)
         state.unplugRequested = true;
         return ok();
     }
+    if (command == "terminal")
+        return terminal(words, state);
+    if (command == "noterminal" && words.size() == 1) {
+        state.registry.detach(TerminalDevice::Address);
+        state.terminal.reset();
+        return ok();
+    }
+    if (command == "events")
+        return events(words, state);
     if (command == "status" && words.size() == 1)
         return status(state);
     if (command == "help" && words.size() == 1)
@@ -252,7 +320,8 @@ QString ScenarioHelp()
         "nobadge | card <kind byte> <serial> | card memory <PROG|CENT|AGEN|SAVC> <serial> | "
         "card backup <serial> [unit <serial>] [empty] | card upsidedown [<serial>] | nocard | "
         "fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] | "
-        "fault clear | baud <rate>|off | programmer on|off | plug | unplug | status | help | quit");
+        "fault clear | baud <rate>|off | terminal <serial> [memory FILE] | noterminal | "
+        "events <n> [card|terminal] [keys K1,K2,...] [seed <n>] | programmer on|off | plug | unplug | status | help | quit");
 }
 
 QString DemoScenario()

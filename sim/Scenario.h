@@ -3,6 +3,7 @@
 #include "Device.h"
 #include "Faults.h"
 #include "ProgrammerDevice.h"
+#include "TerminalDevice.h"
 
 #include <QString>
 #include <memory>
@@ -16,6 +17,7 @@ struct SimState
     DeviceSecrets secrets;
     DeviceRegistry registry;
     std::shared_ptr<ProgrammerDevice> programmer;
+    std::shared_ptr<TerminalDevice> terminal; // plugged by "terminal", none before
     FaultPlan faults;
     int baudRate = 0; // 0: unlimited speed
 
@@ -43,6 +45,8 @@ struct CommandResult
 //   fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>]
 //   fault clear
 //   baud <rate>|off
+//   terminal <serial> [memory FILE] | noterminal
+//   events <n> [card|terminal] [keys K1,K2,...] [seed <n>]
 //   programmer on|off
 //   plug | unplug
 //   status | help | quit

@@ -1,9 +1,10 @@
 #include "CliCommands.h"
 
 #include "DbCommand.h"
+#include "EventsCommand.h"
 #include "ProgCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand()};
+    return {DbCommand(), ProgCommand(), EventsCommand()};
 }

@@ -1,0 +1,38 @@
+#include "TerminalDevice.h"
+
+#include "IdentityEncoder.h"
+
+#include <random>
+
+TerminalDevice::TerminalDevice(const DeviceSecrets &secrets, QByteArray memory)
+    : m_secrets(secrets)
+    , m_memory(std::move(memory))
+{
+    m_memory = m_memory.leftJustified(MemorySize, char(0xFF), true);
+}
+
+std::optional<DeviceReply> TerminalDevice::handle(const DeviceRequest &request)
+{
+    switch (request.command) {
+    case 0: {
+        static std::mt19937 generator{std::random_device{}()};
+        const quint8 seed = quint8(std::uniform_int_distribution<int>(0, 255)(generator));
+        m_cursor = -1;
+        return DeviceReply{0, EncodeIdentity(IdentityBytes(m_secrets.accessCode, 251, 4), seed)};
+    }
+    case 5:
+        if (request.data.size() != 2)
+            return std::nullopt;
+        m_cursor = 0;
+        return DeviceReply{5, QByteArray(1, char(2))};
+    case 6: {
+        if (m_cursor < 0 || m_cursor + 32 > MemorySize)
+            return std::nullopt;
+        const QByteArray piece = m_memory.mid(m_cursor, 32);
+        m_cursor += 32;
+        return DeviceReply{6, piece};
+    }
+    default:
+        return std::nullopt;
+    }
+}
