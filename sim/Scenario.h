@@ -3,6 +3,7 @@
 #include "Device.h"
 #include "Faults.h"
 #include "ProgrammerDevice.h"
+#include "UnitDevice.h"
 
 #include <QString>
 #include <memory>
@@ -16,6 +17,7 @@ struct SimState
     DeviceSecrets secrets;
     DeviceRegistry registry;
     std::shared_ptr<ProgrammerDevice> programmer;
+    std::map<quint8, std::shared_ptr<UnitDevice>> units; // autonomous units on the direct cable
     FaultPlan faults;
     int baudRate = 0; // 0: unlimited speed
 
@@ -46,6 +48,8 @@ struct CommandResult
 //   programmer on|off
 //   plug | unplug
 //   status | help | quit
+//   unit <address 1-250> <code> [memory FILE] [old]
+//   nounit <address>
 // Blank lines and lines starting with # are ignored.
 CommandResult ApplyScenarioLine(const QString &line, SimState &state);
 
