@@ -235,6 +235,25 @@ CommandResult events(const QStringList &words, SimState &state)
     return ok();
 }
 
+CommandResult unit(const QStringList &words, SimState &state)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,8}$"));
+    int address = 0;
+    if (words.size() < 3 || !parseNumber(words[1], 1, 250, address) || !digits.match(words[2]).hasMatch())
+        return error("usage: unit <address 1-250> <code of 1-8 digits> [memory FILE] [old]");
+    Options options;
+    QString problem;
+    if (!parseOptions(words, 3, {"memory"}, {"old"}, options, problem))
+        return error(problem);
+    auto device = std::make_shared<UnitDevice>(state.secrets, quint8(address), words[2].toLatin1());
+    if (options.values.contains("memory") && !device->useFile(options.values["memory"], &problem))
+        return error(problem);
+    device->setOld(options.flags.contains("old"));
+    state.units[quint8(address)] = device;
+    state.registry.attach(quint8(address), device);
+    return ok();
+}
+
 CommandResult status(const SimState &state)
 {
     const ProgrammerDevice &p = *state.programmer;
@@ -280,6 +299,16 @@ CommandResult ApplyScenarioLine(const QString &line, SimState &state)
     }
     if (command == "fault")
         return fault(words, state);
+    if (command == "unit")
+        return unit(words, state);
+    if (command == "nounit" && words.size() == 2) {
+        int address = 0;
+        if (!parseNumber(words[1], 1, 250, address))
+            return error("usage: nounit <address>");
+        state.units.erase(quint8(address));
+        state.registry.detach(quint8(address));
+        return ok();
+    }
     if (command == "nofault" && words.size() == 1) {
         state.faults.clear();
         return ok();
@@ -338,7 +367,8 @@ QString ScenarioHelp()
         "nocard | "
         "fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] [after <n>] | "
         "fault clear | baud <rate>|off | terminal <serial> [memory FILE] | noterminal | "
-        "events <n> [card|terminal] [keys K1,K2,...] [seed <n>] | programmer on|off | plug | unplug | status | help | quit");
+        "events <n> [card|terminal] [keys K1,K2,...] [seed <n>] | programmer on|off | plug | unplug | status | help | quit | "
+        "unit <address> <code> [memory FILE] [old] | nounit <address>");
 }
 
 QString DemoScenario()

@@ -4,6 +4,7 @@
 #include "Faults.h"
 #include "ProgrammerDevice.h"
 #include "TerminalDevice.h"
+#include "UnitDevice.h"
 
 #include <QString>
 #include <memory>
@@ -18,6 +19,7 @@ struct SimState
     DeviceRegistry registry;
     std::shared_ptr<ProgrammerDevice> programmer;
     std::shared_ptr<TerminalDevice> terminal; // plugged by "terminal", none before
+    std::map<quint8, std::shared_ptr<UnitDevice>> units; // autonomous units on the direct cable
     FaultPlan faults;
     int baudRate = 0; // 0: unlimited speed
 
@@ -53,6 +55,8 @@ struct CommandResult
 //   programmer on|off
 //   plug | unplug
 //   status | help | quit
+//   unit <address 1-250> <code> [memory FILE] [old]
+//   nounit <address>
 // Blank lines and lines starting with # are ignored.
 CommandResult ApplyScenarioLine(const QString &line, SimState &state);
 
