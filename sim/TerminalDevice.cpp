@@ -21,7 +21,8 @@ std::optional<DeviceReply> TerminalDevice::handle(const DeviceRequest &request)
         return DeviceReply{0, EncodeIdentity(IdentityBytes(m_secrets.accessCode, 251, 4), seed)};
     }
     case 5:
-        if (request.data.size() != 2)
+        // 0, flag, area, 0: the terminal hands its whole memory over.
+        if (request.data.size() != 4)
             return std::nullopt;
         m_cursor = 0;
         return DeviceReply{5, QByteArray(1, char(2))};

@@ -9,7 +9,7 @@
 // (model 4, the access code) and hands its 64 KiB memory over in 32-byte
 // reads.
 //   0  init        identity block with the access code
-//   5  read start  (flag, area): 2 = ready; the next read starts at 0
+//   5  read start  (0, flag, area, 0): 2 = ready; the next read starts at 0
 //   6  read next   the following 32 bytes
 class TerminalDevice final : public Device
 {

@@ -86,8 +86,8 @@ ReleveEvenements litCarte(SerialControl &control, AccesEvenements &acces)
             return fin(releve, IssueLecture::Abandon);
     }
 
-    EtatCom().etat = EtatLecture;
-    EtatCom().octetsFaits = 0;
+    if (arretDemande())
+        return fin(releve, IssueLecture::Arret);
     EtatCom().octetsTotal = 2 * BlocCarte + BlocCarte + BlocsEvenements * BlocCarte;
     QByteArray entete;
     if (acces.initLiaison(ModeleCarte, AdresseCarte, codeAcces) > 0)
@@ -130,7 +130,8 @@ ReleveEvenements litTerminal(SerialControl &control, AccesEvenements &acces)
             return fin(releve, IssueLecture::Abandon);
     }
 
-    EtatCom().octetsFaits = 0;
+    if (arretDemande())
+        return fin(releve, IssueLecture::Arret);
     EtatCom().octetsTotal = TerminalMemoire;
     QByteArray memoire;
     const int r = acces.litMemoireTerminal(memoire);
@@ -180,6 +181,10 @@ QString MessageEvenements(IssueLecture issue, SourceEvenements source)
 ReleveEvenements LitEvenements(SerialControl &control, SourceEvenements source, AccesEvenements &acces)
 {
     const int mode = Parametres().modeLiaison;
+    const qint16 etatAvant = EtatCom().etat == 6 ? qint16(4) : EtatCom().etat;
+    EtatCom().etat = EtatLecture;
+    EtatCom().octetsFaits = 0;
+    EtatCom().octetsTotal = 0;
     ClosePort(control);
     control.settings = ReglageLigne(source);
     if (control.commPort <= 0 && Parametres().portProg > 0)
@@ -187,11 +192,10 @@ ReleveEvenements LitEvenements(SerialControl &control, SourceEvenements source, 
     if (!ReopenProg(mode, control)) {
         if (source == SourceEvenements::Terminal)
             control.settings = ReglageLigne(SourceEvenements::Carte);
+        EtatCom().etat = etatAvant;
         ReleveEvenements releve;
         return fin(releve, IssueLecture::Abandon);
     }
-    const qint16 etatAvant = EtatCom().etat == 6 ? qint16(4) : EtatCom().etat;
-    EtatCom().etat = EtatLecture;
     ReleveEvenements releve
         = source == SourceEvenements::Carte ? litCarte(control, acces) : litTerminal(control, acces);
     EtatCom().etat = etatAvant;

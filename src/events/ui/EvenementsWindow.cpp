@@ -145,6 +145,7 @@ EvenementsWindow::EvenementsWindow(MainWindow &principale)
     m_grille = new QTableWidget(0, NbColonnes, this);
     m_grille->setObjectName(QStringLiteral("flexEvts"));
     m_grille->verticalHeader()->hide();
+    m_grille->verticalHeader()->setDefaultSectionSize(m_grille->fontMetrics().height() + 6);
     m_grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grille->setSelectionMode(QAbstractItemView::NoSelection);
     m_grille->setFocusPolicy(Qt::NoFocus);
