@@ -367,3 +367,23 @@ TEST(VerifieFichierImpression, ChecksInOrder)
     boite.repondra(Prompter::Reponse::Oui);
     EXPECT_EQ(VerifieFichierImpression(env.file("existant.txt")), 0);
 }
+
+TEST(Anneau, FuzzSeedsReadWithinTheRing)
+{
+    // The seeds of fuzz_events: two header pointers, then ring bytes.
+    const QDir graines(QStringLiteral(DORVANE_SOURCE_DIR "/fuzz/corpus/fuzz_events"));
+    const QStringList fichiers = graines.entryList(QDir::Files);
+    ASSERT_FALSE(fichiers.isEmpty());
+    for (const QString &nom : fichiers) {
+        QFile f(graines.filePath(nom));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        ASSERT_GE(data.size(), 4);
+        const BornesAnneau bornes = BornesCarte(QByteArray(12, '\0') + data.left(2) + QByteArray(2, '\0') + data.mid(2, 2));
+        const QByteArray zone = data.mid(4);
+        const QList<RecordEvenement> records = DecodeAnneau(zone, bornes);
+        EXPECT_LE(records.size(), zone.size() / TailleRecord) << qPrintable(nom);
+        for (const Evenement &e : ListeEvenements(records))
+            EXPECT_GT(e.tri, 0) << qPrintable(nom);
+    }
+}
