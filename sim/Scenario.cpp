@@ -195,7 +195,7 @@ CommandResult terminal(const QStringList &words, SimState &state)
             return error("memory: cannot read " + options.values["memory"]);
         memory = file.read(TerminalDevice::MemorySize);
     }
-    state.terminal = std::make_shared<TerminalDevice>(state.secrets, memory);
+    state.terminal = std::make_shared<TerminalDevice>(state.secrets, memory, &state.lineFd);
     state.registry.attach(TerminalDevice::Address, state.terminal);
     return ok();
 }

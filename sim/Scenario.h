@@ -22,6 +22,7 @@ struct SimState
     std::map<quint8, std::shared_ptr<UnitDevice>> units; // autonomous units on the direct cable
     FaultPlan faults;
     int baudRate = 0; // 0: unlimited speed
+    int lineFd = -1;  // the pseudo-terminal's master while open: the speed the program set on the line
 
     bool plugRequested = false;   // open a new pseudo-terminal
     bool unplugRequested = false; // close the pseudo-terminal now

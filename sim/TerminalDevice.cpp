@@ -3,16 +3,22 @@
 #include "IdentityEncoder.h"
 
 #include <random>
+#include <termios.h>
 
-TerminalDevice::TerminalDevice(const DeviceSecrets &secrets, QByteArray memory)
+TerminalDevice::TerminalDevice(const DeviceSecrets &secrets, QByteArray memory, const int *lineFd)
     : m_secrets(secrets)
     , m_memory(std::move(memory))
+    , m_lineFd(lineFd)
 {
     m_memory = m_memory.leftJustified(MemorySize, char(0xFF), true);
 }
 
 std::optional<DeviceReply> TerminalDevice::handle(const DeviceRequest &request)
 {
+    // At another speed the terminal does not make out the frames.
+    termios line{};
+    if (m_lineFd && *m_lineFd >= 0 && ::tcgetattr(*m_lineFd, &line) == 0 && ::cfgetospeed(&line) != B115200)
+        return std::nullopt;
     switch (request.command) {
     case 0: {
         static std::mt19937 generator{std::random_device{}()};

@@ -7,6 +7,8 @@
 
 #include "app/cli/EventsCommand.h"
 #include "editing/DemoInstallation.h"
+#include "programmer/SerialControl.h"
+#include "update/LiaisonCarte.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -99,4 +101,22 @@ TEST(EventsCommand, ThroughTheProgrammer)
     run = events({"--port", "COM3", "--terminal", "--data-dir", env.path()});
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out.size(), 13);
+}
+
+TEST(TerminalSimule, AnswersOnlyAt115200Bauds)
+{
+    TestEnvironment env;
+    IsolatedPortTable table;
+    Simulator sim(env.path());
+    ASSERT_TRUE(sim.started) << qPrintable(sim.error());
+    ASSERT_TRUE(sim("terminal 00A1B2C2"));
+    PortTable::setEntry(3, sim.path());
+    for (const char *reglage : {"19200,N,8,1", "115200,N,8,1"}) {
+        SerialControl control;
+        control.settings = QString::fromLatin1(reglage);
+        ASSERT_EQ(OpenPort(0, 3, control), 0);
+        QString code = QStringLiteral("7394");
+        EXPECT_EQ(InitLiaison(control, 1.0, 4, 251, code) == 0, control.baudRate() == 115200) << reglage;
+        ClosePort(control);
+    }
 }
