@@ -45,6 +45,9 @@ std::optional<DeviceReply> ProgrammerDevice::handle(const DeviceRequest &request
     switch (request.command) {
     case 0: return init();
     case 1: return info(request.data);
+    case 2: return firmwareStart(request.data);
+    case 3: return firmwareNext(request.data);
+    case 4: return firmwareEnd();
     case 7: return media(request.data);
     case 8: return badgeRead(request.data);
     case 10: return cardRead(request.data);
@@ -156,4 +159,53 @@ std::optional<DeviceReply> ProgrammerDevice::cardBlockWrite(const QByteArray &da
     if (!WriteBackDump(*m_card, int(address), room))
         return std::nullopt; // the medium failed: no acknowledgement
     return reply(14, {});
+}
+
+namespace {
+constexpr int FirmwareSize = 114688;
+constexpr int FirmwarePiece = 32;
+} // namespace
+
+std::optional<DeviceReply> ProgrammerDevice::firmwareStart(const QByteArray &data)
+{
+    if (data.size() != 4)
+        return std::nullopt;
+    const quint8 flag = quint8(data[1]);
+    const quint8 area = quint8(data[2]);
+    int start = -1;
+    if (area == 0xFE && flag == 0)
+        start = 0;
+    else if (area == 0xFF && flag == 0)
+        start = 65536;
+    else if (area == 0xFF && flag == 0x80)
+        start = 98304;
+    if (start < 0)
+        return reply(2, QByteArray(1, char(0)));
+    if (start == 0 || m_firmware.size() != FirmwareSize) {
+        m_firmware = QByteArray(FirmwareSize, char(0xFF));
+        setVersion(255, 255); // the old firmware is gone
+    }
+    m_firmwareCursor = start;
+    return reply(2, QByteArray(1, char(1)));
+}
+
+std::optional<DeviceReply> ProgrammerDevice::firmwareNext(const QByteArray &data)
+{
+    if (m_firmwareCursor < 0 || data.size() != FirmwarePiece)
+        return std::nullopt;
+    if (m_firmwareCursor + FirmwarePiece <= FirmwareSize)
+        m_firmware.replace(m_firmwareCursor, FirmwarePiece, data);
+    m_firmwareCursor += FirmwarePiece;
+    return reply(3, {});
+}
+
+std::optional<DeviceReply> ProgrammerDevice::firmwareEnd()
+{
+    if (m_firmwareCursor < 0)
+        return std::nullopt;
+    // The image is whole once its last piece is in.
+    if (m_firmwareCursor >= FirmwareSize)
+        setVersion(quint8(m_firmware[FirmwareSize - 4]), quint8(m_firmware[FirmwareSize - 3]));
+    m_firmwareCursor = -1;
+    return reply(4, QByteArray(1, char(1)));
 }

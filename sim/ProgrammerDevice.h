@@ -14,6 +14,11 @@
 //   10 card read     serial, address, count
 //   13 card block    132 bytes at a 4-byte address
 //   14 card write    132 bytes to a 4-byte address
+//   2, 3, 4          its own firmware: area start (0xFE from 0, 0xFF from
+//                    65536; the start of the first area erases the firmware,
+//                    so the version reads 255.255 until a whole image is in),
+//                    32-byte pieces, area end (the version of the image
+//                    written, at 114684 and 114685, takes effect)
 // Further commands are added to the table in handle().
 class ProgrammerDevice final : public Device
 {
@@ -44,6 +49,9 @@ private:
     std::optional<DeviceReply> cardRead(const QByteArray &data);
     std::optional<DeviceReply> cardBlockRead(const QByteArray &data);
     std::optional<DeviceReply> cardBlockWrite(const QByteArray &data);
+    std::optional<DeviceReply> firmwareStart(const QByteArray &data);
+    std::optional<DeviceReply> firmwareNext(const QByteArray &data);
+    std::optional<DeviceReply> firmwareEnd();
 
     DeviceSecrets m_secrets;
     quint8 m_major = 81;
@@ -51,4 +59,6 @@ private:
     quint32 m_number = 4711;
     std::optional<SimBadge> m_badge;
     std::optional<SimCard> m_card;
+    QByteArray m_firmware;    // the image being written
+    int m_firmwareCursor = -1; // -1: no area open
 };

@@ -1,5 +1,9 @@
 #include "Scenario.h"
 
+#include "EventRing.h"
+
+#include <QFile>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -176,6 +180,83 @@ CommandResult fault(const QStringList &words, SimState &state)
     return ok();
 }
 
+CommandResult terminal(const QStringList &words, SimState &state)
+{
+    if (words.size() < 2 || !IsSerialText(words[1]))
+        return error("usage: terminal <serial> [memory FILE]");
+    Options options;
+    QString problem;
+    if (!parseOptions(words, 2, {"memory"}, {}, options, problem))
+        return error(problem);
+    QByteArray memory = TerminalMemory(words[1].rightJustified(8, u'0').toUpper());
+    if (options.values.contains("memory")) {
+        QFile file(options.values["memory"]);
+        if (!file.open(QIODevice::ReadOnly))
+            return error("memory: cannot read " + options.values["memory"]);
+        memory = file.read(TerminalDevice::MemorySize);
+    }
+    state.terminal = std::make_shared<TerminalDevice>(state.secrets, memory, &state.lineFd);
+    state.registry.attach(TerminalDevice::Address, state.terminal);
+    return ok();
+}
+
+CommandResult events(const QStringList &words, SimState &state)
+{
+    const QString usage = "usage: events <n> [card|terminal] [keys K1,K2,...] [seed <n>]";
+    int count = 0;
+    if (words.size() < 2 || !parseNumber(words[1], 1, 100000, count))
+        return error(usage);
+    Options options;
+    QString problem;
+    if (!parseOptions(words, 2, {"keys", "seed"}, {"card", "terminal"}, options, problem))
+        return error(problem);
+    QStringList keys;
+    if (options.values.contains("keys"))
+        keys = options.values["keys"].split(u',', Qt::SkipEmptyParts);
+    for (const QString &key : keys)
+        if (!IsSerialText(key))
+            return error("keys: serials of 8 base-16 digits, separated by commas");
+    int seed = 1;
+    if (options.values.contains("seed") && !parseNumber(options.values["seed"], 0, 0x7FFFFFFF, seed))
+        return error("seed: 0 or more");
+    const bool onCard = options.flags.contains("card")
+        || (!options.flags.contains("terminal") && state.programmer->card() && state.programmer->card()->holdsBackup);
+    if (onCard) {
+        if (!state.programmer->card() || !state.programmer->card()->holdsBackup)
+            return error("events: no backup card in the slot");
+        SimCard card = *state.programmer->card();
+        AddCardEvents(card.memory, count, keys, quint32(seed));
+        // A card kept in a dump file gets its header and ring back there.
+        if (!WriteBackDump(card, 0, 132) || !WriteBackDump(card, 48048, 64152 - 48048))
+            return error("events: cannot write the card dump " + card.dumpPath);
+        state.programmer->insertCard(std::move(card));
+        return ok();
+    }
+    if (!state.terminal)
+        return error("events: no backup card in the slot and no terminal");
+    AddTerminalEvents(state.terminal->memory(), count, keys, quint32(seed));
+    return ok();
+}
+
+CommandResult unit(const QStringList &words, SimState &state)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,8}$"));
+    int address = 0;
+    if (words.size() < 3 || !parseNumber(words[1], 1, 250, address) || !digits.match(words[2]).hasMatch())
+        return error("usage: unit <address 1-250> <code of 1-8 digits> [memory FILE] [old]");
+    Options options;
+    QString problem;
+    if (!parseOptions(words, 3, {"memory"}, {"old"}, options, problem))
+        return error(problem);
+    auto device = std::make_shared<UnitDevice>(state.secrets, quint8(address), words[2].toLatin1());
+    if (options.values.contains("memory") && !device->useFile(options.values["memory"], &problem))
+        return error(problem);
+    device->setOld(options.flags.contains("old"));
+    state.units[quint8(address)] = device;
+    state.registry.attach(quint8(address), device);
+    return ok();
+}
+
 CommandResult status(const SimState &state)
 {
     const ProgrammerDevice &p = *state.programmer;
@@ -221,6 +302,16 @@ CommandResult ApplyScenarioLine(const QString &line, SimState &state)
     }
     if (command == "fault")
         return fault(words, state);
+    if (command == "unit")
+        return unit(words, state);
+    if (command == "nounit" && words.size() == 2) {
+        int address = 0;
+        if (!parseNumber(words[1], 1, 250, address))
+            return error("usage: nounit <address>");
+        state.units.erase(quint8(address));
+        state.registry.detach(quint8(address));
+        return ok();
+    }
     if (command == "nofault" && words.size() == 1) {
         state.faults.clear();
         return ok();
@@ -250,6 +341,15 @@ CommandResult ApplyScenarioLine(const QString &line, SimState &state)
         state.unplugRequested = true;
         return ok();
     }
+    if (command == "terminal")
+        return terminal(words, state);
+    if (command == "noterminal" && words.size() == 1) {
+        state.registry.detach(TerminalDevice::Address);
+        state.terminal.reset();
+        return ok();
+    }
+    if (command == "events")
+        return events(words, state);
     if (command == "status" && words.size() == 1)
         return status(state);
     if (command == "help" && words.size() == 1)
@@ -269,12 +369,21 @@ QString ScenarioHelp()
         "card backup <serial> [unit <serial>] [empty] [dump FILE] [code <digits>] | card upsidedown [<serial>] | "
         "nocard | "
         "fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] [after <n>] | "
-        "fault clear | baud <rate>|off | programmer on|off | plug | unplug | status | help | quit");
+        "fault clear | baud <rate>|off | terminal <serial> [memory FILE] | noterminal | "
+        "events <n> [card|terminal] [keys K1,K2,...] [seed <n>] | programmer on|off | plug | unplug | status | help | quit | "
+        "unit <address> <code> [memory FILE] [old] | nounit <address>");
 }
+
+// The keys of unit "Hall B" (serial 00A1B2C2) of the demo installation.
+const char DemoEventKeys[] = "DF10116C,5CA68335,89FE33CA,F78FC93B,0142D858,1CC11DB1,1A8BC296,7BB7BE17,E3092204,0528E3ED,15997222,60B824B3,58D85A70,6B54D1E9,26F08E6E,D7AE590F";
 
 QString DemoScenario()
 {
     return QStringLiteral("version 81.07\n"
                           "badge 2 0A1B2C3D colour 46\n"
-                          "card backup 5E6F7081 unit 71000012\n");
+                          "card backup 5E6F7081 unit 00A1B2C2\n"
+                          // Events of unit "Hall B" of the demo installation, with its keys.
+                          "events 150 card keys %1\n"
+                          "terminal 00A1B2C2\n"
+                          "events 60 terminal seed 7 keys %1\n").arg(QString::fromLatin1(DemoEventKeys));
 }

@@ -3,6 +3,8 @@
 #include "Device.h"
 #include "Faults.h"
 #include "ProgrammerDevice.h"
+#include "TerminalDevice.h"
+#include "UnitDevice.h"
 
 #include <QString>
 #include <memory>
@@ -16,8 +18,11 @@ struct SimState
     DeviceSecrets secrets;
     DeviceRegistry registry;
     std::shared_ptr<ProgrammerDevice> programmer;
+    std::shared_ptr<TerminalDevice> terminal; // plugged by "terminal", none before
+    std::map<quint8, std::shared_ptr<UnitDevice>> units; // autonomous units on the direct cable
     FaultPlan faults;
     int baudRate = 0; // 0: unlimited speed
+    int lineFd = -1;  // the pseudo-terminal's master while open: the speed the program set on the line
 
     bool plugRequested = false;   // open a new pseudo-terminal
     bool unplugRequested = false; // close the pseudo-terminal now
@@ -46,9 +51,13 @@ struct CommandResult
 //   fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] [after <n>]
 //   fault clear
 //   baud <rate>|off
+//   terminal <serial> [memory FILE] | noterminal
+//   events <n> [card|terminal] [keys K1,K2,...] [seed <n>]
 //   programmer on|off
 //   plug | unplug
 //   status | help | quit
+//   unit <address 1-250> <code> [memory FILE] [old]
+//   nounit <address>
 // Blank lines and lines starting with # are ignored.
 CommandResult ApplyScenarioLine(const QString &line, SimState &state);
 

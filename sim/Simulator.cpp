@@ -27,7 +27,9 @@ bool Simulator::openPort(QString *error)
 {
     m_pending.clear();
     m_assembler.clear();
-    return m_pty.open(error);
+    const bool ok = m_pty.open(error);
+    m_state.lineFd = ok ? m_pty.masterFd() : -1;
+    return ok;
 }
 
 qint64 Simulator::byteNs() const
@@ -83,6 +85,7 @@ void Simulator::receive(qint64 now)
 void Simulator::vanish()
 {
     m_pty.close();
+    m_state.lineFd = -1;
     m_pending.clear();
     m_assembler.clear();
     std::fflush(stdout);

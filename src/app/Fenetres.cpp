@@ -4,6 +4,7 @@
 #include "editing/ui/FichesDialog.h"
 #include "editing/ui/MainWindow.h"
 #include "editing/ui/PlatineDialog.h"
+#include "events/ui/EvenementsWindow.h"
 #include "programmer/ui/LectureCleDialog.h"
 #include "startup/DataFolder.h"
 #include "transfer/ui/ChoixImportDialog.h"
@@ -33,4 +34,7 @@ void EnregistreFenetres(MainWindow &fenetre)
     fenetre.enregistreFenetre("P0010", [](MainWindow &p) { (new ChoixImportDialog(p))->ouvre(); });
     fenetre.enregistreFenetre(
         "P0017", [](MainWindow &p) { (new SauvegardeDialog(p, DataFolder::databaseFile()))->ouvre(); });
+
+    // Event log of a unit.
+    fenetre.enregistreFenetre("P0027", [](MainWindow &m) { (new EvenementsWindow(m))->ouvre(); });
 }

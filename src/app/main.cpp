@@ -113,6 +113,10 @@ int main(int argc, char *argv[])
             QApplication::exit(0);
             return;
         }
+        if (FinProgrammeDemandee()) { // the programmer's firmware write failed
+            QApplication::exit(1);
+            return;
+        }
         mainWindow = std::make_unique<MainWindow>();
         EnregistreFenetres(*mainWindow);
         mainWindow->show();

@@ -1,0 +1,158 @@
+#include "EventsCommand.h"
+
+#include "events/LectureEvenements.h"
+#include "model/BaseFichier.h"
+#include "model/CResidence.h"
+#include "programmer/SerialControl.h"
+#include "startup/DataFolder.h"
+#include "startup/Parametres.h"
+#include "startup/Prompter.h"
+#include "startup/Textes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const char usage[] =
+    "Usage: dorvane-cli events --dump FILE [--db FILE] [--data-dir DIR]\n"
+    "       dorvane-cli events --port COMn [--terminal] [--db FILE] [--data-dir DIR]\n\n"
+    "Prints the event records of a mini unit as the event viewer lists them:\n"
+    "first a line \"unit: <serial>TAB<residence>TAB<unit>\" (\"Inconnue du logiciel\"\n"
+    "when the database has no unit of that serial), then one event a line,\n"
+    "tab-separated as the print file: key, date, event text, type.\n\n"
+    "  --dump FILE   a backup-card dump (card addresses 0 to 64151)\n"
+    "  --port COMn   read through the programmer on that port: the backup card\n"
+    "                in its slot, or with --terminal the portable terminal\n"
+    "  --db FILE     the database that names the unit (default: the data\n"
+    "                folder's Base.sgbd)\n\n"
+    "Exit status 1, with the viewer's message, for a blank card or a new unit, a\n"
+    "unit that is not a Pro, or a read failure.\n";
+
+// Messages go to the error stream; questions answer No (no retry).
+class StreamPrompter final : public Prompter
+{
+public:
+    explicit StreamPrompter(QTextStream &err)
+        : m_err(err)
+    {
+        InstalleBoite(this);
+    }
+    ~StreamPrompter() override { InstalleBoite(nullptr); }
+
+    Reponse message(const QString &texte, Icone, Boutons boutons, const QString &) override
+    {
+        m_err << "message: " << QString(texte).replace("\r\n", " ") << "\n";
+        return boutons == Boutons::OuiNon ? Reponse::Non : Reponse::Ok;
+    }
+    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
+    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
+    QString dossier(const QString &, const QString &) override { return {}; }
+
+private:
+    QTextStream &m_err;
+};
+
+int affiche(const ReleveEvenements &releve, SourceEvenements source, const QString &base, QTextStream &out,
+    QTextStream &err)
+{
+    if (releve.identifiee) {
+        Residences residences;
+        if (QFileInfo::exists(base)) {
+            OptionsLecture options;
+            options.garderCopie = false;
+            const ResultatLecture lu = LitBase(base, residences, options);
+            if (!lu.ok)
+                err << "warning: " << base << ": " << lu.erreur << "\n";
+        }
+        const CentraleTrouvee trouvee = TrouveCentrale(residences, releve.serie);
+        const QString inconnue
+            = LitTexte(QStringLiteral("P0027"), QStringLiteral("Inconnue"), QStringLiteral("Inconnue du logiciel"));
+        out << "unit: " << releve.serie << '\t' << (trouvee.residence ? trouvee.residence->GetNom() : inconnue) << '\t'
+            << (trouvee.centrale ? trouvee.centrale->GetNom() : inconnue) << "\n";
+    }
+    for (const Evenement &e : releve.evenements)
+        out << e.cle << '\t' << e.date << '\t' << e.texte << '\t' << e.type << "\n";
+    const QString message = MessageEvenements(releve.issue, source);
+    if (!message.isEmpty())
+        err << QString(message).replace("\r\n", " ") << "\n";
+    switch (releve.issue) {
+    case IssueLecture::Ok:
+    case IssueLecture::AucunEvenement:
+        return 0;
+    case IssueLecture::Abandon:
+        if (message.isEmpty())
+            err << "dorvane-cli events: no answer from the programmer\n";
+        return 1;
+    default:
+        return 1;
+    }
+}
+} // namespace
+
+CliCommand EventsCommand()
+{
+    return {"events", "event records of a mini unit: from a backup-card dump or through the programmer",
+        [](const QStringList &args, QTextStream &out, QTextStream &err) {
+            QString dump;
+            QString port;
+            QString base;
+            QString dataDir;
+            bool terminal = false;
+            for (qsizetype i = 0; i < args.size(); ++i) {
+                const QString &a = args[i];
+                if (a == "--help" || a == "-h") {
+                    out << usage;
+                    return 0;
+                }
+                const bool valeur = i + 1 < args.size();
+                if (a == "--dump" && valeur)
+                    dump = args[++i];
+                else if (a == "--port" && valeur)
+                    port = args[++i];
+                else if (a == "--db" && valeur)
+                    base = args[++i];
+                else if (a == "--data-dir" && valeur)
+                    dataDir = args[++i];
+                else if (a == "--terminal")
+                    terminal = true;
+                else {
+                    err << "dorvane-cli events: unexpected argument '" << a << "'\n\n" << usage;
+                    return 2;
+                }
+            }
+            if (dump.isEmpty() == port.isEmpty() || (terminal && port.isEmpty())) {
+                err << usage;
+                return 2;
+            }
+            const QString exeDir
+                = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+            DataFolder::set(DataFolder::resolve(dataDir, exeDir));
+            ChargeParametres(DataFolder::iniFile());
+            if (base.isEmpty())
+                base = DataFolder::databaseFile();
+            StreamPrompter prompter(err);
+
+            if (!dump.isEmpty()) {
+                QFile fichier(dump);
+                if (!fichier.open(QIODevice::ReadOnly)) {
+                    err << "dorvane-cli events: cannot read " << dump << "\n";
+                    return 1;
+                }
+                return affiche(LitEvenementsDump(fichier.readAll()), SourceEvenements::Carte, base, out, err);
+            }
+            bool nombre = false;
+            const int numero = QString(port).remove(QStringLiteral("COM"), Qt::CaseInsensitive).toInt(&nombre);
+            if (!nombre || numero < 1 || numero > 255) {
+                err << "dorvane-cli events: --port takes COM1 ... COM255\n";
+                return 2;
+            }
+            SerialControl control;
+            control.commPort = numero;
+            const SourceEvenements source = terminal ? SourceEvenements::Terminal : SourceEvenements::Carte;
+            std::unique_ptr<AccesEvenements> acces = AccesProgrammateur(control);
+            const ReleveEvenements releve = LitEvenements(control, source, *acces);
+            ClosePort(control);
+            return affiche(releve, source, base, out, err);
+        }};
+}
