@@ -56,6 +56,15 @@ void trieNoms(QStringList &noms)
     });
 }
 
+// A layout and the layouts nested in it forget their cached sizes.
+void invalideDispositions(QLayout *disposition)
+{
+    for (int i = 0; i < disposition->count(); ++i)
+        if (QLayout *interne = disposition->itemAt(i)->layout())
+            invalideDispositions(interne);
+    disposition->invalidate();
+}
+
 void remplitCombo(QComboBox *combo, QStringList noms, const QString &courant)
 {
     trieNoms(noms);
@@ -105,6 +114,16 @@ MainWindow::MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent)
         combo->setMinimumWidth(120);
     for (QLineEdit *porte : m_portes)
         porte->setMinimumWidth(60);
+    // The children's new minimums count now, not at the next event: their
+    // frames' layouts, then this one, take them in.
+    for (QWidget *enfant : findChildren<QWidget *>()) {
+        if (enfant->layout())
+            invalideDispositions(enfant->layout());
+        enfant->updateGeometry();
+    }
+    for (int tour = 0; tour < 4; ++tour)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    invalideDispositions(layout());
     layout()->activate();
     const QScreen *ecran = QGuiApplication::primaryScreen();
     const QRect zone = ecran ? ecran->availableGeometry() : QRect(0, 0, voulue.width(), voulue.height());
