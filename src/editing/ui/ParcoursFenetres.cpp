@@ -108,6 +108,7 @@ void ParcoursFenetres(MainWindow &principale)
 #include "startup/Textes.h"
 #include "startup/ui/StartupWindow.h"
 
+#include <QFile>
 #include <QHash>
 
 namespace {
@@ -138,6 +139,9 @@ ClesDuProgramme CollecteClesDuProgramme(
         InstalleBoite(&muette);
         QString erreur;
         PrepareDemoInstallation(DataFolder::path(), &erreur);
+        // No serial port of this machine is tried by the windows walked.
+        if (QFile ini(DataFolder::iniFile()); !ini.exists() && ini.open(QIODevice::WriteOnly))
+            ini.write("[Ports]\r\nDetection=NON\r\n");
         CollecteTextes collecte;
         {
             SingleInstance instance(DataFolder::path());
