@@ -9,7 +9,17 @@ QString &currentLanguageFile()
     static QString path;
     return path;
 }
+ObservateurTextes &observateur()
+{
+    static ObservateurTextes o;
+    return o;
+}
 } // namespace
+
+void DefinitObservateurTextes(ObservateurTextes o)
+{
+    observateur() = std::move(o);
+}
 
 void DefinitFichierLangue(const QString &path)
 {
@@ -23,6 +33,8 @@ QString FichierLangue()
 
 QString LitTexte(const QString &section, const QString &key, const QString &defaut)
 {
+    if (observateur())
+        observateur()(section, key, defaut);
     QString text = LitProfil(currentLanguageFile(), section, key, defaut);
     text.replace(QLatin1String("*/*"), QLatin1String("\r\n"));
     return text;

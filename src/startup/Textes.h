@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 // Language texts. Every shown text has a built-in French default and a key;
 // the current language file (chosen by the settings) may replace it. Inside
@@ -11,6 +12,11 @@
 // The language file every lookup reads; empty means built-in French texts.
 void DefinitFichierLangue(const QString &path);
 QString FichierLangue();
+
+// Every look-up is also handed to this observer while one is set (the key
+// collector records the keys the windows use); an empty one stops it.
+using ObservateurTextes = std::function<void(const QString &section, const QString &key, const QString &defaut)>;
+void DefinitObservateurTextes(ObservateurTextes observateur);
 
 // Text of key in section, or the default; "*/*" becomes CR LF.
 QString LitTexte(const QString &section, const QString &key, const QString &defaut);

@@ -4,6 +4,7 @@
 #include "editing/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/FinImportDialog.h"
+#include "startup/ui/ClavierDialogue.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
 #include "startup/UserSettings.h"
@@ -163,7 +164,9 @@ TEST_F(FenetrePrincipale, EtatAuChargement)
     // windows of later work: present with their captions, disabled until they exist
     EXPECT_EQ(ici<QPushButton>("cmdEvts")->text(), QStringLiteral("Evènements"));
     EXPECT_FALSE(actif("cmdEvts"));
-    EXPECT_EQ(ici<QPushButton>("Cmdsauver")->toolTip(), QStringLiteral("Restaurer ou sauvegarder une base de donnée"));
+    // (its window is not there yet: the tool tip says so after its own text)
+    EXPECT_TRUE(ici<QPushButton>("Cmdsauver")->toolTip().startsWith(
+        QStringLiteral("Restaurer ou sauvegarder une base de donnée")));
     for (const char *cache :
         { "cmdLecteur(4)", "cmdPlatine(2)", "cmdVuPlatine", "Txtappart", "TxtCombine", "chkplatine" })
         EXPECT_FALSE(visible(cache)) << cache;
@@ -545,3 +548,192 @@ TEST(DemoInstallation, EcriteSeulementQuandAbsente)
     EXPECT_EQ(env.read("Base.sgbd"), "v1.2.1\r\n"); // an installer's database is never replaced
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The windows as an installer meets them: screen, captions, keyboard.
+
+TEST_F(FenetreDemo, FiltreQuiCacheLaLigneChoisieLaDeselectionne)
+{
+    choisit("cboresidence", "Les Tilleuls");
+    choisit("cbocentrale", "Hall B");
+    cliqueLigne(2);
+    ASSERT_TRUE(ctx().cleCourante);
+    const QString appart = grille().litCellule(0, 2);
+    EXPECT_TRUE(actif("CmdDupliquer"));
+
+    // a filter that keeps the row keeps the choice
+    ici<QLineEdit>("Txtappart")->setText(appart);
+    EXPECT_GT(ctx().ligneSel, 0);
+    EXPECT_TRUE(actif("CmdDupliquer"));
+
+    // one that hides it: nothing selected, nothing to duplicate
+    ici<QLineEdit>("Txtappart")->setText("zzz-aucun");
+    EXPECT_EQ(grille().nombreLignes(), 0);
+    EXPECT_EQ(ctx().ligneSel, 0);
+    EXPECT_EQ(ctx().cleCourante, nullptr);
+    EXPECT_EQ(ctx().appartCourant, nullptr);
+    EXPECT_FALSE(actif("CmdDupliquer"));
+    EXPECT_FALSE(actif("cmdLireCle"));
+    boite.efface();
+    ici<QPushButton>("CmdDupliquer")->click(); // disabled: nothing happens
+    EXPECT_TRUE(boite.affiches().isEmpty());
+
+    // the row shown again stays unselected until clicked
+    ici<QLineEdit>("Txtappart")->clear();
+    EXPECT_EQ(ctx().ligneSel, 0);
+    EXPECT_FALSE(actif("CmdDupliquer"));
+}
+
+TEST_F(FenetrePrincipale, TientSurUnEcranDe1024Sur768)
+{
+    demarre();
+    // The layout's minimum leaves room for the window manager's frame.
+    const QSize minimum = w->minimumSizeHint().expandedTo(w->minimumSize());
+    EXPECT_LE(minimum.width() + 2 * MainWindow::MargeCadre, 1024);
+    EXPECT_LE(minimum.height() + MainWindow::MargeCadre + MainWindow::HauteurTitre, 768);
+
+    // Placed on the screens an installer has: whole, never off screen, at
+    // the designed size when it fits.
+    const QSize voulue = w->sizeHint();
+    for (const QRect &zone : { QRect(0, 0, 1024, 768), QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 740),
+             QRect(1920, 0, 1024, 768), QRect(0, 0, 1920, 1080) }) {
+        const QRect g = MainWindow::GeometrieInitiale(voulue, minimum, zone);
+        const QRect avecCadre = g.adjusted(-MainWindow::MargeCadre, -MainWindow::HauteurTitre, MainWindow::MargeCadre,
+            MainWindow::MargeCadre);
+        EXPECT_TRUE(zone.contains(avecCadre)) << zone.width() << "x" << zone.height();
+        EXPECT_GE(g.width(), minimum.width());
+        EXPECT_GE(g.height(), minimum.height());
+        if (voulue.width() + 2 * MainWindow::MargeCadre <= zone.width()
+            && voulue.height() + MainWindow::MargeCadre + MainWindow::HauteurTitre <= zone.height()) {
+            EXPECT_EQ(g.size(), voulue) << zone.width() << "x" << zone.height();
+        }
+    }
+
+    // On this screen (the test platform's may be smaller than any real
+    // one): where GeometrieInitiale puts it, its corner on the screen; the
+    // grid takes the room of a larger window.
+    const QRect ecran = w->screen()->availableGeometry();
+    EXPECT_TRUE(ecran.contains(w->geometry().topLeft()));
+    if (minimum.width() <= ecran.width() && minimum.height() <= ecran.height()) {
+        EXPECT_TRUE(ecran.contains(w->geometry()));
+    }
+    const int grille = w->vueGrille()->width();
+    w->resize(w->width() + 200, w->height() + 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->vueGrille()->width(), grille + 200);
+}
+
+TEST_F(FenetrePrincipale, CommandeSansFenetreLeDitDansSaBulle)
+{
+    demarre();
+    const QString bulle = ici("cmdEvts")->toolTip();
+    EXPECT_FALSE(actif("cmdEvts"));
+    EXPECT_TRUE(bulle.contains(QStringLiteral("pas encore disponible"))) << qPrintable(bulle);
+    EXPECT_EQ(ici("cmdcreres")->toolTip(), QStringLiteral("Créer une nouvelle résidence"));
+    w->enregistreFenetre("P0027", [](MainWindow &) {});
+    EXPECT_TRUE(actif("cmdEvts"));
+    EXPECT_TRUE(w->estEnregistree("P0027"));
+    EXPECT_FALSE(ici("cmdEvts")->toolTip().contains(QStringLiteral("pas encore disponible")));
+}
+
+TEST_F(FenetrePrincipale, TitreDesDialoguesLisibleEnEntier)
+{
+    demarre();
+    creeResidence("Résidence des Grands Chênes du Val");
+    const QString nom = QStringLiteral("Bâtiment principal Entrée B");
+    QWidget *d = remplitCentrale(nom, { "chkvirdel" }, { { "Txtcanon", "12" }, { "Txtpasse", "1234" } });
+    (void)d;
+    attendsRetour();
+    for (const char *commande : { "CmdMotpasse", "cmdmodcen", "cmdcentrale", "cmdmodres", "cmdcreres" }) {
+        if (QString(commande) == "cmdmodcen" || QString(commande) == "CmdMotpasse")
+            choisit("cbocentrale", nom);
+        QWidget *dialogue = ouvre(commande);
+        ASSERT_TRUE(dialogue);
+        QCoreApplication::processEvents();
+        EXPECT_GE(dialogue->width(), LargeurPourTitre(dialogue, dialogue->windowTitle()))
+            << qPrintable(dialogue->windowTitle());
+        // never wider than the screen
+        EXPECT_LE(dialogue->width(), dialogue->screen()->availableGeometry().width());
+        dialogue->close();
+        attendsRetour();
+    }
+}
+
+// A store that counts the writes: the dialog protocol's end writes once.
+class StockageCompte final : public StockageBase {
+public:
+    explicit StockageCompte(int *ecritures)
+        : m_ecritures(ecritures)
+    {
+    }
+    IssueBase lit(Residences &) override { return {}; }
+    IssueBase ecrit(const Residences &) override
+    {
+        ++*m_ecritures;
+        return {};
+    }
+
+private:
+    int *m_ecritures;
+};
+
+TEST_F(FenetrePrincipale, EchapAnnuleEtEntreeValideUneFois)
+{
+    int ecritures = 0;
+    w = std::make_unique<MainWindow>(std::make_unique<StockageCompte>(&ecritures));
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!ctx().premiereActivation, 5000);
+
+    // Escape in the text box: the cancel command's path, the protocol once.
+    QWidget *d = ouvre("cmdcreres");
+    auto *nom = dans<QLineEdit>(d, "Txtresidence");
+    nom->setText("Ne sera pas créée");
+    ecritures = 0;
+    QTest::keyClick(nom, Qt::Key_Escape);
+    attendsRetour();
+    EXPECT_EQ(ecritures, 1);
+    EXPECT_TRUE(ctx().residences.isEmpty());
+
+    // Escape on P0003 presses "Quitter", which restores the grid view.
+    d = ouvre("cmdcreres");
+    saisit(d, "Txtresidence", "Les Lilas");
+    // Return in the text box presses OK once: no second, refused creation.
+    boite.efface();
+    QTest::keyClick(dans<QLineEdit>(d, "Txtresidence"), Qt::Key_Return);
+    attendsRetour();
+    EXPECT_EQ(ctx().residences.Count(), 1);
+    EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
+
+    const int vue = ctx().vueGrille;
+    d = ouvre("cmdcentrale");
+    dans<QCheckBox>(d, "chkvirdel")->click();
+    ecritures = 0;
+    QTest::keyClick(d, Qt::Key_Escape);
+    attendsRetour();
+    EXPECT_EQ(ecritures, 1);
+    EXPECT_EQ(ctx().vueGrille, vue);
+
+    // Return with P0003 filled creates the unit (its mode's command).
+    d = ouvre("cmdcentrale");
+    saisit(d, "Txtcentrale", "Hall");
+    dans<QCheckBox>(d, "chkvirdel")->click();
+    saisit(d, "Txtcanon", "7");
+    saisit(d, "Txtpasse", "1234");
+    QTest::keyClick(dans<QLineEdit>(d, "Txtpasse"), Qt::Key_Enter, Qt::KeypadModifier);
+    attendsRetour();
+    EXPECT_EQ(ctx().residenceCourante->Get_QteCentrales(), 1);
+
+    // A refusal keeps the dialog open; Escape then still cancels once.
+    d = ouvre("cmdcreres");
+    saisit(d, "Txtresidence", "");
+    boite.efface();
+    QTest::keyClick(dans<QLineEdit>(d, "Txtresidence"), Qt::Key_Return);
+    EXPECT_EQ(boite.affiches().size(), 1);
+    EXPECT_EQ(dialogue(), d);
+    ecritures = 0;
+    QTest::keyClick(d, Qt::Key_Escape);
+    attendsRetour();
+    EXPECT_EQ(ecritures, 1);
+    w->close(); // its store counts into this test's variable
+    w.reset();
+}

@@ -2,11 +2,13 @@
 
 #include "DbCommand.h"
 #include "EventsCommand.h"
+#include "LangCommand.h"
 #include "ProgCommand.h"
 #include "CardCommand.h"
 #include "TransferCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand(), CardCommand(), ExportCommand(), ImportCommand(), EventsCommand()};
+    return {DbCommand(), ProgCommand(), CardCommand(), ExportCommand(), ImportCommand(), EventsCommand(),
+        LangCommand()};
 }

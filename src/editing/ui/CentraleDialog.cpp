@@ -115,6 +115,10 @@ CentraleDialog::CentraleDialog(MainWindow &principale)
     auto *supprimer = bouton(
         "cmdsupcen", QStringLiteral("Supprimer"), QStringLiteral("Supprimer la centrale sélectionnée et quitter"));
     auto *quitter = bouton("cmdQuite", QStringLiteral("Quitter"), QStringLiteral("Annuler la saisie et quitter"));
+    // Return presses the mode's command, Escape "Quitter".
+    creer->setDefault(m_mode == ModeCreation);
+    modifier->setDefault(m_mode == ModeModification);
+    supprimer->setDefault(m_mode == ModeSuppression);
     creer->setVisible(m_mode == ModeCreation);
     modifier->setVisible(m_mode == ModeModification);
     supprimer->setVisible(m_mode == ModeSuppression);
@@ -142,6 +146,13 @@ CentraleDialog::CentraleDialog(MainWindow &principale)
     l->addWidget(cadrePortes);
     l->addLayout(passe);
     l->addLayout(boutons);
+
+    // Tab order as the installer fills the form: name, family, serial
+    // number, doors, counts, password, then the commands.
+    const QList<QWidget *> ordre { m_nom, m_virdel, m_mini, m_platine, m_platineRTC, m_boite, m_canon, m_portes[0],
+        m_portes[1], m_portes[2], m_portes[3], m_nbBoites, m_nbTableaux, m_passe, creer, modifier, supprimer, quitter };
+    for (qsizetype i = 1; i < ordre.size(); ++i)
+        setTabOrder(ordre.at(i - 1), ordre.at(i));
 
     // Load: an existing unit shows its fields, its family fixed.
     const CCentrale *centrale = ctx().centraleCourante;

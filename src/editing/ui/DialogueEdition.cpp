@@ -5,10 +5,14 @@
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
 #include "startup/ui/AppliqueLangue.h"
+#include "startup/ui/ClavierDialogue.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 DialogueEdition::DialogueEdition(MainWindow &principale, const QString &formulaire)
     : QWidget(nullptr,
@@ -20,6 +24,26 @@ DialogueEdition::DialogueEdition(MainWindow &principale, const QString &formulai
     setObjectName(formulaire);
     setWindowTitle(formulaire);
     setAttribute(Qt::WA_DeleteOnClose);
+    m_clavier = InstalleClavierDialogue(this);
+}
+
+QSize DialogueEdition::sizeHint() const
+{
+    QSize taille = QWidget::sizeHint();
+    taille.setWidth(std::max(taille.width(), LargeurPourTitre(this, windowTitle())));
+    return taille;
+}
+
+void DialogueEdition::definitAnnulation(QAbstractButton *bouton)
+{
+    m_clavier->definitAnnulation(bouton);
+}
+
+void DialogueEdition::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && minimumWidth() == maximumWidth() && maximumWidth() < QWIDGETSIZE_MAX)
+        ElargitPourTitre(this);
 }
 
 ContexteSelection &DialogueEdition::ctx()
@@ -39,12 +63,20 @@ void DialogueEdition::termine(const QString &cleMode, const QString &modeDefaut)
 
 void DialogueEdition::ouvre()
 {
+    m_clavier->suitChamps(); // the text boxes built since construction
     m_principale.ouvreDialogue(this);
     m_protocole.ouverture();
     winId(); // the native window exists: it stays over the main window
     if (windowHandle() && m_principale.windowHandle())
         windowHandle()->setTransientParent(m_principale.windowHandle());
-    move(m_principale.geometry().center() - rect().center());
+    // Over the main window's centre, but whole on its screen.
+    QPoint coin = m_principale.geometry().center() - rect().center();
+    if (const QScreen *ecran = m_principale.screen()) {
+        const QRect zone = ecran->availableGeometry();
+        coin.setX(std::clamp(coin.x(), zone.left(), std::max(zone.left(), zone.right() - width())));
+        coin.setY(std::clamp(coin.y(), zone.top(), std::max(zone.top(), zone.bottom() - height())));
+    }
+    move(coin);
     show();
     raise();
     activateWindow();

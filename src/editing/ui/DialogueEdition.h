@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class MainWindow;
+class QAbstractButton;
+class ClavierDialogue;
 struct ContexteSelection;
 struct Refus;
 
@@ -20,12 +22,21 @@ struct Refus;
 // registers with MainWindow::enregistreFenetre). On success it changes the
 // model through ctx(), calls principale().appliqueEtat(...) and close();
 // a refusal goes through refuse() and the dialog stays open.
+//
+// Every dialog is at least as wide as its caption (sizeHint() counts it,
+// and a caption changed later widens a fixed-size dialog), and has the
+// keyboard of a dialog (ClavierDialogue): Escape presses its cancel
+// command ("Cmdannuler", "cmdQuite" … or the one given to
+// definitAnnulation), Return the default button.
 class DialogueEdition : public QWidget {
     Q_OBJECT
 public:
     DialogueEdition(MainWindow &principale, const QString &formulaire);
 
     void ouvre();
+
+    // Counts the caption's width.
+    QSize sizeHint() const override;
 
 protected:
     MainWindow &principale() { return m_principale; }
@@ -37,9 +48,14 @@ protected:
     // A refused entry: its message, then the field emptied and focused.
     void refuse(const Refus &refus);
 
+    // The button Escape presses, when its name does not say it.
+    void definitAnnulation(QAbstractButton *bouton);
+
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     MainWindow &m_principale;
     ProtocoleDialogue m_protocole;
+    ClavierDialogue *m_clavier;
 };

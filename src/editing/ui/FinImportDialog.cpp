@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "startup/Textes.h"
 #include "startup/ui/AppliqueLangue.h"
+#include "startup/ui/ClavierDialogue.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -37,6 +38,8 @@ FinImportDialog::FinImportDialog(MainWindow &principale, int nbCrees, QWidget *a
     nombre->setText(
         LitMessage("P0012", "NbEnrCree", QStringLiteral("Nombre d'enregistrements crées : X1"), { nbCrees }));
     setFixedSize(sizeHint());
+    ElargitPourTitre(this);
+    InstalleClavierDialogue(this); // Return: OK; Escape does nothing, only OK ends the box
 }
 
 void FinImportDialog::ok()

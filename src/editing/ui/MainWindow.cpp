@@ -56,6 +56,15 @@ void trieNoms(QStringList &noms)
     });
 }
 
+// A layout and the layouts nested in it forget their cached sizes.
+void invalideDispositions(QLayout *disposition)
+{
+    for (int i = 0; i < disposition->count(); ++i)
+        if (QLayout *interne = disposition->itemAt(i)->layout())
+            invalideDispositions(interne);
+    disposition->invalidate();
+}
+
 void remplitCombo(QComboBox *combo, QStringList noms, const QString &courant)
 {
     trieNoms(noms);
@@ -72,7 +81,9 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowCloseButtonHint)
     , m_base(std::move(base))
 {
     setObjectName(Section);
@@ -91,9 +102,46 @@ MainWindow::MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent)
     for (QLineEdit *filtre : m_filtres)
         filtre->hide();
 
-    setFixedSize(sizeHint());
-    if (const QScreen *ecran = QGuiApplication::primaryScreen())
-        move(ecran->availableGeometry().center() - rect().center());
+    marqueDisponibilites();
+
+    // The designed size (the grid as wide as its widest view) when the
+    // screen holds it; else as much as the screen gives, the grid then
+    // scrolling sideways. The window may grow: the grid takes the room.
+    ensurePolished(); // sizes in this style and font
+    const QSize voulue = sizeHint();
+    m_vue->setMinimumSize(GrilleLargeurMinimale, 8 * m_vue->verticalHeader()->defaultSectionSize());
+    for (QComboBox *combo : { m_residences, m_centrales })
+        combo->setMinimumWidth(120);
+    for (QLineEdit *porte : m_portes)
+        porte->setMinimumWidth(60);
+    // The children's new minimums count now, not at the next event: their
+    // frames' layouts, then this one, take them in.
+    for (QWidget *enfant : findChildren<QWidget *>()) {
+        if (enfant->layout())
+            invalideDispositions(enfant->layout());
+        enfant->updateGeometry();
+    }
+    for (int tour = 0; tour < 4; ++tour)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    invalideDispositions(layout());
+    layout()->activate();
+    const QScreen *ecran = QGuiApplication::primaryScreen();
+    const QRect zone = ecran ? ecran->availableGeometry() : QRect(0, 0, voulue.width(), voulue.height());
+    setGeometry(GeometrieInitiale(voulue, minimumSizeHint(), zone));
+}
+
+QRect MainWindow::GeometrieInitiale(QSize voulue, QSize minimale, const QRect &zone)
+{
+    // Room the window manager takes around the client area (borders, title bar).
+    const QSize cadre(2 * MargeCadre, MargeCadre + HauteurTitre);
+    const QSize place = (zone.size() - cadre).expandedTo(QSize(1, 1));
+    const QSize taille = voulue.boundedTo(place).expandedTo(minimale);
+    // Centred, then pushed inside the screen: never placed off it (on a
+    // screen smaller than the minimum, its top left corner stays on it).
+    QPoint coin = zone.center() - QPoint(taille.width() / 2, taille.height() / 2);
+    coin.setX(std::clamp(coin.x(), zone.left() + MargeCadre, std::max(zone.left() + MargeCadre, zone.right() + 1 - MargeCadre - taille.width())));
+    coin.setY(std::clamp(coin.y(), zone.top() + HauteurTitre, std::max(zone.top() + HauteurTitre, zone.bottom() + 1 - MargeCadre - taille.height())));
+    return QRect(coin, taille);
 }
 
 MainWindow::~MainWindow()
@@ -455,8 +503,41 @@ bool MainWindow::disponible(const QString &commande) const
 
 void MainWindow::regleActif(const QString &nom, bool actif)
 {
-    if (QWidget *w = controle(nom))
-        w->setEnabled(actif && disponible(nom));
+    if (QWidget *w = controle(nom)) {
+        const bool pret = disponible(nom);
+        w->setEnabled(actif && pret);
+        marqueDisponibilite(w, pret);
+    }
+}
+
+void MainWindow::marqueDisponibilite(QWidget *commande, bool pret)
+{
+    // A command whose window is not in this version says so in its tool tip.
+    const char *origine = "dorvane_bulle";
+    QVariant bulle = commande->property(origine);
+    if (!bulle.isValid()) {
+        bulle = commande->toolTip();
+        commande->setProperty(origine, bulle);
+    }
+    QString texte = bulle.toString();
+    if (!pret) {
+        const QString note = LitTexte(Section, "PasDisponible", QStringLiteral("(pas encore disponible dans cette version)"));
+        texte = texte.isEmpty() ? note : texte + QLatin1Char('\n') + note;
+    }
+    if (commande->toolTip() != texte)
+        commande->setToolTip(texte);
+}
+
+void MainWindow::marqueDisponibilites()
+{
+    for (auto it = m_controles.cbegin(); it != m_controles.cend(); ++it)
+        if (qobject_cast<QPushButton *>(it.value()))
+            marqueDisponibilite(it.value(), disponible(it.key()));
+}
+
+bool MainWindow::estEnregistree(const QString &formulaire) const
+{
+    return m_ouvreurs.contains(formulaire);
 }
 
 void MainWindow::regleVisible(const QString &nom, bool visible)
@@ -471,6 +552,7 @@ void MainWindow::enregistreFenetre(const QString &formulaire, Ouvreur ouvreur)
     // Commands that no display state governs follow their window at once.
     for (const char *nom : { "cmdEvts", "Cmdsauver", "cmdVuPlatine" })
         regleActif(QString::fromLatin1(nom), true);
+    marqueDisponibilites();
 }
 
 bool MainWindow::ouvre(const QString &formulaire)
@@ -937,8 +1019,18 @@ void MainWindow::cliqueLigne(int ligne)
 
 void MainWindow::filtreChange()
 {
-    if (m_ctx.centraleCourante)
-        remplitGrille();
+    if (!m_ctx.centraleCourante)
+        return;
+    const bool choisie = m_ctx.ligneSel > 0 || m_ctx.cleCourante || m_ctx.platineCourante;
+    remplitGrille();
+    if (choisie && m_ctx.ligneSel == 0) {
+        // The selected row is filtered out: nothing stays selected, and the
+        // commands that act on a row wait for a new choice, as after
+        // choosing a unit.
+        m_ctx.aucuneLigne();
+        for (const char *nom : { "Cmdmodifier", "Cmdsupprimer", "cmdLireCle", "CmdDupliquer" })
+            regleActif(QString::fromLatin1(nom), false);
+    }
 }
 
 void MainWindow::duplique()

@@ -6,6 +6,7 @@
 #include "editing/StockageBase.h"
 
 #include <QHash>
+#include <QRect>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -43,9 +44,18 @@ public:
     // "P0027" (events), "MajCentrale" (the update gate).
     using Ouvreur = std::function<void(MainWindow &)>;
     void enregistreFenetre(const QString &formulaire, Ouvreur ouvreur);
-    bool estEnregistree(const QString &formulaire) const { return m_ouvreurs.contains(formulaire); }
+    bool estEnregistree(const QString &formulaire) const;
     // Opens a registered window; false when the form is not registered.
     bool ouvre(const QString &formulaire);
+
+    // Where the window opens on a screen's available area: its designed
+    // size when the area holds it (with the window manager's frame), else
+    // the area's, never below the layout's minimum; centred and wholly
+    // inside the area when it fits.
+    static QRect GeometrieInitiale(QSize voulue, QSize minimale, const QRect &zone);
+    static constexpr int MargeCadre = 8; // border the window manager adds
+    static constexpr int HauteurTitre = 32; // its title bar
+    static constexpr int GrilleLargeurMinimale = 320;
 
     // The activation routine: grid refilled from the model, then the
     // database read (first time) or written (every other time).
@@ -89,6 +99,8 @@ private:
 
     QWidget *controle(const QString &nom) const;
     void regleActif(const QString &nom, bool actif);
+    void marqueDisponibilite(QWidget *commande, bool pret);
+    void marqueDisponibilites();
     void regleVisible(const QString &nom, bool visible);
     bool disponible(const QString &commande) const;
     QString formulaireEnregistrement() const; // dialog of Cmdmodifier / Cmdsupprimer

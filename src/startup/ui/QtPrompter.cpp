@@ -1,5 +1,8 @@
 #include "QtPrompter.h"
 
+#include "startup/Textes.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -21,6 +24,16 @@ Prompter::Reponse QtPrompter::message(const QString &texte, Icone icone, Boutons
     case Boutons::OkAnnuler: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case Boutons::OuiNon: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     }
+    // The buttons speak the program's language whatever Qt's own catalogue
+    // holds: their texts are language keys with French defaults.
+    if (QAbstractButton *b = box.button(QMessageBox::Ok))
+        b->setText(LitTexte("MsgBox", "BoutonOK", QStringLiteral("OK")));
+    if (QAbstractButton *b = box.button(QMessageBox::Cancel))
+        b->setText(LitTexte("MsgBox", "BoutonAnnuler", QStringLiteral("Annuler")));
+    if (QAbstractButton *b = box.button(QMessageBox::Yes))
+        b->setText(LitTexte("MsgBox", "BoutonOui", QStringLiteral("&Oui")));
+    if (QAbstractButton *b = box.button(QMessageBox::No))
+        b->setText(LitTexte("MsgBox", "BoutonNon", QStringLiteral("&Non")));
     switch (box.exec()) {
     case QMessageBox::Yes: return Reponse::Oui;
     case QMessageBox::No: return Reponse::Non;

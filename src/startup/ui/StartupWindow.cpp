@@ -1,6 +1,7 @@
 #include "StartupWindow.h"
 
 #include "AppliqueLangue.h"
+#include "TraductionsQt.h"
 #include "startup/DataFolder.h"
 #include "startup/EtatCom.h"
 #include "startup/Parametres.h"
@@ -9,6 +10,7 @@
 #include "startup/Textes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -37,6 +39,7 @@ StartupWindow::StartupWindow(SingleInstance &instance, ProgrammerCheck check, QW
     // Load: settings first, then the texts of the chosen language.
     ChargeParametres(DataFolder::iniFile());
     AppliqueLangue(this, Parametres().fichierLangue);
+    ChargeTraductionsQt(Parametres().codeLangue);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_timer->start();
@@ -77,6 +80,14 @@ void StartupWindow::showEvent(QShowEvent *event)
     }
 }
 
+void StartupWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_fermeturePrevue)
+        event->accept();
+    else
+        event->ignore();
+}
+
 void StartupWindow::activate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -84,6 +95,7 @@ void StartupWindow::activate()
         QApplication::restoreOverrideCursor();
         Boite().information(LitTexte("MsgBox", "Execution", QStringLiteral("Dorvane est déjà en cours d'exécution !")));
         m_timer->stop();
+        m_fermeturePrevue = true;
         close();
         emit finished(false);
         return;
@@ -102,6 +114,7 @@ void StartupWindow::activate()
     refreshStatus();
     m_timer->stop();
     QApplication::restoreOverrideCursor();
+    m_fermeturePrevue = true;
     close();
     emit finished(true);
 }

@@ -29,6 +29,9 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The window has no close box: a close request of the window manager
+    // (Alt+F4 …) is refused; only the window itself ends its work.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void activate();
@@ -39,4 +42,5 @@ private:
     QLabel *m_message;
     QTimer *m_timer;
     bool m_activated = false;
+    bool m_fermeturePrevue = false;
 };
