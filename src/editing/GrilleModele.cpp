@@ -91,6 +91,14 @@ void GrilleModele::deselectionneLigne(int ligne)
     peint(ligne, Couleur::Blanc);
 }
 
+void GrilleModele::remplaceLigne(int ligne, const QStringList &textes)
+{
+    if (!estLigneDonnees(ligne))
+        return;
+    m_lignes[ligne - 1] = textes;
+    emit dataChanged(index(ligne - 1, 0), index(ligne - 1, columnCount() - 1));
+}
+
 void GrilleModele::marqueLigneErreur(int ligne)
 {
     peint(ligne, Couleur::Rouge);

@@ -37,6 +37,9 @@ public:
     void selectionneLigne(int nouvelle, int ancienne);
     void deselectionneLigne(int ligne);
     void marqueLigneErreur(int ligne);
+    // One data row's texts rewritten from the model (key reading), its
+    // colour kept; rows outside 1..last: nothing.
+    void remplaceLigne(int ligne, const QStringList &textes);
     // The grid's own sort on a column: case-sensitive text order, stable;
     // rows keep their colours. Returns the new row number of the yellow row (0: none).
     int trie(int colonne, bool croissant);

@@ -3,8 +3,9 @@
 #include "DbCommand.h"
 #include "ProgCommand.h"
 #include "UnitCommand.h"
+#include "CardCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand(), UnitCommand()};
+    return {DbCommand(), ProgCommand(), CardCommand(), UnitCommand()};
 }

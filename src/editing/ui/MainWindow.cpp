@@ -444,6 +444,9 @@ bool MainWindow::disponible(const QString &commande) const
     };
     if (commande == QLatin1String("Cmdcreer"))
         return m_ouvreurs.contains(formulaireCreation());
+    // The gate sends an autonomous unit to the direct-cable update.
+    if (commande == QLatin1String("cmdMajCen") && m_ctx.codeCentrale() == CodeVirdel)
+        return m_ouvreurs.contains("MajCentrale") && m_ouvreurs.contains("P0019");
     if (commande == QLatin1String("Cmdmodifier") || commande == QLatin1String("Cmdsupprimer"))
         return m_ouvreurs.contains(formulaireEnregistrement());
     const auto it = fenetres.constFind(commande);

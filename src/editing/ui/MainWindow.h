@@ -43,6 +43,9 @@ public:
     // "P0027" (events), "MajCentrale" (the update gate).
     using Ouvreur = std::function<void(MainWindow &)>;
     void enregistreFenetre(const QString &formulaire, Ouvreur ouvreur);
+    bool estEnregistree(const QString &formulaire) const { return m_ouvreurs.contains(formulaire); }
+    // Opens a registered window; false when the form is not registered.
+    bool ouvre(const QString &formulaire);
 
     // The activation routine: grid refilled from the model, then the
     // database read (first time) or written (every other time).
@@ -90,7 +93,6 @@ private:
     bool disponible(const QString &commande) const;
     QString formulaireEnregistrement() const; // dialog of Cmdmodifier / Cmdsupprimer
     QString formulaireCreation() const; // dialog of Cmdcreer
-    bool ouvre(const QString &formulaire);
 
     IssueBase litBase();
     // The database written at close; false when it failed and the

@@ -1,0 +1,283 @@
+#include "CardCommand.h"
+
+#include "model/BaseFichier.h"
+#include "model/CResidence.h"
+#include "programmer/PortTable.h"
+#include "programmer/ProgrammerSearch.h"
+#include "programmer/SerialControl.h"
+#include "startup/DataFolder.h"
+#include "startup/Parametres.h"
+#include "startup/Prompter.h"
+#include "update/MiseAJourCarte.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMap>
+#include <QSaveFile>
+
+using namespace ImageCarte;
+
+namespace {
+const char usage[] =
+    "Usage: dorvane-cli card <command> [options]\n\n"
+    "Commands:\n"
+    "  build --db FILE --residence NAME --unit NAME --card IN --out OUT\n"
+    "        [--now YYYY-MM-DDTHH:MM:SS]\n"
+    "        build the card image offline exactly as the update writes it, from\n"
+    "        the card dump IN (card addresses 0 to 48047 at least) into OUT (same\n"
+    "        length). Prints the keys and records placed and, for a telephone-line\n"
+    "        unit, the journal stamp (id, keys, key crc, records, record crc).\n"
+    "        The database is not changed.\n"
+    "  read --dump FILE [--data-dir DIR]\n"
+    "        read the whole backup card in the programmer (card addresses 0 to\n"
+    "        64151) into FILE.\n"
+    "  write --dump FILE [--data-dir DIR]\n"
+    "        write a card dump (for example the OUT of build) to the backup card\n"
+    "        in the programmer as the update does: sector image offsets 5544 to\n"
+    "        45935, then the header last.\n\n"
+    "read and write find the programmer as the program does (remembered port, else\n"
+    "the port table of Dorvane.ini) and show their progress on standard error.\n";
+
+constexpr int TailleCarte = CarteSauvegarde::FinEvenements;
+constexpr int DumpMinimal = CarteSauvegarde::AdresseSecteur + CarteSauvegarde::TailleSecteur;
+
+// Messages the operations would show in a window go to the error stream.
+class PrompterFlux final : public Prompter
+{
+public:
+    explicit PrompterFlux(QTextStream &err)
+        : m_err(err)
+    {
+        InstalleBoite(this);
+    }
+    ~PrompterFlux() override { InstalleBoite(nullptr); }
+    Reponse message(const QString &texte, Icone, Boutons boutons, const QString &) override
+    {
+        m_err << "message: " << QString(texte).replace("\r\n", " ") << "\n";
+        return boutons == Boutons::OuiNon ? Reponse::Non : Reponse::Ok;
+    }
+    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
+    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
+    QString dossier(const QString &, const QString &) override { return {}; }
+
+private:
+    QTextStream &m_err;
+};
+
+bool options(const QStringList &args, const QStringList &noms, QMap<QString, QString> &valeurs, QTextStream &err)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (!noms.contains(args[i]) || i + 1 >= args.size()) {
+            err << "dorvane-cli card: unexpected argument '" << args[i] << "'\n\n" << usage;
+            return false;
+        }
+        valeurs.insert(args[i], args[i + 1]);
+        ++i;
+    }
+    return true;
+}
+
+bool litFichier(const QString &chemin, QByteArray &octets, QTextStream &err)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        err << "dorvane-cli card: cannot read " << chemin << "\n";
+        return false;
+    }
+    octets = f.readAll();
+    return true;
+}
+
+bool ecritFichier(const QString &chemin, const QByteArray &octets, QTextStream &err)
+{
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit()) {
+        err << "dorvane-cli card: cannot write " << chemin << "\n";
+        return false;
+    }
+    return true;
+}
+
+CCentrale *trouveCentrale(Residences &residences, const QString &residence, const QString &unite, QTextStream &err)
+{
+    const qint32 position = residences.Position(residence);
+    CResidence *r = position > 0 ? residences.Item(position) : nullptr;
+    if (!r) {
+        err << "dorvane-cli card build: no residence named '" << residence << "'\n";
+        return nullptr;
+    }
+    for (qint32 i = 1; i <= r->Get_QteCentrales(); ++i)
+        if (r->GetCentrale(i)->GetNom() == unite)
+            return r->GetCentrale(i);
+    err << "dorvane-cli card build: no unit named '" << unite << "' in residence '" << residence << "'\n";
+    return nullptr;
+}
+
+int build(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QMap<QString, QString> v;
+    if (!options(args, {"--db", "--residence", "--unit", "--card", "--out", "--now"}, v, err))
+        return 2;
+    for (const char *requis : {"--db", "--residence", "--unit", "--card", "--out"}) {
+        if (!v.contains(requis)) {
+            err << "dorvane-cli card build: " << requis << " is missing\n\n" << usage;
+            return 2;
+        }
+    }
+    QDateTime quand = QDateTime::currentDateTime();
+    if (v.contains("--now")) {
+        quand = QDateTime::fromString(v["--now"], Qt::ISODate);
+        if (!quand.isValid()) {
+            err << "dorvane-cli card build: --now takes YYYY-MM-DDTHH:MM:SS\n";
+            return 2;
+        }
+    }
+    Residences residences;
+    const ResultatLecture lu = LitBase(v["--db"], residences, {QString(), false});
+    if (!lu.ok || lu.absent) {
+        err << "dorvane-cli card build: cannot read the database " << v["--db"]
+            << (lu.erreur.isEmpty() ? QString() : ": " + lu.erreur) << "\n";
+        return 1;
+    }
+    CCentrale *centrale = trouveCentrale(residences, v["--residence"], v["--unit"], err);
+    if (!centrale)
+        return 1;
+    if (FamillePourCode(centrale->GetCentrale()) == FamilleImage::Aucune) {
+        err << "dorvane-cli card build: unit '" << v["--unit"]
+            << "' is an autonomous unit (code 0): it is updated over the direct cable, not from a backup card\n";
+        return 1;
+    }
+    QByteArray carte;
+    if (!litFichier(v["--card"], carte, err))
+        return 1;
+    if (carte.size() < DumpMinimal) {
+        err << "dorvane-cli card build: " << v["--card"] << " is too short (" << carte.size()
+            << " bytes): a card dump holds card addresses 0 to 48047 at least\n";
+        return 1;
+    }
+    QByteArray entete = carte.left(TailleEntete);
+    QByteArray secteur = carte.mid(CarteSauvegarde::AdresseSecteur, CarteSauvegarde::TailleSecteur);
+    const ImageConstruite r = PrepareMiseAJour(*centrale, entete, secteur, quand, false);
+    if (r.resultat == ResultatImage::TablePleine) {
+        err << "dorvane-cli card build: the key table is full (more than 1500 keys with distinct serials); "
+               "nothing written\n";
+        return 1;
+    }
+    carte.replace(0, TailleEntete, entete);
+    carte.replace(CarteSauvegarde::AdresseSecteur + DebutReecrit, FinReecrit - DebutReecrit,
+                  secteur.mid(DebutReecrit, FinReecrit - DebutReecrit));
+    if (!ecritFichier(v["--out"], carte, err))
+        return 1;
+    if (r.tampon) {
+        out << "id: " << r.tampon->id << "\n"
+            << "keys: " << r.tampon->nbCles << "\n"
+            << "key crc: " << r.tampon->crcCles << "\n"
+            << "records: " << r.tampon->nbFiches << "\n"
+            << "record crc: " << r.tampon->crcFiches << "\n";
+    } else {
+        out << "keys: " << r.nbCles << "\n"
+            << "records: " << r.nbFiches << "\n";
+    }
+    if (r.fichesIgnorees > 0)
+        err << "warning: " << r.fichesIgnorees << " records beyond the record table were left out\n";
+    return 0;
+}
+
+void chargeReglages(const QString &dossier)
+{
+    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    DataFolder::set(DataFolder::resolve(dossier, exe));
+    ChargeParametres(DataFolder::iniFile());
+}
+
+// Progress on one line of the error stream.
+ProgresBlocs progres(QTextStream &err, const char *quoi)
+{
+    return [&err, quoi](int faits, int total) {
+        err << "\r" << quoi << " block " << faits << "/" << total;
+        if (faits == total)
+            err << "\n";
+        err.flush();
+        return true;
+    };
+}
+
+int transfert(bool lecture, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QMap<QString, QString> v;
+    if (!options(args, {"--dump", "--data-dir"}, v, err))
+        return 2;
+    if (!v.contains("--dump")) {
+        err << "dorvane-cli card: --dump is missing\n\n" << usage;
+        return 2;
+    }
+    QByteArray carte;
+    if (!lecture) {
+        if (!litFichier(v["--dump"], carte, err))
+            return 1;
+        if (carte.size() < DumpMinimal) {
+            err << "dorvane-cli card write: " << v["--dump"] << " is too short (" << carte.size()
+                << " bytes): a card dump holds card addresses 0 to 48047 at least\n";
+            return 1;
+        }
+    }
+    chargeReglages(v.value("--data-dir"));
+    PrompterFlux prompter(err);
+    SerialControl control;
+    if (!LocateProg(control, false) || !ReopenProg(Parametres().modeLiaison, control, false)) {
+        err << "dorvane-cli card: no programmer answered\n";
+        return 1;
+    }
+    int statut = 0;
+    if (lecture) {
+        QString code = QString::fromLatin1(CodeCarteSauvegarde);
+        if (InitLiaison(control, FacteurCarte, 0, 255, code) > 0) {
+            err << "dorvane-cli card read: no answer from the programmer\n";
+            statut = 1;
+        } else if (LitCarte(control, FacteurCarte, 0, TailleCarte, carte, progres(err, "reading")) != 0) {
+            err << "\ndorvane-cli card read: the card could not be read\n";
+            statut = 1;
+        } else if (!ecritFichier(v["--dump"], carte, err)) {
+            statut = 1;
+        } else {
+            out << "read " << carte.size() << " bytes into " << v["--dump"] << "\n";
+        }
+    } else {
+        QByteArray secteur = carte.mid(CarteSauvegarde::AdresseSecteur, CarteSauvegarde::TailleSecteur);
+        secteur.append('\0');
+        switch (EcritSauvegarde(control, carte.left(TailleEntete), secteur, progres(err, "writing"))) {
+        case IssueCarte::Ok:
+            out << "card written from " << v["--dump"] << "\n";
+            break;
+        case IssueCarte::PasDeProgrammateur:
+            err << "dorvane-cli card write: no programmer, or a card with another access code\n";
+            statut = 1;
+            break;
+        default:
+            err << "\ndorvane-cli card write: interrupted; the card's header was not written\n";
+            statut = 1;
+            break;
+        }
+    }
+    ClosePort(control);
+    return statut;
+}
+} // namespace
+
+CliCommand CardCommand()
+{
+    return {"card", "backup cards: build (offline card image), read, write (through the programmer)",
+            [](const QStringList &args, QTextStream &out, QTextStream &err) {
+                const QString commande = args.value(0);
+                if (commande == "--help" || commande == "-h") {
+                    out << usage;
+                    return 0;
+                }
+                if (commande == "build")
+                    return build(args.mid(1), out, err);
+                if (commande == "read" || commande == "write")
+                    return transfert(commande == "read", args.mid(1), out, err);
+                err << usage;
+                return 2;
+            }};
+}

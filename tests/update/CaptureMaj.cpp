@@ -1,0 +1,132 @@
+// Pictures of the update and key-reading windows, to check their layout:
+//   update_screenshot FOLDER   (run under xvfb-run for a real display)
+// saves P0014.png (card read, waiting for the update), P0023.png,
+// P0008.png (a black badge just read) and couleurs.png (every colour
+// picture, 0 - 15) into FOLDER, against a dorvane-sim of this build.
+#include "app/Fenetres.h"
+#include "editing/ContenuGrille.h"
+#include "editing/GrilleModele.h"
+#include "editing/ui/MainWindow.h"
+#include "model/BaseFichier.h"
+#include "model/CResidence.h"
+#include "programmer/PortTable.h"
+#include "programmer/SimulatorProcess.h"
+#include "programmer/ui/ImagesCle.h"
+#include "programmer/ui/LectureCleDialog.h"
+#include "startup/DataFolder.h"
+#include "startup/Parametres.h"
+#include "startup/Prompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: update_screenshot FOLDER\n", stderr);
+        return 2;
+    }
+    const QDir sortie(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir dossier;
+    DataFolder::set(dossier.path());
+    PortTable::setDetection(false);
+    SimulatorProcess sim;
+    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), {"--data-dir", dossier.path()})) {
+        std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
+        return 1;
+    }
+    PortTable::setEntry(1, sim.ptyPath());
+    sim.command("card backup 5E6F7081");
+    sim.command("badge 2 0A1B2C3D colour 46");
+
+    Residences residences;
+    residences.Ajoute(CResidence("Résidence des Grands Châtaigniers"));
+    for (int code : {2, 3}) {
+        auto centrale = CreeCentrale(code);
+        centrale->SetNom(code == 2 ? "Hall A - entrée principale" : "Hall B");
+        auto appart = centrale->NouvelAppart();
+        appart->SetNom("APPARTEMENT 12");
+        appart->AjouteVirdel(CCleVirdel());
+        appart->AjouteVirdel(CCleVirdel());
+        centrale->AjouteAppart(std::move(appart));
+        residences.Item(1)->AjouteCentrale(std::move(centrale));
+    }
+    EcritBase(DataFolder::databaseFile(), residences);
+
+    MainWindow fenetre;
+    EnregistreFenetres(fenetre);
+    fenetre.show();
+    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000))
+        return 1;
+    ContexteSelection &c = fenetre.contexte();
+    c.choisitResidence("Résidence des Grands Châtaigniers");
+    c.choisitCentrale("Hall A - entrée principale");
+    c.vueGrille = VueCles;
+    fenetre.remplitGrille();
+
+    bool ok = true;
+    const auto enregistre = [&](QWidget *w, const char *nom) {
+        QTest::qWait(150);
+        ok = w && w->grab().save(sortie.filePath(nom)) && ok;
+    };
+
+    fenetre.ouvre("MajCentrale");
+    QWidget *d = fenetre.dialogueOuvert();
+    QTest::qWaitFor([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "En attente"; }, 20000);
+    enregistre(d, "P0014.png");
+    if (d)
+        d->findChild<QPushButton *>("cmdQuite")->click();
+    QTest::qWait(200);
+
+    c.choisitCentrale("Hall B");
+    fenetre.ouvre("MajCentrale");
+    d = fenetre.dialogueOuvert();
+    enregistre(d, "P0023.png");
+    if (d)
+        d->close();
+    QTest::qWait(200);
+
+    c.choisitCentrale("Hall A - entrée principale");
+    fenetre.remplitGrille();
+    c.ligneSel = 1;
+    fenetre.grille().selectionneLigne(1, 0);
+    ChoisitDepuisLigne(c, fenetre.grille().ligne(1));
+    fenetre.ouvre("P0008");
+    auto *lecture = qobject_cast<LectureCleDialog *>(fenetre.dialogueOuvert());
+    if (lecture) {
+        auto *timer = lecture->findChild<QTimer *>("Timer1");
+        QTest::qWaitFor([&] { return timer->isActive(); }, 10000);
+        timer->stop();
+        lecture->tick();
+        enregistre(lecture, "P0008.png");
+        lecture->close();
+    } else {
+        ok = false;
+    }
+
+    QPixmap couleurs(4 * 104, 4 * 56);
+    couleurs.fill(Qt::white);
+    QPainter p(&couleurs);
+    for (int i = 0; i <= 15; ++i)
+        p.drawPixmap((i % 4) * 104 + 4, (i / 4) * 56 + 4, DessinCouleur(i));
+    p.end();
+    ok = couleurs.save(sortie.filePath("couleurs.png")) && ok;
+    QPixmap cles(2 * 104, 80);
+    cles.fill(Qt::white);
+    QPainter q(&cles);
+    q.drawPixmap(4, 4, DessinCle(false));
+    q.drawPixmap(108, 4, DessinCle(true));
+    q.end();
+    ok = cles.save(sortie.filePath("cles.png")) && ok;
+    if (!ok)
+        std::fputs("a picture could not be taken\n", stderr);
+    return ok ? 0 : 1;
+}

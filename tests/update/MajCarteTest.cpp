@@ -1,0 +1,426 @@
+// The update through the programmer against dorvane-sim's backup card, as
+// an installer drives it: the gate, P0023, P0014 and its messages; the
+// card written is the one `dorvane-cli card build` makes.
+#include "SimulatorFixture.h"
+
+#include "app/Fenetres.h"
+#include "app/cli/CardCommand.h"
+#include "editing/ui/MainWindow.h"
+#include "model/BaseFichier.h"
+#include "model/CResidence.h"
+#include "programmer/Crc8.h"
+#include "startup/DataFolder.h"
+#include "startup/Parametres.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnvironment.h"
+#include "update/ImageCarte.h"
+#include "update/LiaisonCarte.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ImageCarte;
+
+namespace {
+constexpr int Port = 4;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Residence "R" with a unit of every family, each with a few keys and
+// records.
+Residences installation(int cles = 3)
+{
+    Residences residences;
+    residences.Ajoute(CResidence("R"));
+    CResidence *r = residences.Item(1);
+    for (int code : {0, 1, 2, 3, 4}) {
+        auto centrale = CreeCentrale(code);
+        centrale->SetNom(QString("U%1").arg(code));
+        centrale->SetNumCanon("71000012");
+        for (int a = 0; a < 2; ++a) {
+            auto appart = centrale->NouvelAppart();
+            appart->SetNom(QString("APP %1").arg(a));
+            appart->SetNumCombine(QString("%1").arg(101 + a));
+            appart->SetNumtel("0412345678");
+            appart->SetNumBoite(qint16(a + 1));
+            for (int k = 0; k < cles; ++k) {
+                CCleVirdel cle;
+                cle.SetSerie(QString("%1").arg(0x10000000u - 977u * quint32(k * 2 + a), 8, 16, QChar(u'0')).toUpper());
+                cle.SetPlage("08:00-18:30", 1);
+                appart->AjouteVirdel(std::move(cle));
+            }
+            CPlatineCom fiche;
+            fiche.SetNom(a ? "MARTIN" : "DUPONT");
+            fiche.SetId("X");
+            fiche.SetNumAppel("12");
+            appart->AjoutePlatine(fiche);
+            centrale->AjouteAppart(std::move(appart));
+        }
+        r->AjouteCentrale(std::move(centrale));
+    }
+    return residences;
+}
+
+struct CliRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun card(const QStringList &args)
+{
+    CliRun run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.status = CardCommand().run(args, out, err);
+    out.flush();
+    err.flush();
+    return run;
+}
+
+class MajCarte : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.started) << qPrintable(sim.error());
+        PortTable::setEntry(Port, sim.path());
+        env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8());
+        Parametres().portProg = Port;
+        Parametres().versionProg = "81.07";
+        dump = env.path() + "/card.bin";
+        ASSERT_TRUE(sim("card backup 5E6F7081 dump " + dump));
+    }
+    void TearDown() override
+    {
+        if (w && w->dialogueOuvert())
+            w->dialogueOuvert()->close();
+        if (w)
+            w->close();
+    }
+
+    void demarre(const Residences &residences = installation())
+    {
+        ASSERT_TRUE(EcritBase(DataFolder::databaseFile(), residences).ok);
+        QFile::copy(DataFolder::databaseFile(), env.path() + "/avant.sgbd");
+        w = std::make_unique<MainWindow>();
+        EnregistreFenetres(*w);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->contexte().premiereActivation, 5000);
+    }
+
+    void choisit(const QString &unite)
+    {
+        ASSERT_TRUE(w->contexte().choisitResidence("R"));
+        ASSERT_TRUE(w->contexte().choisitCentrale(unite));
+    }
+
+    QWidget *dialogue() { return w->dialogueOuvert(); }
+    QString message() { return dialogue()->findChild<QLineEdit *>("TxtMessage")->text(); }
+    void clique(const QString &nom)
+    {
+        auto *b = dialogue()->findChild<QPushButton *>(nom);
+        ASSERT_TRUE(b && b->isEnabled()) << qPrintable(nom);
+        b->click();
+    }
+    // The gate opens P0014 (through P0023 for a telephone-line unit), which
+    // reads the card; true when it waits for the update command.
+    bool ouvreMiseAJour()
+    {
+        w->ouvre("MajCentrale");
+        if (dialogue() && dialogue()->objectName() == "P0023")
+            clique("Cmdok");
+        QDeadlineTimer limite(20000);
+        while (dialogue() && message() != "En attente" && prompter.affiches().isEmpty() && !limite.hasExpired())
+            QTest::qWait(5);
+        return dialogue() && dialogue()->objectName() == "P0014" && message() == "En attente";
+    }
+    void attendsFermeture() { QTRY_VERIFY_WITH_TIMEOUT(!dialogue() && w->isEnabled(), 20000); }
+
+    TestEnvironment env;
+    IsolatedPortTable table;
+    ScriptedPrompter prompter;
+    Simulator sim{env.path()};
+    std::unique_ptr<MainWindow> w;
+    QString dump;
+};
+
+TEST_F(MajCarte, EachFamilyWritesTheCardCardBuildMakes)
+{
+    demarre();
+    for (int code : {1, 2, 3, 4}) {
+        SCOPED_TRACE(code);
+        const QString unite = QString("U%1").arg(code);
+        ASSERT_TRUE(sim("card backup 5E6F7081 dump " + dump));
+        const QByteArray avant = fileBytes(dump);
+        choisit(unite);
+        ASSERT_TRUE(ouvreMiseAJour()) << qPrintable(prompter.dernier());
+        EXPECT_EQ(dialogue()->findChild<QWidget *>("Lblcentrale")->property("text").toString(),
+                  "Centrale     : " + unite);
+        clique("CmdMAJ");
+        attendsFermeture();
+        EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+
+        const QByteArray apres = fileBytes(dump);
+        ASSERT_EQ(apres.size(), CarteSauvegarde::FinEvenements);
+        EXPECT_EQ(apres.mid(8, 4), QByteArray(4, '\0'));
+        EXPECT_EQ(Crc8(apres.left(32)), 0);
+        EXPECT_EQ(apres.mid(48048), avant.mid(48048)); // the event ring is not touched
+        const QByteArray secteur = apres.mid(CarteSauvegarde::AdresseSecteur, CarteSauvegarde::TailleSecteur);
+        EXPECT_EQ(LitCle(secteur, OffsetCles, 1)->serie, "0FFFECEB"); // the lowest serial in slot 1
+
+        // card build from the card as it was and the database as it was.
+        QFile(env.path() + "/avant.bin").remove();
+        QFile f(env.path() + "/avant.bin");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(avant);
+        f.close();
+        const CliRun run = card({"build", "--db", env.path() + "/avant.sgbd", "--residence", "R", "--unit", unite,
+                                 "--card", env.path() + "/avant.bin", "--out", env.path() + "/built.bin", "--now",
+                                 "2025-06-12T14:30:20"});
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        QByteArray built = fileBytes(env.path() + "/built.bin");
+        ASSERT_EQ(built.size(), apres.size());
+        if (code == 3) {
+            // The identifier comes from the time of the update: the journal has it.
+            const CJournal *journal = w->contexte().centraleCourante->GetJournal();
+            ASSERT_TRUE(journal);
+            const int at = CarteSauvegarde::AdresseSecteur + OffsetIdentifiant;
+            EXPECT_EQ(journal->GetIDDorvane().toInt(), quint8(apres[at]) | quint8(apres[at + 1]) << 8);
+            EXPECT_EQ(journal->GetNbCle(), 6);
+            EXPECT_EQ(journal->GetNbFiche(), 2);
+            EXPECT_TRUE(run.out.contains("\nkeys: 6\nkey crc: " + QString::number(journal->GetCRCCle()) + "\n"))
+                << qPrintable(run.out);
+            built[at] = apres[at];
+            built[at + 1] = apres[at + 1];
+        }
+        // The header's checksum covers nothing that differs but the identifier.
+        EXPECT_EQ(built.mid(32), apres.mid(32));
+        EXPECT_EQ(built.left(31), apres.left(31));
+    }
+}
+
+TEST_F(MajCarte, AnInterruptedWriteKeepsTheHeaderAndLetsTheInstallerStartOver)
+{
+    demarre();
+    choisit("U2");
+    const QByteArray avant = fileBytes(dump);
+    ASSERT_TRUE(ouvreMiseAJour());
+    ASSERT_TRUE(sim("fault drop cmd 14 after 100"));
+    clique("CmdMAJ");
+    QTRY_VERIFY_WITH_TIMEOUT(!prompter.affiches().isEmpty(), 20000);
+    EXPECT_EQ(prompter.dernier(), "Interruption lors de la mise à jour, veuillez recommencer !");
+    ASSERT_TRUE(dialogue());
+    EXPECT_TRUE(dialogue()->findChild<QPushButton *>("CmdMAJ")->isEnabled());
+    EXPECT_EQ(fileBytes(dump).left(TailleEntete), avant.left(TailleEntete));
+
+    // The card still reads as the header says, and a second try goes through.
+    prompter.efface();
+    clique("CmdMAJ");
+    attendsFermeture();
+    EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+    EXPECT_EQ(fileBytes(dump).mid(8, 4), QByteArray(4, '\0'));
+}
+
+TEST_F(MajCarte, FailureMessages)
+{
+    demarre();
+    choisit("U1");
+    struct Case
+    {
+        const char *scenario;
+        const char *message;
+        bool opens;
+    } cases[] = {
+        {"nocard", "Vérifiez si la sauvegarde de la carte est bien inserée !", false},
+        {"card 7 11223344", "La carte inserée n'est pas une carte de sauvegarde !", false},
+        {"card backup 5E6F7081 empty", "Vérifiez si la sauvegarde de la carte est bien inserée !", false},
+        {"fault drop 5 cmd 7", "Erreur de lecture avec le programmateur !\r\nVérifiez, si la carte est bien inserée !",
+         false},
+        {"fault drop cmd 13", "Erreur de lecture de la sauvegarde !", false},
+        {"fault drop cmd 0 after 2", "Pas ou plus de programmateur connecté", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ASSERT_TRUE(sim("card backup 5E6F7081"));
+        ASSERT_TRUE(sim(c.scenario));
+        prompter.efface();
+        EXPECT_FALSE(ouvreMiseAJour());
+        attendsFermeture();
+        ASSERT_EQ(prompter.affiches().size(), 1);
+        EXPECT_EQ(prompter.dernier(), c.message);
+        ASSERT_TRUE(sim("fault clear"));
+    }
+
+    // A card of another access code reads, but the update refuses it.
+    ASSERT_TRUE(sim("card backup 5E6F7081 code 4321"));
+    prompter.efface();
+    ASSERT_TRUE(ouvreMiseAJour());
+    clique("CmdMAJ");
+    QTRY_VERIFY_WITH_TIMEOUT(!prompter.affiches().isEmpty(), 20000);
+    EXPECT_EQ(prompter.dernier(), "Pas ou plus de programmateur connecté");
+    EXPECT_TRUE(dialogue());
+    clique("cmdQuite");
+    attendsFermeture();
+
+    // No programmer at all.
+    ASSERT_TRUE(sim("programmer off"));
+    prompter.efface();
+    EXPECT_FALSE(ouvreMiseAJour());
+    attendsFermeture();
+    EXPECT_TRUE(prompter.dernier().startsWith("Le programmateur n'a pas été trouvé !!!"));
+}
+
+TEST_F(MajCarte, SectorFileReplacesTheSectorRead)
+{
+    demarre();
+    choisit("U2");
+    QByteArray texte;
+    for (int i = 0; i < TailleImage; ++i)
+        texte += QByteArray::number(i % 200) + (i % 20 == 19 ? "\r\n" : ",");
+    env.write("secteur1.svg", texte);
+    ASSERT_TRUE(ouvreMiseAJour());
+    clique("CmdMAJ");
+    attendsFermeture();
+    const QByteArray apres = fileBytes(dump);
+    for (int i = DebutReecrit; i < OffsetReglages; ++i)
+        ASSERT_EQ(quint8(apres[CarteSauvegarde::AdresseSecteur + i]), i % 200) << i;
+
+    env.write("secteur1.svg", "1,2,3\r\n");
+    prompter.efface();
+    EXPECT_FALSE(ouvreMiseAJour());
+    attendsFermeture();
+    EXPECT_EQ(prompter.dernier(), "Erreur de lecture de la sauvegarde !");
+}
+
+TEST_F(MajCarte, FullKeyTableWritesNothing)
+{
+    demarre(installation(751));
+    choisit("U2");
+    const QByteArray avant = fileBytes(dump);
+    ASSERT_TRUE(ouvreMiseAJour());
+    clique("CmdMAJ");
+    attendsFermeture();
+    EXPECT_TRUE(prompter.dernier().startsWith("La table des clés de la carte est pleine")) << qPrintable(prompter.dernier());
+    EXPECT_EQ(fileBytes(dump), avant);
+}
+
+TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
+{
+    demarre();
+    struct Case
+    {
+        const char *version;
+        bool opens;
+    } cases[] = {{"81.06", false}, {"81.07", true}, {"81.10", true}, {"", true}, {"9.00", true}};
+    choisit("U2");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        Parametres().versionProg = c.version;
+        prompter.efface();
+        w->ouvre("MajCentrale");
+        if (c.opens) {
+            ASSERT_TRUE(dialogue());
+            EXPECT_EQ(dialogue()->objectName(), "P0014");
+            QTRY_VERIFY_WITH_TIMEOUT(message() == "En attente", 20000);
+            clique("cmdQuite");
+            attendsFermeture();
+        } else {
+            EXPECT_FALSE(dialogue());
+            EXPECT_EQ(prompter.dernier(), "Votre programmateur n'a pas été mis à jour.\r\nLa fonction de mise à jour "
+                                          "de centrale ne peut donc pas être utilisée !\r\nVeuillez contacter votre "
+                                          "revendeur !");
+        }
+    }
+
+    // A telephone-line unit always gets the choice; modem and internet wait
+    // for their windows; cancelling returns to the main window.
+    Parametres().versionProg = "81.06";
+    choisit("U3");
+    w->ouvre("MajCentrale");
+    ASSERT_TRUE(dialogue());
+    EXPECT_EQ(dialogue()->objectName(), "P0023");
+    EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptProgrammeur")->isChecked());
+    EXPECT_FALSE(dialogue()->findChild<QRadioButton *>("OptModem")->isEnabled());
+    EXPECT_FALSE(dialogue()->findChild<QRadioButton *>("OptInternet")->isEnabled());
+    EXPECT_FALSE(w->isEnabled());
+    clique("Cmdannuler");
+    attendsFermeture();
+
+    // An autonomous unit goes to the direct cable, not registered here.
+    choisit("U0");
+    w->ouvre("MajCentrale");
+    EXPECT_FALSE(dialogue());
+}
+
+TEST(update_card_cli_test, BuildRefusesWhatItCannotBuild)
+{
+    TestEnvironment env;
+    ASSERT_TRUE(EcritBase(env.path() + "/Base.sgbd", installation()).ok);
+    env.write("short.bin", QByteArray(48047, char(0xFF)));
+    env.write("card.bin", QByteArray(48048, char(0xFF)));
+    Residences pleine = installation(751);
+    ASSERT_TRUE(EcritBase(env.path() + "/full.sgbd", pleine).ok);
+    const QString db = env.path() + "/Base.sgbd";
+    struct Case
+    {
+        QStringList args;
+        const char *message;
+    } cases[] = {
+        {{"--db", db, "--residence", "S", "--unit", "U1", "--card", env.path() + "/card.bin"}, "no residence named 'S'"},
+        {{"--db", db, "--residence", "R", "--unit", "U9", "--card", env.path() + "/card.bin"}, "no unit named 'U9'"},
+        {{"--db", db, "--residence", "R", "--unit", "U0", "--card", env.path() + "/card.bin"}, "code 0"},
+        {{"--db", db, "--residence", "R", "--unit", "U1", "--card", env.path() + "/short.bin"}, "too short"},
+        {{"--db", env.path() + "/full.sgbd", "--residence", "R", "--unit", "U1", "--card", env.path() + "/card.bin"},
+         "key table is full"},
+    };
+    for (const Case &c : cases) {
+        const CliRun run = card(QStringList{"build"} + c.args + QStringList{"--out", env.path() + "/out.bin"});
+        EXPECT_EQ(run.status, 1) << qPrintable(c.message);
+        EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
+        EXPECT_FALSE(QFile::exists(env.path() + "/out.bin"));
+    }
+
+    const CliRun run = card({"build", "--db", db, "--residence", "R", "--unit", "U3", "--card", env.path() + "/card.bin",
+                             "--out", env.path() + "/out.bin", "--now", "2024-03-05T10:10:00"});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.startsWith("id: 24303\nkeys: 6\nkey crc: ")) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("\nrecords: 2\nrecord crc: ")) << qPrintable(run.out);
+    EXPECT_EQ(fileBytes(env.path() + "/out.bin").size(), 48048);
+}
+
+TEST_F(MajCarte, ReadAndWriteThroughTheProgrammer)
+{
+    const QString copie = env.path() + "/copy.bin";
+    CliRun run = card({"read", "--dump", copie, "--data-dir", env.path()});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("reading block 486/486\n")) << qPrintable(run.err);
+    EXPECT_EQ(fileBytes(copie), fileBytes(dump));
+
+    QByteArray changee = fileBytes(copie);
+    changee[CarteSauvegarde::AdresseSecteur + 20000] = 0x42;
+    changee[CarteSauvegarde::AdresseSecteur + 100] = 0x42; // below what an update writes
+    env.write("copy.bin", changee);
+    run = card({"write", "--dump", copie, "--data-dir", env.path()});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("writing block 307/307\n")) << qPrintable(run.err);
+    const QByteArray carte = fileBytes(dump);
+    EXPECT_EQ(quint8(carte[CarteSauvegarde::AdresseSecteur + 20000]), 0x42);
+    EXPECT_NE(quint8(carte[CarteSauvegarde::AdresseSecteur + 100]), 0x42);
+
+    ASSERT_TRUE(sim("fault drop cmd 14 after 3"));
+    run = card({"write", "--dump", copie, "--data-dir", env.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("header was not written")) << qPrintable(run.err);
+}
+} // namespace
