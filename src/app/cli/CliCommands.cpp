@@ -4,8 +4,9 @@
 #include "ProgCommand.h"
 #include "UnitCommand.h"
 #include "CardCommand.h"
+#include "TransferCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand(), CardCommand(), UnitCommand()};
+    return {DbCommand(), ProgCommand(), CardCommand(), UnitCommand(), ExportCommand(), ImportCommand()};
 }

@@ -44,7 +44,7 @@ public:
     using Ouvreur = std::function<void(MainWindow &)>;
     void enregistreFenetre(const QString &formulaire, Ouvreur ouvreur);
     bool estEnregistree(const QString &formulaire) const { return m_ouvreurs.contains(formulaire); }
-    // Opens a registered window; false when the form is not registered.
+    // Opens a registered window; false when none is registered under that form.
     bool ouvre(const QString &formulaire);
 
     // The activation routine: grid refilled from the model, then the

@@ -1,0 +1,320 @@
+// Column reader, field shaping, import of text lines into units of every
+// family, and the export of what was imported.
+#include "model/CCentrale.h"
+#include "model/CResidence.h"
+#include "startup/CodePage.h"
+#include "transfer/ExportTexte.h"
+#include "transfer/ImportTexte.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+TEST(LecteurColonnes, Decoupe)
+{
+    struct Cas {
+        const char *ligne;
+        char sep;
+        int nb;
+        QStringList attendu;
+    } cas[] = {
+        { "a\tb\tc", '\t', 3, { "a", "b", "c" } },
+        { "a\tb\tc", '\t', 2, { "a", "b" } },
+        { "a;;c", ';', 5, { "a", "", "c" } },
+        { "\"Dupont, Jean\";\"12\"", ';', 2, { "Dupont  Jean", "12" } },
+        { "a\"b\"c", ';', 1, { "abc" } },
+        { "", ';', 3, { "" } },
+        { "a;b", ';', 0, {} },
+        { "x,y,z", ',', 3, { "x", "y", "z" } }, // a comma separator still separates
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(DecoupeColonnes(QString::fromUtf8(c.ligne), QLatin1Char(c.sep), c.nb), c.attendu) << c.ligne;
+}
+
+TEST(LecteurColonnes, Faconnage)
+{
+    struct Cas {
+        int champ;
+        const char *texte;
+        const char *attendu;
+    } cas[] = {
+        { ChampSerie, "ABCD", "0000ABCD" },
+        { ChampSerie, "0123456789", "01234567" },
+        { ChampSerie, "12345678", "12345678" },
+        { ChampSerie, "", "" },
+        { ChampAppel, "7", "0007" },
+        { ChampAppel, "123456", "1234" },
+        { ChampAppel, "", "" },
+        { ChampCombine, "", "0000" },
+        { ChampCombine, "12", "0012" },
+        { ChampAppart, "Appartement numéro 1234567890", "Appartement numéro 1" },
+        { ChampSemaine, "LMMJVSDxx", "LMMJVSD" },
+        { ChampPlage1, "08:00-12:00 extra", "08:00-12:00" },
+        { ChampPorte1, "Oui", "O" },
+        { ChampNom, "Hélène Dupont-Martin", "HELENE DUPON" },
+        { ChampTel, "01 02", "01 02" },
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(FaconneChamp(c.champ, QString::fromUtf8(c.texte)), QString::fromUtf8(c.attendu)) << c.texte;
+}
+
+TEST(ConfigImport, ChampsOffertsParFamille)
+{
+    EXPECT_TRUE(ChampOffert(ChampPorte4, 0));
+    EXPECT_FALSE(ChampOffert(ChampPorte2, 1));
+    EXPECT_TRUE(ChampOffert(ChampCombine, 2));
+    EXPECT_FALSE(ChampOffert(ChampCombine, 3));
+    EXPECT_TRUE(ChampOffert(ChampTel, 3));
+    EXPECT_FALSE(ChampOffert(ChampNom, 4));
+    EXPECT_TRUE(ChampOffert(ChampBoite, 4));
+    EXPECT_FALSE(ChampOffert(ChampBoite, 0));
+    EXPECT_EQ(ChampParNomCli("keytype"), ChampTypeCle);
+    EXPECT_EQ(ChampParNomCli("nothing"), -1);
+}
+
+class Import : public ::testing::Test {
+protected:
+    TestEnvironment env;
+
+    CCentrale &centrale(qint32 code)
+    {
+        CResidence *r = residences.Ajoute(CResidence(QStringLiteral("R")));
+        return *r->AjouteCentrale(QStringLiteral("C%1").arg(code), 1, code, "7394", "", "Entrée", "", "", "", 59, 0);
+    }
+
+    ConfigImport config(std::initializer_list<std::pair<int, int>> champs, const QString &texte = {})
+    {
+        ConfigImport c;
+        c.fichier = env.file("import.txt");
+        if (!texte.isNull())
+            env.write("import.txt", CurrentCodePage().encode(texte));
+        for (auto [champ, position] : champs)
+            c.positions[size_t(champ)] = position;
+        return c;
+    }
+
+    Residences residences;
+};
+
+TEST_F(Import, VerificationsDeLaPage1)
+{
+    ConfigImport c = config({ { ChampLabel, 2 } });
+    EXPECT_EQ(VerifieConfigImport(c, 0).cle, "FichierInvalide");
+    env.write("import.txt", "a\r\n");
+    EXPECT_EQ(VerifieConfigImport(c, 0).cle, "NomAppOblig");
+    c.positions[ChampAppart] = 1;
+    EXPECT_TRUE(VerifieConfigImport(c, 0).accepte());
+    c.positions[ChampSerie] = -1;
+    const Refus r = VerifieConfigImport(c, 0);
+    EXPECT_EQ(r.cle, "PosSerie");
+    EXPECT_EQ(r.texte(), "Veuillez préciser la position dans le fichier du champ 'N° Serie' !");
+    c.positions[ChampSerie] = 3;
+    c.positions[ChampTel] = 4;
+    EXPECT_EQ(VerifieConfigImport(c, 2).cle, "ChampNonOffert");
+    EXPECT_TRUE(VerifieConfigImport(c, 3).accepte());
+}
+
+TEST_F(Import, CleDeCentraleVirdel)
+{
+    CCentrale &u = centrale(0);
+    ImportTexte import(u);
+    import.litOctets("A1\tDupont\tABCD\tLMMJV--\t08:00-12:00\t13:00-18:00\t\tX\t\tX\tN\r\n"
+                     "A1\tDupont\t0123456789\tLMMJVSD\t00:00-24:00\t12:00-13:00\t\t\t\t\t\r\n"
+                     "\r\n"
+                     "A2\t\t0000ABCD\tLMMJVSD\r\n",
+        config({ { ChampAppart, 1 }, { ChampLabel, 2 }, { ChampSerie, 3 }, { ChampSemaine, 4 }, { ChampPlage1, 5 },
+            { ChampPlage2, 6 }, { ChampPlage3, 7 }, { ChampPorte1, 8 }, { ChampPorte2, 9 }, { ChampPorte3, 10 },
+            { ChampPorte4, 11 } }));
+    ASSERT_EQ(import.lignes().size(), 3u);
+    EXPECT_TRUE(import.lignes()[0].erreur.isEmpty());
+    // Range 1 the whole day leaves no room for range 2. An empty range
+    // column (range 3 of the first line) keeps the default.
+    EXPECT_EQ(import.lignes()[1].erreur, "Erreur Plage horaire 2");
+    EXPECT_EQ(import.lignes()[2].erreur, "Doublon de clé");
+    EXPECT_EQ(import.lignes()[2].ligneFichier, 4);
+    EXPECT_EQ(import.nombreRefuses(), 2);
+    EXPECT_EQ(import.cree(u), 1);
+    ASSERT_EQ(u.GetNbAppart(), 1);
+    const CCle *cle = u.GetAppart(1)->GetCle(1);
+    EXPECT_EQ(cle->GetSerie(), "0000ABCD");
+    EXPECT_EQ(cle->GetSemaine(), "LMMJV--");
+    EXPECT_EQ(cle->GetPlageHoraire(2), "13:00-18:00");
+    EXPECT_EQ(cle->GetOuvreporte(1), "X");
+    EXPECT_EQ(cle->GetOuvreporte(2), "");
+    EXPECT_EQ(cle->GetOuvreporte(4), "");
+    EXPECT_EQ(OctetsExport(u, 0),
+        QByteArray("A1\tDupont\t0000ABCD\tLMMJV--\t08:00-12:00\t13:00-18:00\t00:00-00:00\tX\t\tX\t\r\n"));
+}
+
+TEST_F(Import, MestralCouleurEtColonnesManquantes)
+{
+    CCentrale &u = centrale(1);
+    ImportTexte import(u);
+    import.litOctets("A;Faux;3;\r\nB;Non;x\r\nC;\r\nD",
+        [&] {
+            ConfigImport c = config({ { ChampAppart, 1 }, { ChampMestral, 2 }, { ChampCouleur, 3 }, { ChampSerie, 9 } });
+            c.separateur = QLatin1Char(';');
+            return c;
+        }());
+    ASSERT_EQ(import.cles().size(), 4u);
+    EXPECT_FALSE(import.cles()[0]->Get_Mestral());
+    EXPECT_TRUE(import.cles()[1]->Get_Mestral());
+    EXPECT_TRUE(import.cles()[2]->Get_Mestral());
+    EXPECT_EQ(import.cles()[0]->Get_Couleur(), 3);
+    EXPECT_EQ(import.cles()[1]->Get_Couleur(), 0);
+    EXPECT_EQ(import.cles()[2]->Get_Couleur(), 0); // empty column
+    EXPECT_EQ(import.cles()[3]->GetSerie(), ""); // fewer columns than position 9: empty
+    EXPECT_EQ(import.nombreRefuses(), 0);
+    // Two lines of one apartment give one apartment with both keys.
+    ImportTexte deux(u);
+    deux.litOctets("A\r\nA\r\n", config({ { ChampAppart, 1 } }));
+    EXPECT_EQ(deux.cree(u), 2);
+    ASSERT_EQ(u.GetNbAppart(), 1);
+    EXPECT_EQ(u.GetAppart(1)->GetNbCle(), 2);
+}
+
+TEST_F(Import, CapaciteRestante)
+{
+    CCentrale &u = centrale(0);
+    for (int a = 0; a < 5; ++a) {
+        CAppart *appart = u.AjouteAppart(u.NouvelAppart());
+        appart->SetNom(QStringLiteral("E%1").arg(a));
+        for (int k = 0; k < 399; ++k)
+            appart->AjouteVirdel(CCleVirdel());
+    }
+    ASSERT_EQ(u.GetNbCle(), 1995);
+    QByteArray texte;
+    for (int i = 0; i < 20; ++i)
+        texte += "N" + QByteArray::number(i) + "\r\n";
+    ImportTexte import(u);
+    import.litOctets(texte, config({ { ChampAppart, 1 } }));
+    EXPECT_EQ(import.lignes().size(), 5u);
+    EXPECT_EQ(import.cree(u), 5);
+    EXPECT_EQ(u.GetNbCle(), 2000);
+}
+
+TEST_F(Import, InterphoneCode2CleEtFiche)
+{
+    CCentrale &u = centrale(2);
+    CAppart *existant = u.AjouteAppart(u.NouvelAppart());
+    existant->SetNom("B1");
+    existant->SetNumCombine("0011");
+    CPlatineCom f;
+    f.SetNom("DUPONT");
+    f.SetId("D");
+    f.SetNumAppel("0001");
+    existant->AjoutePlatine(f);
+
+    ImportTexte import(u);
+    import.litOctets("A1\t0000AAAA\tMARTIN\tM\t2\t12\t0\r\n"
+                     "A1\t0000BBBB\tMARTINE\tM2\t3\t12\t2\r\n"
+                     "B1\t0000DDDD\tDUPONT\tD\t1\t11\t1\r\n" // same record again
+                     "A2\t0000CCCC\tDURAND\tD\t5\t11\t1\r\n" // B1's handset
+                     "B1\t0000EEEE\tDUPONT2\tD\t4\t19\t1\r\n", // B1 rings 0011
+        config({ { ChampAppart, 1 }, { ChampSerie, 2 }, { ChampNom, 3 }, { ChampId, 4 }, { ChampAppel, 5 },
+            { ChampCombine, 6 }, { ChampGroupe, 7 } }));
+    ASSERT_TRUE(import.clesLues());
+    ASSERT_TRUE(import.fichesLues());
+    std::vector<QString> erreurs;
+    for (const LigneImport &l : import.lignes())
+        erreurs.push_back(l.erreur);
+    EXPECT_EQ(erreurs,
+        (std::vector<QString> { "", "", "Doublon d'enregistrement", "Doublon n° de combiné", "N° de combiné différents" }));
+    const Apercu a = import.apercu();
+    EXPECT_TRUE(a.colonneErreur);
+    EXPECT_EQ(a.titres.first(), "Erreur");
+    EXPECT_EQ(a.lignes[0].last(), "En premier");
+    EXPECT_EQ(a.lignes[1][5], "0003");
+    EXPECT_EQ(a.enErreur, (QList<bool> { false, false, true, true, true }));
+    EXPECT_EQ(import.cree(u), 2);
+    ASSERT_EQ(u.GetNbAppart(), 2);
+    const CAppart *a1 = u.GetAppart(2);
+    EXPECT_EQ(a1->GetNom(), "A1");
+    EXPECT_EQ(a1->GetNumCombine(), "0012");
+    EXPECT_EQ(a1->GetNbCle(), 2);
+    EXPECT_EQ(a1->GetNbPlatine(), 2);
+    EXPECT_EQ(OctetsExport(u, 2),
+        QByteArray("B1\tDUPONT\tD\t0001\t0011\t 1 \r\n"
+                   "A1\tMARTIN\tM\t0002\t0012\t 0 \r\n"
+                   "A1\tMARTINE\tM2\t0003\t0012\t 2 \r\n"));
+}
+
+TEST_F(Import, TelephoneCode3NumerosInternesEtJournal)
+{
+    CCentrale &u = centrale(3);
+    u.InitJournal();
+    ImportTexte import(u);
+    import.litOctets("A1;DUPONT;D;1;01 02 03;1\r\n"
+                     "A2;MARTIN;M;2;0104;1\r\n"
+                     "A3;DURAND;R;3;0104;1\r\n" // A2's telephone number
+                     "A1;DUPONT;X;4;0102999;1\r\n", // a second record of A1
+        [&] {
+            ConfigImport c = config({ { ChampAppart, 1 }, { ChampNom, 2 }, { ChampId, 3 }, { ChampAppel, 4 },
+                { ChampTel, 5 }, { ChampGroupe, 6 } });
+            c.separateur = QLatin1Char(';');
+            return c;
+        }());
+    EXPECT_FALSE(import.clesLues());
+    ASSERT_EQ(import.lignes().size(), 4u);
+    EXPECT_EQ(import.lignes()[2].erreur, "Doublon n° de téléphone");
+    EXPECT_EQ(import.lignes()[3].erreur, "");
+    EXPECT_EQ(import.cree(u), 3);
+    ASSERT_EQ(u.GetNbAppart(), 2);
+    EXPECT_EQ(u.GetAppart(1)->GetNumCombine(), "0001");
+    EXPECT_EQ(u.GetAppart(1)->GetNumTel(), "010203");
+    EXPECT_EQ(u.GetAppart(2)->GetNumCombine(), "0002");
+    EXPECT_EQ(u.GetAppart(1)->GetNbCle(), 0);
+    EXPECT_EQ(u.GetAppart(1)->GetPlatine(2)->GetNumTel(), "0102999");
+    const CJournal *j = u.GetJournal();
+    ASSERT_NE(j, nullptr);
+    // Record additions, merged per apartment.
+    ASSERT_EQ(j->GetNBOperations(), 2);
+    EXPECT_EQ(j->GetOperation(1)->GetIdent(), "0002");
+}
+
+TEST_F(Import, BoiteAuxLettres)
+{
+    CCentrale &u = centrale(4);
+    ImportTexte import(u);
+    import.litOctets("A1\tL1\t0000AAAA\t 12 \r\nA2\tL2\t0000BBBB\t63\r\n",
+        config({ { ChampAppart, 1 }, { ChampLabel, 2 }, { ChampSerie, 3 }, { ChampBoite, 4 } }));
+    EXPECT_EQ(import.lignes()[1].erreur, "Erreur n° boite");
+    EXPECT_EQ(import.cree(u), 1);
+    EXPECT_EQ(u.GetAppart(1)->GetNumBoite(), 12);
+    EXPECT_EQ(OctetsExport(u, 4),
+        QByteArray("A1\tL1\t0000AAAA\tLMMJVSD\t00:00-24:00\t00:00-00:00\t00:00-00:00\tX\t 12 \r\n"));
+}
+
+TEST_F(Import, EntreesHostiles)
+{
+    CCentrale &u = centrale(2);
+    const ConfigImport c = config({ { ChampAppart, 1 }, { ChampSerie, 2 }, { ChampNom, 3 }, { ChampAppel, 40 },
+        { ChampCombine, 5 }, { ChampGroupe, 6 } });
+    QByteArray binaire;
+    for (int i = 0; i < 4096; ++i)
+        binaire.append(char((i * 37) & 0xFF));
+    QByteArray longue(50 * 1024 * 1024, 'A');
+    longue[10] = '\t';
+    const QByteArray entrees[] = {
+        binaire,
+        longue,
+        QByteArray("\"\"\"\t\"\"\t\"\r\n\"\r\n"),
+        QByteArray("A1;B;C;D;E;F\r\n"), // wrong separator: one column
+        QByteArray("\xC3\xA9l\xC3\xA8ve\tABC\r\n"), // UTF-8 without its mark
+        QByteArray("\xEF\xBB\xBF\xC3\xA9l\xC3\xA8ve\tABC\r\n"),
+        QByteArray("\r\r\r\n\n\n"),
+    };
+    for (const QByteArray &entree : entrees) {
+        ImportTexte import(u);
+        import.litOctets(entree, c);
+        (void)import.apercu();
+        const std::unique_ptr<CCentrale> copie = u.Clone();
+        import.cree(*copie);
+    }
+    ImportTexte utf8(u);
+    utf8.litOctets(entrees[5], c);
+    ASSERT_EQ(utf8.lignes().size(), 1u);
+    EXPECT_EQ(utf8.fiches()[0].GetAppart(), "élève");
+}
+} // namespace
