@@ -2,6 +2,7 @@
 
 #include "editing/ui/MainWindow.h"
 #include "transfer/ui/ImportCentraleDialog.h"
+#include "transfer/ui/ImportSauvegardeDialog.h"
 #include "update/ui/MajCableDialog.h"
 #include "programmer/ui/LectureCleDialog.h"
 #include "update/ui/MajCarteDialog.h"
@@ -15,6 +16,7 @@ void EnregistreFenetres(MainWindow &fenetre)
     (void)fenetre;
     ImportCentraleDialog::enregistre(fenetre);
     MajCableDialog::enregistre(fenetre);
+    ImportSauvegardeDialog::enregistre(fenetre);
     fenetre.enregistreFenetre("MajCentrale", [](MainWindow &f) { PorteMajCentrale(f); });
     fenetre.enregistreFenetre("P0014", [](MainWindow &f) { MajCarteDialog::Ouvre(f); });
     fenetre.enregistreFenetre("P0008", [](MainWindow &f) { LectureCleDialog::Ouvre(f); });

@@ -16,6 +16,8 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "update/CentraleDirecte.h"
+#include "update/DemoCentrale.h"
+#include "editing/DemoInstallation.h"
 #include "update/ImageMemoire.h"
 
 #include <QFile>
@@ -273,6 +275,29 @@ TEST_F(CableTest, UnitReadAndWriteCommands)
         EXPECT_TRUE(run.err.contains(f.reason)) << qPrintable(run.err);
     }
     EXPECT_EQ(cli(UnitCommand(), {"read", "--port", "4"}).status, 2);
+}
+
+TEST(DemoUnit, ASecondPortLeadsToTheDemoInstallationsAutonomousUnit)
+{
+    TestEnvironment env;
+    IsolatedPortTable table;
+    int adresse = 0;
+    QString code;
+    const QByteArray image = ImageDemoCentrale(&adresse, &code);
+    EXPECT_EQ(adresse, 12);
+    EXPECT_EQ(code, "4711");
+    const QStringList attendues = LignesClesVirdel(image);
+    ASSERT_FALSE(attendues.isEmpty());
+
+    DemoCentrale demo;
+    ASSERT_TRUE(demo.start(DORVANE_BINARY_DIR "/bin", 1)) << qPrintable(demo.error());
+    EXPECT_EQ(demo.port(), 2);
+    SerialControl control;
+    ASSERT_EQ(OuvreCableDirect(control, demo.port()), 0);
+    QByteArray lue;
+    ASSERT_EQ(LitCentraleDirecte(control, adresse, code, lue), 0);
+    ClosePort(control);
+    EXPECT_EQ(LignesClesVirdel(lue), attendues);
 }
 
 TEST(ProgUpdate, ImageVersionAndFirmwareRewrite)
