@@ -51,7 +51,7 @@ ImportSauvegardeDialog::ImportSauvegardeDialog(MainWindow &principale)
     cadreFichier->setObjectName("Frmfichier");
     m_fichier = new QLineEdit(cadreFichier);
     m_fichier->setObjectName("Txtfichier");
-    m_fichier->setMinimumWidth(320);
+    m_fichier->setMinimumWidth(380);
     m_parcourir = new QPushButton(QStringLiteral("Parcourir ..."), cadreFichier);
     m_parcourir->setObjectName("cmdParcourir");
     m_parcourir->setToolTip(QStringLiteral("Sélectionner le chemin du fichier à créer"));

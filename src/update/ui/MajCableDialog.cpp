@@ -36,6 +36,7 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
     m_nom = new QLineEdit(centrale);
     m_nom->setObjectName("TxtNom");
     m_nom->setReadOnly(true);
+    m_nom->setMinimumWidth(240);
     m_adresse = new QLineEdit(centrale);
     m_adresse->setObjectName("TxtAdresse");
     m_adresse->setMaxLength(3);
@@ -96,6 +97,7 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
 
     if (const CCentrale *unite = ctx().centraleCourante) {
         m_nom->setText(unite->GetNom());
+        m_nom->setCursorPosition(0);
         m_adresse->setText(unite->GetAdresse());
         m_mdp->setText(unite->GetMotdepasse());
     }
