@@ -9,7 +9,10 @@
 #include "startup/DataFolder.h"
 #include "transfer/ui/ChoixImportDialog.h"
 #include "transfer/ui/ExportDialog.h"
+#include "transfer/ui/ImportCentraleDialog.h"
+#include "transfer/ui/ImportSauvegardeDialog.h"
 #include "transfer/ui/SauvegardeDialog.h"
+#include "update/ui/MajCableDialog.h"
 #include "update/ui/MajCarteDialog.h"
 
 void EnregistreFenetres(MainWindow &fenetre)
@@ -34,6 +37,11 @@ void EnregistreFenetres(MainWindow &fenetre)
     fenetre.enregistreFenetre("P0010", [](MainWindow &p) { (new ChoixImportDialog(p))->ouvre(); });
     fenetre.enregistreFenetre(
         "P0017", [](MainWindow &p) { (new SauvegardeDialog(p, DataFolder::databaseFile()))->ouvre(); });
+
+    // Device imports (backup card, autonomous unit) and the direct-cable update.
+    ImportSauvegardeDialog::enregistre(fenetre);
+    ImportCentraleDialog::enregistre(fenetre);
+    MajCableDialog::enregistre(fenetre);
 
     // Event log of a unit.
     fenetre.enregistreFenetre("P0027", [](MainWindow &m) { (new EvenementsWindow(m))->ouvre(); });

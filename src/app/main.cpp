@@ -5,6 +5,8 @@
 #include "programmer/DemoProgrammer.h"
 #include "programmer/SerialLine.h"
 #include "programmer/VerifieProgrammateur.h"
+#include "update/DemoCentrale.h"
+#include "startup/UserSettings.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "startup/SingleInstance.h"
@@ -95,12 +97,17 @@ int main(int argc, char *argv[])
     // Serial waits let window events through (progress repaints, cancel).
     SetSerialPump([] { QCoreApplication::processEvents(); });
     DemoProgrammer demoProgrammer; // the simulator it starts stops with it
+    DemoCentrale demoUnit;         // the demo's autonomous unit on a second port
     if (demo) {
         QString error;
         if (!PrepareDemoInstallation(folder, &error))
             std::fprintf(stderr, "dorvane: demo installation not written: %s\n", qPrintable(error));
         if (!demoProgrammer.start(exeDir))
             std::fprintf(stderr, "dorvane: demo programmer not started: %s\n", qPrintable(demoProgrammer.error()));
+        if (!demoUnit.start(exeDir, demoProgrammer.port()))
+            std::fprintf(stderr, "dorvane: demo unit not started: %s\n", qPrintable(demoUnit.error()));
+        else if (UserSettings::get("ComCentrale", "").isEmpty())
+            UserSettings::set("ComCentrale", QStringLiteral("Com%1").arg(demoUnit.port()));
     }
     QtPrompter prompter;
     InstalleBoite(&prompter);

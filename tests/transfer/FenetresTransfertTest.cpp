@@ -408,8 +408,9 @@ TEST_F(FenetresTransfert, ChoixDImportSelonLesFenetresEnregistrees)
     clique(w.get(), "cmdimporter");
     QWidget *choix = w->dialogueOuvert();
     ASSERT_NE(choix, nullptr);
-    EXPECT_FALSE(dans<QRadioButton>(choix, "OptProgrammeur")->isEnabled());
-    EXPECT_FALSE(dans<QRadioButton>(choix, "OptCentrale")->isEnabled());
+    // P0016 and P0018 are registered with the program's windows.
+    EXPECT_TRUE(dans<QRadioButton>(choix, "OptProgrammeur")->isEnabled());
+    EXPECT_TRUE(dans<QRadioButton>(choix, "OptCentrale")->isEnabled());
     clique(choix, "Cmdannuler");
     retour();
 

@@ -357,10 +357,13 @@ TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
     clique("Cmdannuler");
     attendsFermeture();
 
-    // An autonomous unit goes to the direct cable, not registered here.
+    // An autonomous unit goes to the direct cable (P0019).
     choisit("U0");
     w->ouvre("MajCentrale");
-    EXPECT_FALSE(dialogue());
+    ASSERT_TRUE(dialogue());
+    EXPECT_EQ(dialogue()->objectName(), "P0019");
+    clique("Cmdannuler");
+    attendsFermeture();
 }
 
 TEST(update_card_cli_test, BuildRefusesWhatItCannotBuild)

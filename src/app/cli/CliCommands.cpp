@@ -6,9 +6,10 @@
 #include "ProgCommand.h"
 #include "CardCommand.h"
 #include "TransferCommand.h"
+#include "UnitCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand(), CardCommand(), ExportCommand(), ImportCommand(), EventsCommand(),
+    return {DbCommand(), ProgCommand(), CardCommand(), UnitCommand(), ExportCommand(), ImportCommand(), EventsCommand(),
         LangCommand()};
 }

@@ -1,10 +1,17 @@
 #include "ProgCommand.h"
+#include "StreamPrompter.h"
 
 #include "programmer/DeviceSecrets.h"
 #include "programmer/Identification.h"
 #include "programmer/PortTable.h"
 #include "programmer/ProgrammerSearch.h"
 #include "programmer/SerialControl.h"
+#include "programmer/SerialLine.h"
+#include "programmer/VerifieProgrammateur.h"
+#include "startup/EtatCom.h"
+#include "update/ImageMemoire.h"
+
+#include <QFile>
 
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
@@ -21,32 +28,15 @@ const char usage[] =
     "         every port of the port table) and tell its port, firmware version,\n"
     "         the badge in its field and the card in its slot. Exit status 0 when\n"
     "         a programmer answered, 1 when none did.\n"
-    "  ports  list the port table (COM number, device) and whether each port opens\n\n"
+    "  ports  list the port table (COM number, device) and whether each port opens\n"
+    "  update --image FILE\n"
+    "         rewrite the programmer's firmware from FILE (a prog.prg image of\n"
+    "         114688 bytes) as the start-up check does, progress on standard\n"
+    "         error; exit status 1 when the image or the write fails\n"
+    "  image-version FILE\n"
+    "         print the version text of a firmware image (V81.08; empty when\n"
+    "         unset, (non disponible) when the file is too short)\n\n"
     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
-
-// Messages the operations would show in a window go to the error stream.
-class StreamPrompter final : public Prompter
-{
-public:
-    explicit StreamPrompter(QTextStream &err)
-        : m_err(err)
-    {
-        InstalleBoite(this);
-    }
-    ~StreamPrompter() override { InstalleBoite(nullptr); }
-
-    Reponse message(const QString &texte, Icone, Boutons boutons, const QString &) override
-    {
-        m_err << "message: " << QString(texte).replace("\r\n", " ").replace(u'\r', u' ') << "\n";
-        return boutons == Boutons::OuiNon ? Reponse::Non : Reponse::Ok;
-    }
-    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
-    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
-    QString dossier(const QString &, const QString &) override { return {}; }
-
-private:
-    QTextStream &m_err;
-};
 
 void loadSettings(const QString &dataDir)
 {
@@ -139,14 +129,82 @@ int ports(QTextStream &out)
     }
     return 0;
 }
+bool readImage(const QString &path, QByteArray &image, QTextStream &err)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "dorvane-cli prog: cannot read " << path << ": " << file.errorString() << "\n";
+        return false;
+    }
+    image = file.readAll();
+    return true;
+}
+
+int imageVersion(const QString &path, QTextStream &out, QTextStream &err)
+{
+    QByteArray image;
+    if (!readImage(path, image, err))
+        return 1;
+    out << VersionImage(image) << "\n";
+    return 0;
+}
+
+int update(const QString &path, QTextStream &out, QTextStream &err)
+{
+    QByteArray image;
+    if (!readImage(path, image, err))
+        return 1;
+    if (!ImageFirmwareComplete(image)) {
+        err << "dorvane-cli prog: " << path << " is not a whole firmware image (" << image.size() << " bytes, "
+            << TailleFirmware << " expected): nothing written\n";
+        return 1;
+    }
+    StreamPrompter prompter(err);
+    SerialControl control;
+    if (!LocateProg(control, false)) {
+        err << "dorvane-cli prog: no programmer answered; ports tried: " << portList(control.listedPorts) << "\n";
+        return 1;
+    }
+    const ParametresSysteme &p = Parametres();
+    const QString before = GetProgVersion(p.modeLiaison, control);
+    out << "port: COM" << control.commPort << "\n"
+        << "version: " << (before.isEmpty() ? QStringLiteral("(no answer)") : before) << "\n"
+        << "image: " << VersionImage(image) << "\n";
+    out.flush();
+    int shown = -1;
+    SetSerialPump([&] {
+        const EtatCommunication &etat = EtatCom();
+        const int percent = etat.octetsTotal > 0 ? int(qint64(etat.octetsFaits) * 100 / etat.octetsTotal) : 0;
+        if (percent != shown) {
+            shown = percent;
+            err << "\rwriting firmware: " << percent << "%";
+            err.flush();
+        }
+    });
+    const int result = EcritFirmware(control, image);
+    SetSerialPump({});
+    err << "\n";
+    if (result != 0) {
+        err << "dorvane-cli prog: the firmware write failed after " << EtatCom().octetsFaits
+            << " bytes; the programmer is left without whole firmware (it reports 255.255): run the update again\n";
+        ClosePort(control);
+        return 1;
+    }
+    const QString after = GetProgVersion(p.modeLiaison, control);
+    out << "written; version now: " << (after.isEmpty() ? QStringLiteral("(no answer)") : after) << "\n";
+    ClosePort(control);
+    return 0;
+}
 } // namespace
 
 CliCommand ProgCommand()
 {
-    return {"prog", "programmer link: info (is my programmer seen?), ports",
+    return {"prog", "programmer link: info (is my programmer seen?), ports, update, image-version",
             [](const QStringList &args, QTextStream &out, QTextStream &err) {
                 QString command;
                 QString dataDir;
+                QString imagePath;
+                QString operand;
                 for (qsizetype i = 0; i < args.size(); ++i) {
                     if (args[i] == "--help" || args[i] == "-h") {
                         out << usage;
@@ -154,12 +212,22 @@ CliCommand ProgCommand()
                     }
                     if (args[i] == "--data-dir" && i + 1 < args.size()) {
                         dataDir = args[++i];
+                    } else if (args[i] == "--image" && i + 1 < args.size()) {
+                        imagePath = args[++i];
                     } else if (command.isEmpty() && !args[i].startsWith('-')) {
                         command = args[i];
+                    } else if (command == "image-version" && operand.isEmpty() && !args[i].startsWith('-')) {
+                        operand = args[i];
                     } else {
                         err << "dorvane-cli prog: unexpected argument '" << args[i] << "'\n\n" << usage;
                         return 2;
                     }
+                }
+                if (command == "image-version" && !operand.isEmpty())
+                    return imageVersion(operand, out, err);
+                if (command == "update" && !imagePath.isEmpty()) {
+                    loadSettings(dataDir);
+                    return update(imagePath, out, err);
                 }
                 if (command != "info" && command != "ports") {
                     err << usage;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editing/ui/DialogueEdition.h"
+
+class BarreTransfert;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// P0019: updates the current autonomous unit (code 0) over the direct
+// cable: its memory is read, its key table replaced by the keys of the
+// database in serial order, and written back. Cmdannuler closes the window
+// when idle and stops the transfer while one runs.
+class MajCableDialog : public DialogueEdition
+{
+    Q_OBJECT
+public:
+    explicit MajCableDialog(MainWindow &principale);
+
+    static void enregistre(MainWindow &principale);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void valide();
+    void annule();
+    void legende(const QString &etape);
+
+    QLineEdit *m_nom;
+    QLineEdit *m_adresse;
+    QLineEdit *m_mdp;
+    QComboBox *m_com;
+    QPushButton *m_ok;
+    QPushButton *m_annule;
+    BarreTransfert *m_barre;
+    QString m_legende;
+};

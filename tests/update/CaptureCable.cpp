@@ -1,0 +1,96 @@
+// Pictures of the device-import and direct-cable windows, to check their
+// layout:   cable_screenshot FOLDER   (run under xvfb-run for a real display)
+// saves P0016.png (backup card read), P0018.png and P0019.png into FOLDER,
+// against dorvane-sim of this build.
+#include "app/Fenetres.h"
+#include "editing/ui/MainWindow.h"
+#include "model/BaseFichier.h"
+#include "model/CResidence.h"
+#include "programmer/PortTable.h"
+#include "programmer/SimulatorProcess.h"
+#include "startup/DataFolder.h"
+#include "startup/UserSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: cable_screenshot FOLDER\n", stderr);
+        return 2;
+    }
+    const QDir sortie(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir dossier;
+    DataFolder::set(dossier.path());
+    UserSettings::useFile(dossier.filePath("user.ini"));
+    UserSettings::set("ProgPort", "1");
+    PortTable::setDetection(false);
+    SimulatorProcess sim;
+    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), {"--data-dir", dossier.path()})) {
+        std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
+        return 1;
+    }
+    PortTable::setEntry(1, sim.ptyPath());
+    sim.command("card backup 5E6F7081");
+
+    Residences residences;
+    residences.Ajoute(CResidence("Résidence des Grands Châtaigniers"));
+    residences.Item(1)->AjouteCentrale("Hall A - entrée principale", 1, 0, "47110815", "12", "Entrée", "Parking",
+                                       "Local vélos", "Cave", 0, 0);
+    EcritBase(DataFolder::databaseFile(), residences);
+
+    MainWindow fenetre;
+    EnregistreFenetres(fenetre);
+    fenetre.show();
+    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000))
+        return 1;
+    ContexteSelection &c = fenetre.contexte();
+    c.choisitResidence("Résidence des Grands Châtaigniers");
+    c.choisitCentrale("Hall A - entrée principale");
+
+    bool ok = true;
+    const auto enregistre = [&](QWidget *w, const char *nom) {
+        QTest::qWait(150);
+        ok = w && w->grab().save(sortie.filePath(nom)) && ok;
+    };
+
+    fenetre.ouvre("P0016");
+    QWidget *d = fenetre.dialogueOuvert();
+    QTest::qWaitFor([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "Lecture terminée"; },
+                    20000);
+    if (d)
+        d->findChild<QLineEdit *>("Txtfichier")->setText("/home/installateur/Documents/sauvegarde-hall-a.txt");
+    enregistre(d, "P0016.png");
+    if (d)
+        d->close();
+    QTest::qWait(200);
+
+    fenetre.ouvre("P0018");
+    d = fenetre.dialogueOuvert();
+    if (d) {
+        d->findChild<QLineEdit *>("TxtAdresse")->setText("12");
+        d->findChild<QLineEdit *>("TxtMdp")->setText("47110815");
+        d->findChild<QComboBox *>("CboCom")->setCurrentText("Com2");
+        d->findChild<QLineEdit *>("Txtfichier")->setText("/home/installateur/Documents/hall-a.txt");
+    }
+    enregistre(d, "P0018.png");
+    if (d)
+        d->close();
+    QTest::qWait(200);
+
+    fenetre.ouvre("P0019");
+    d = fenetre.dialogueOuvert();
+    enregistre(d, "P0019.png");
+    if (d)
+        d->close();
+    QTest::qWait(200);
+    fenetre.close();
+    return ok ? 0 : 1;
+}
