@@ -39,6 +39,10 @@ std::optional<Fault> FaultPlan::take(quint8 command)
         Fault &fault = m_faults[i];
         if (fault.command >= 0 && fault.command != command)
             continue;
+        if (fault.after > 0) {
+            --fault.after; // this reply goes through untouched
+            return std::nullopt;
+        }
         const Fault taken = fault;
         if (--fault.count <= 0)
             m_faults.removeAt(i);

@@ -16,7 +16,8 @@
 //   trailing   three bytes more after the reply
 //   length     a length byte that does not match (CRC recomputed)
 //   vanish     half the reply, then the port disappears
-// Each fault hits the next count replies, or only replies to one command.
+// Each fault hits the next count replies, or only replies to one command,
+// after letting a number of them through.
 enum class FaultKind { Drop, Late, Short, Crc, Challenge, Trailing, Length, Vanish };
 
 struct Fault
@@ -25,6 +26,7 @@ struct Fault
     int count = 1;
     int command = -1; // -1: any command
     int delayMs = 2500;
+    int after = 0; // matching replies that go through untouched before the fault hits
 };
 
 std::optional<FaultKind> FaultKindFromName(const QString &name);

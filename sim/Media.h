@@ -44,6 +44,8 @@ struct SimCard
     QString serial;
     QByteArray memory;
     bool holdsBackup = false; // a flash card (kind 13) with a mini unit's backup on it
+    QString dumpPath;         // card dump file every change is written back to (empty: none)
+    QByteArray accessCode;    // backup card with a code of its own (empty: the programmer's)
 
     bool isFlash() const { return kindByte == 13; }
 };
@@ -57,5 +59,17 @@ SimCard MakeMemoryCard(const QByteArray &role, const QString &serial);
 // A mini unit's backup card (a flash card): header, sector and event ring of
 // a panel unit with the given serial, or blank when empty.
 SimCard MakeBackupCard(const QString &serial, const QString &unitSerial, bool empty);
+
+// A backup card held in a card dump file (card addresses 0 … 64151): the
+// file is read when it exists (a shorter file leaves the rest of the card
+// at 0xFF; a longer one is refused), else it is made from the card's
+// default image (or blank when empty) and written. The card holds a backup
+// when its header starts with 55 AA. False with the reason when the file
+// cannot be read or written.
+bool MakeBackupCardFromDump(const QString &serial, const QString &unitSerial, bool empty, const QString &path,
+                            SimCard &card, QString &problem);
+// Writes card bytes [address, address + count) back to the card's dump file
+// (nothing without one); false when the file could not be written.
+bool WriteBackDump(const SimCard &card, int address, int count);
 
 bool IsSerialText(const QString &text);

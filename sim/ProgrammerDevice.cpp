@@ -1,5 +1,6 @@
 #include "ProgrammerDevice.h"
 
+#include "BackupCardImage.h"
 #include "IdentityEncoder.h"
 
 #include "programmer/BadgeAccess.h"
@@ -57,7 +58,9 @@ std::optional<DeviceReply> ProgrammerDevice::init()
 {
     static std::mt19937 generator{std::random_device{}()};
     const quint8 seed = quint8(std::uniform_int_distribution<int>(0, 255)(generator));
-    return reply(0, EncodeIdentity(IdentityBytes(m_secrets.accessCode, m_number, 0), seed));
+    // A backup card with a code of its own answers for the programmer.
+    const QByteArray code = m_card && !m_card->accessCode.isEmpty() ? m_card->accessCode : m_secrets.accessCode;
+    return reply(0, EncodeIdentity(IdentityBytes(code, m_number, 0), seed));
 }
 
 std::optional<DeviceReply> ProgrammerDevice::info(const QByteArray &data)
@@ -148,5 +151,9 @@ std::optional<DeviceReply> ProgrammerDevice::cardBlockWrite(const QByteArray &da
         return std::nullopt;
     const int room = int(qMin<quint32>(CardBlockSize, quint32(m_card->memory.size()) - address));
     m_card->memory.replace(int(address), room, data.mid(4, room));
+    if (address < 2)
+        m_card->holdsBackup = quint8(m_card->memory[0]) == 0x55 && quint8(m_card->memory[1]) == 0xAA;
+    if (!WriteBackDump(*m_card, int(address), room))
+        return std::nullopt; // the medium failed: no acknowledgement
     return reply(14, {});
 }

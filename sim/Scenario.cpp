@@ -95,7 +95,7 @@ CommandResult card(const QStringList &words, SimState &state)
 {
     const QString usage =
         "usage: card <kind byte> <serial> | card memory <PROG|CENT|AGEN|SAVC> <serial> | "
-        "card backup <serial> [unit <serial>] [empty] | card upsidedown [<serial>]";
+        "card backup <serial> [unit <serial>] [empty] [dump FILE] [code <digits>] | card upsidedown [<serial>]";
     if (words.size() < 2)
         return error(usage);
     const QString what = words[1].toLower();
@@ -110,12 +110,26 @@ CommandResult card(const QStringList &words, SimState &state)
             return error(usage);
         Options options;
         QString problem;
-        if (!parseOptions(words, 3, {"unit"}, {"empty"}, options, problem))
+        if (!parseOptions(words, 3, {"unit", "dump", "code"}, {"empty"}, options, problem))
             return error(problem);
         const QString unit = options.values.value("unit", QStringLiteral("71000012"));
         if (!IsSerialText(unit))
             return error("unit: a serial of 8 base-16 digits");
-        state.programmer->insertCard(MakeBackupCard(words[2], unit, options.flags.contains("empty")));
+        const bool empty = options.flags.contains("empty");
+        SimCard backup;
+        if (options.values.contains("dump")) {
+            if (!MakeBackupCardFromDump(words[2], unit, empty, options.values["dump"], backup, problem))
+                return error(problem);
+        } else {
+            backup = MakeBackupCard(words[2], unit, empty);
+        }
+        if (options.values.contains("code")) {
+            static const QRegularExpression digits(QStringLiteral("^\\d{4,8}$"));
+            if (!digits.match(options.values["code"]).hasMatch())
+                return error("code: 4 to 8 decimal digits");
+            backup.accessCode = options.values["code"].toLatin1();
+        }
+        state.programmer->insertCard(backup);
         return ok();
     }
     if (what == "upsidedown") {
@@ -135,7 +149,7 @@ CommandResult card(const QStringList &words, SimState &state)
 CommandResult fault(const QStringList &words, SimState &state)
 {
     const QString usage = "usage: fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] "
-                          "[delay <ms>] | fault clear";
+                          "[delay <ms>] [after <n>] | fault clear";
     if (words.size() >= 2 && words[1].toLower() == "clear") {
         state.faults.clear();
         return ok();
@@ -153,8 +167,10 @@ CommandResult fault(const QStringList &words, SimState &state)
     }
     Options options;
     QString problem;
-    if (!parseOptions(words, next, {"cmd", "delay"}, {}, options, problem))
+    if (!parseOptions(words, next, {"cmd", "delay", "after"}, {}, options, problem))
         return error(problem);
+    if (options.values.contains("after") && !parseNumber(options.values["after"], 0, 1000000, armed.after))
+        return error("after: 0 or more replies");
     if (options.values.contains("cmd") && !parseNumber(options.values["cmd"], 0, 255, armed.command))
         return error("cmd: a command code 0 - 255");
     if (options.values.contains("delay") && !parseNumber(options.values["delay"], 0, 600000, armed.delayMs))
@@ -321,8 +337,9 @@ QString ScenarioHelp()
     return QStringLiteral(
         "commands: version <major>.<minor> | badge <kind> <serial> [colour <code>] [number <n>] [nomarker] | "
         "nobadge | card <kind byte> <serial> | card memory <PROG|CENT|AGEN|SAVC> <serial> | "
-        "card backup <serial> [unit <serial>] [empty] | card upsidedown [<serial>] | nocard | "
-        "fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] | "
+        "card backup <serial> [unit <serial>] [empty] [dump FILE] [code <digits>] | card upsidedown [<serial>] | "
+        "nocard | "
+        "fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] [after <n>] | "
         "fault clear | baud <rate>|off | programmer on|off | plug | unplug | status | help | quit | "
         "modem on|off | pstn <telephone> <password> [card FILE] | busy [n] | noanswer [n] | "
         "hangup after <n> frames | dtmf lose <n> | dump <FILE> [tel <telephone>]");

@@ -43,10 +43,13 @@ struct CommandResult
 //   nobadge
 //   card <kind byte> <serial>
 //   card memory <PROG|CENT|AGEN|SAVC> <serial>
-//   card backup <serial> [unit <serial>] [empty]
+//   card backup <serial> [unit <serial>] [empty] [dump FILE] [code <digits>]
+//       dump: the card lives in FILE (card addresses 0 - 64151), loaded when it
+//       exists, and every write is written back to it; code: the card's own
+//       access code
 //   card upsidedown [<serial>]
 //   nocard
-//   fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>]
+//   fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] [after <n>]
 //   fault clear
 //   baud <rate>|off
 //   programmer on|off
