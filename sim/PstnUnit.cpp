@@ -5,6 +5,7 @@
 #include "programmer/Crc8.h"
 #include "programmer/Frames.h"
 #include "programmer/PackNom.h"
+#include "update/ImageCarte.h"
 
 #include <algorithm>
 
@@ -59,24 +60,6 @@ bool isFreeRecord(const QByteArray &r)
         if (quint8(r[i]) != 0xDD)
             return false;
     return true;
-}
-
-QString telephoneText(const QByteArray &r)
-{
-    QString text;
-    for (int i = 0; i < 12; ++i) {
-        const int n = (quint8(r[2 + i / 2]) >> (i % 2 ? 0 : 4)) & 0xF;
-        if (n <= 9)
-            text.append(QChar(u'0' + n));
-        else if (n == 0xA)
-            text.append(u'-');
-        else if (n == 0xE)
-            text.append(u'#');
-        else if (n == 0xF)
-            text.append(u'*');
-        // 0xB, 0xC have no character; 0xD is the filling
-    }
-    return text;
 }
 
 struct RecordKey
@@ -236,8 +219,9 @@ QByteArray PstnUnit::identify(const QByteArray &data) const
     reply[12] = char(keyCount() >> 8);
     reply[13] = char(recordCount() & 0xFF);
     reply[14] = char(recordCount() >> 8);
-    reply[15] = char(keyCrc());
-    reply[16] = char(recordCrc());
+    const TamponJournal crcs = stamp();
+    reply[15] = char(crcs.crcCles);
+    reply[16] = char(crcs.crcFiches);
     reply[17] = char(m_id & 0xFF);
     reply[18] = char(m_id >> 8);
     return reply;
@@ -326,20 +310,22 @@ QList<QByteArray> PstnUnit::recordsInCardOrder() const
     return sorted;
 }
 
-quint8 PstnUnit::keyCrc() const
+TamponJournal PstnUnit::stamp() const
 {
-    QByteArray table;
-    for (const auto &entry : m_keys)
-        table.append(entry.second);
-    return Crc8(table);
-}
-
-quint8 PstnUnit::recordCrc() const
-{
-    QByteArray table;
-    for (const QByteArray &record : recordsInCardOrder())
-        table.append(record);
-    return Crc8(table);
+    // The tables laid out as on the unit's card, summed as the program
+    // stamps its journal when it builds that card.
+    QByteArray image(ImageCarte::TailleImage, char(0xFF));
+    int at = ImageCarte::OffsetCles;
+    for (const auto &entry : m_keys) {
+        image.replace(at, KeySize, entry.second);
+        at += KeySize;
+    }
+    at = ImageCarte::OffsetFiches;
+    for (const QByteArray &record : recordsInCardOrder()) {
+        image.replace(at, RecordSize, record);
+        at += RecordSize;
+    }
+    return CalculeTampon(image, m_id, keyCount(), recordCount());
 }
 
 QString PstnUnit::dump() const
@@ -370,7 +356,7 @@ QString PstnUnit::dump() const
                          .arg(le16(r, 28))
                          .arg(le16(r, 0))
                          .arg(k.group)
-                         .arg(telephoneText(r), k.name, k.identifier));
+                         .arg(DecodeTelephone(r.mid(2, 6)), k.name, k.identifier));
     }
     return lines.join(u'\n') + u'\n';
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "programmer/DeviceSecrets.h"
+#include "update/ImageCarte.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,8 +44,9 @@ public:
     // Counts and CRCs as the identification reports them.
     int keyCount() const { return int(m_keys.size()); }
     int recordCount() const { return int(m_records.size()); }
-    quint8 keyCrc() const;
-    quint8 recordCrc() const;
+    // Identifier, counts and CRC-8s as the journal stamp of a card holding
+    // these tables.
+    TamponJournal stamp() const;
     quint16 id() const { return m_id; }
 
     // The state as text: "id: N", then one "key:" line per key in serial

@@ -1,7 +1,10 @@
 #include "CommandesRTC.h"
 
+#include "model/FormesTexte.h"
+#include "programmer/PackNom.h"
 #include "programmer/StreamCipher.h"
 #include "startup/Parametres.h"
+#include "update/ImageCarte.h"
 
 bool EnvoieTrame(ControleTAPI &controle, quint8 adresse, quint8 commande, QByteArrayView donnees)
 {
@@ -72,12 +75,28 @@ QByteArray HandsetBCD(const QString &combine)
     return QByteArray(octets, 2);
 }
 
-QByteArray OctetsSerie(const QString &serie)
+QByteArray DonneesParamCles(bool porte1, const QString &semaine, const std::array<QString, 3> &plages)
 {
-    const quint32 valeur = serie.trimmed().toUInt(nullptr, 16);
-    const char octets[] = {char(valeur & 0xFF), char((valeur >> 8) & 0xFF), char((valeur >> 16) & 0xFF),
-                           char(valeur >> 24)};
-    return QByteArray(octets, 4);
+    // The key record's own coding of the week and ranges, taken from a
+    // record written in a scratch slot.
+    EnregistrementCle cle;
+    cle.serie = QStringLiteral("00000000");
+    cle.semaine = semaine;
+    for (size_t n = 0; n < 3; ++n) {
+        cle.debut[n] = DebutPlage(plages[n]).toString();
+        cle.fin[n] = FinPlage(plages[n]).toString();
+    }
+    QByteArray enregistrement(ImageCarte::TailleCle, '\0');
+    EcritCle(enregistrement, 0, 1, cle);
+    return char(porte1 ? 1 : 0) + enregistrement.mid(5, 13);
+}
+
+QByteArray DonneesFiche(const QString &combine, const QString &telephone, const FicheEnvoyee &fiche)
+{
+    QByteArray appel = CodeNumero(fiche.appel);
+    if (appel == QByteArray(2, char(0xFF)))
+        appel = QByteArray(2, '\0');
+    return appel + CodeTelephone(telephone) + PackNom12(fiche.groupe, fiche.nom, fiche.id) + HandsetBCD(combine);
 }
 
 IdentiteCentrale DecodeIdentite(QByteArrayView d)
@@ -160,7 +179,7 @@ QByteArray donneesCles(quint8 operation, const QStringList &series)
 {
     QByteArray donnees(1, char(operation));
     for (const QString &serie : series)
-        donnees.append(OctetsSerie(serie));
+        donnees.append(CodeSerie(serie));
     return donnees;
 }
 } // namespace
@@ -179,4 +198,21 @@ int SupprimeCles(ControleTAPI &controle, const QStringList &series)
     if (series.size() > CommandeRTC::ClesParTrame)
         return -1;
     return modification(controle, donneesCles(CommandeRTC::SupprimeCles, series), CommandeRTC::AttenteLongue);
+}
+
+int EcritParamCles(ControleTAPI &controle, bool porte1, const QString &semaine, const std::array<QString, 3> &plages)
+{
+    const QByteArray donnees = char(CommandeRTC::ParamCles) + DonneesParamCles(porte1, semaine, plages);
+    return modification(controle, donnees, CommandeRTC::AttenteLongue) == 0 ? 0 : -1;
+}
+
+int AjouteFiches(ControleTAPI &controle, const QString &combine, const QString &telephone,
+                 const QList<FicheEnvoyee> &fiches)
+{
+    QByteArray donnees(1, char(CommandeRTC::AjouteFiches));
+    for (const FicheEnvoyee &fiche : fiches)
+        donnees.append(DonneesFiche(combine, telephone, fiche));
+    if (donnees.size() > MaxFrameData)
+        return -1;
+    return modification(controle, donnees, CommandeRTC::AttenteLongue);
 }

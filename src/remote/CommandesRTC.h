@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 // One frame over the call and the commands of the telephone-line unit
 // (address 252). Every wait ends on its time-out (times the time-out
@@ -44,8 +45,19 @@ QString TexteQuartets(QByteArrayView quatreOctets);
 // digits read as base-16 digits (the last four when longer; 0 when not a
 // number).
 QByteArray HandsetBCD(const QString &combine);
-// Four bytes of a key serial, least significant first.
-QByteArray OctetsSerie(const QString &serie);
+// Data of EcritParamCles after its first byte: door-1 flag (0 or 1), week
+// bits, the twelve range bytes of the key-record rule.
+QByteArray DonneesParamCles(bool porte1, const QString &semaine, const std::array<QString, 3> &plages);
+// One intercom record of AjouteFiches, 30 bytes: call number (0 0 unless a
+// number 0 – 9999), telephone number, name block, handset in BCD.
+struct FicheEnvoyee
+{
+    QString nom;
+    QString id;
+    QString appel;
+    int groupe = 1;
+};
+QByteArray DonneesFiche(const QString &combine, const QString &telephone, const FicheEnvoyee &fiche);
 
 // The reply fields of IdentifieCentrale.
 struct IdentiteCentrale
@@ -75,3 +87,7 @@ int RazCentrale(ControleTAPI &controle, quint8 quoi);
 int SupprimeFichesAppart(ControleTAPI &controle, const QString &combine);
 int AjouteCles(ControleTAPI &controle, const QStringList &series);
 int SupprimeCles(ControleTAPI &controle, const QStringList &series);
+int EcritParamCles(ControleTAPI &controle, bool porte1, const QString &semaine, const std::array<QString, 3> &plages);
+// The records of one apartment (handset and telephone number).
+int AjouteFiches(ControleTAPI &controle, const QString &combine, const QString &telephone,
+                 const QList<FicheEnvoyee> &fiches);

@@ -2,8 +2,9 @@
 
 #include "DbCommand.h"
 #include "ProgCommand.h"
+#include "RemoteCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand()};
+    return {DbCommand(), ProgCommand(), RemoteCommand()};
 }
