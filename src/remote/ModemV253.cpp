@@ -236,12 +236,14 @@ void ModemV253::termine(FinAppel fin)
 
 void ModemV253::ligne(const QString &texte)
 {
-    if (texte == u"OK") {
+    if (texte == u"OK" && m_phase != Phase::Numerotation) {
         if (m_tonalites) {
             m_tonalites = false;
             envoieSuite();
         }
-    } else if (texte == u"VCON" || texte.startsWith(u"CONNECT")) {
+    } else if (texte == u"VCON" || texte == u"OK" || texte.startsWith(u"CONNECT")) {
+        // Some modems end the voice dialling with OK once the far end
+        // answers, others with VCON.
         if (m_phase == Phase::Numerotation) {
             m_phase = Phase::Connecte;
             signale(EvenementEtatAppel, EtatAppel::Connecte);

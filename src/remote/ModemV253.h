@@ -11,7 +11,7 @@
 // commands: voice mode (AT+FCLASS=8), dialling (ATD), DTMF generation
 // (AT+VTS), DLE-shielded reports of the detected digits and of the line's
 // tones, hang-up (ATH). The call's states follow the modem's result codes:
-// dialling → 1; VCON (or CONNECT) → 2; BUSY, NO ANSWER, NO CARRIER,
+// dialling → 1; VCON (or OK, or CONNECT, ending the dialling) → 2; BUSY, NO ANSWER, NO CARRIER,
 // NO DIALTONE, or a busy/dial tone or a loop interruption reported during
 // the call → 3.
 //

@@ -8,11 +8,15 @@
 #include "programmer/SerialLine.h"
 #include "remote/CommandesRTC.h"
 #include "remote/ControleTAPI.h"
+#include "remote/ModemV253.h"
 #include "startup/Parametres.h"
 #include "support/TestEnvironment.h"
 #include "update/ImageCarte.h"
 
 #include <QFile>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,12 +51,15 @@ protected:
         Parametres().facteurTimeOut = 0.05f;
     }
 
-    void writeIni(const QString &morePorts)
+    // direct: the termios driver (UseApiWindows=OUI) for the command-line
+    // tool, which reads the file.
+    void writeIni(const QString &morePorts, bool direct = false)
     {
-        env.write("Dorvane.ini", QStringLiteral("[System]\nUseTimeOutFacteur=0.05\n[Ports]\nCOM5=%1\n%2Detection=NON\n"
-                                                "[Modems]\nBureau=COM5\n")
-                                     .arg(sim.path(), morePorts)
-                                     .toUtf8());
+        env.write("Dorvane.ini",
+                  QStringLiteral("[System]\nUseTimeOutFacteur=0.05\nUseApiWindows=%3\n[Ports]\nCOM5=%1\n%2"
+                                 "Detection=NON\n[Modems]\nBureau=COM5\n")
+                      .arg(sim.path(), morePorts, direct ? "OUI" : "NON")
+                      .toUtf8());
     }
 
     // Calls the unit and waits for the connection.
@@ -151,13 +158,17 @@ TEST_F(RemoteLine, ProbesAUnitLoadedFromACardTheProgramBuilt)
     EXPECT_EQ(tampon.nbFiches, 4);
     controle.Raccroche();
 
-    // The same through the command-line tool.
-    const CliRun run = remote(probeArgs("1234"));
-    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
-    EXPECT_EQ(run.out, QStringLiteral("id: %1\nkeys: 3\nkey crc: %2\nrecords: 4\nrecord crc: %3\n")
-                           .arg(tampon.id)
-                           .arg(tampon.crcCles)
-                           .arg(tampon.crcFiches));
+    // The same through the command-line tool, in both serial drivers.
+    for (bool direct : {false, true}) {
+        writeIni({}, direct);
+        const CliRun run = remote(probeArgs("1234"));
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_EQ(run.out, QStringLiteral("id: %1\nkeys: 3\nkey crc: %2\nrecords: 4\nrecord crc: %3\n")
+                               .arg(tampon.id)
+                               .arg(tampon.crcCles)
+                               .arg(tampon.crcFiches))
+            << direct;
+    }
 
     const CliRun refused = remote(probeArgs("4321"));
     EXPECT_EQ(refused.status, 1);
@@ -357,4 +368,104 @@ TEST(RemoteState, CallStateTextsAndTheEventHandler)
     controle.Evenement(EvenementChiffre, '1');
     controle.Evenement(EvenementChiffre, '2');
     EXPECT_EQ(controle.reception.recu, 0);
+}
+
+namespace {
+// A modem played by the test on a pseudo-terminal: OK to every command
+// line, then, once ATD came, the given bytes.
+class ModemScripte
+{
+public:
+    explicit ModemScripte(QByteArray apresNumerotation)
+        : m_apres(std::move(apresNumerotation))
+    {
+        m_thread = std::thread([this] { joue(); });
+    }
+    ~ModemScripte()
+    {
+        m_fin = true;
+        m_thread.join();
+    }
+    QString path() const { return m_pty.path(); }
+
+private:
+    void joue()
+    {
+        QByteArray ligne;
+        while (!m_fin) {
+            const QByteArray recu = m_pty.received();
+            for (const char c : recu) {
+                if (c != '\r') {
+                    ligne.append(c);
+                    continue;
+                }
+                m_pty.send(ligne.startsWith("ATD") ? m_apres : QByteArray("\r\nOK\r\n"));
+                ligne.clear();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    SilentPty m_pty;
+    QByteArray m_apres;
+    std::atomic<bool> m_fin{false};
+    std::thread m_thread;
+};
+} // namespace
+
+TEST(RemoteDriver, ResultCodesAndLineTonesGiveTheCallStates)
+{
+    const QByteArray dle(1, 0x10);
+    struct Case
+    {
+        const char *what;
+        QByteArray modem;
+        std::vector<int> etats;
+        FinAppel fin;
+        QString chiffres; // digits delivered once detection is on
+    } cases[] = {
+        {"VCON", dle + "r\r\nVCON\r\n", {1, 2}, FinAppel::Aucune, {}},
+        {"OK ends the dialling", "\r\nOK\r\n", {1, 2}, FinAppel::Aucune, {}},
+        {"busy", "\r\nBUSY\r\n", {1, 3}, FinAppel::Occupe, {}},
+        {"no answer", dle + "r\r\nNO ANSWER\r\n", {1, 3}, FinAppel::PasDeReponse, {}},
+        {"no dial tone", "\r\nNO DIALTONE\r\n", {1, 3}, FinAppel::PasDeTonalite, {}},
+        {"refused", "\r\nNO CARRIER\r\n", {1, 3}, FinAppel::Refuse, {}},
+        {"digits then busy tone", "\r\nVCON\r\n" + dle + "1" + dle + "*" + dle + "#" + dle + "b", {1, 2, 3},
+         FinAppel::Raccroche, "1*#"},
+        {"hung up", "\r\nVCON\r\n" + dle + "A\r\nNO CARRIER\r\n", {1, 2, 3}, FinAppel::Raccroche, "A"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEnvironment env;
+        IsolatedPortTable table;
+        ModemScripte modem(c.modem);
+        env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM9=%1\nDetection=NON\n[Modems]\nLigne=COM9\n")
+                                     .arg(modem.path())
+                                     .toUtf8());
+        Parametres().facteurTimeOut = 0.5f;
+        ModemV253 driver;
+        std::vector<int> etats;
+        QString chiffres;
+        driver.setGestionnaire([&](int kind, int value) {
+            if (kind == EvenementEtatAppel)
+                etats.push_back(value);
+            if (kind == EvenementEtatAppel && value == EtatAppel::Connecte)
+                driver.detecteChiffres();
+            else if (kind == EvenementChiffre)
+                chiffres.append(QChar(char16_t(value)));
+        });
+        ASSERT_EQ(driver.adresses().size(), 1);
+        ASSERT_TRUE(driver.creeAppel(1, "01-23 45;ATH"));
+        ASSERT_TRUE(driver.connecte());
+        for (int i = 0; i < 100 && etats.size() < c.etats.size(); ++i)
+            driver.traiteEvenements(20);
+        for (int i = 0; i < 10; ++i)
+            driver.traiteEvenements(5);
+        EXPECT_EQ(etats, c.etats);
+        EXPECT_EQ(driver.fin(), c.fin);
+        EXPECT_EQ(chiffres, c.chiffres);
+        driver.arrete();
+    }
+    // What a written number may not carry never reaches the modem.
+    EXPECT_EQ(NumeroNumerotable("01-23 45;ATH\r+++"), "012345A");
 }
