@@ -52,14 +52,11 @@ int fromBcd(int bcd)
     return value;
 }
 
+// A free record slot: handset byte 255, as the program blanks them (with 0
+// after it), or a card never written (all 255).
 bool isFreeRecord(const QByteArray &r)
 {
-    if (quint8(r[28]) != 0xFF || r[29] != 0)
-        return false;
-    for (int i = 2; i < 8; ++i)
-        if (quint8(r[i]) != 0xDD)
-            return false;
-    return true;
+    return quint8(r[28]) == 0xFF && (r[29] == 0 || quint8(r[29]) == 0xFF);
 }
 
 struct RecordKey

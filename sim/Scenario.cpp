@@ -189,7 +189,8 @@ CommandResult status(const SimState &state)
     parts << "card" << (p.card() ? QString::number(p.card()->kindByte) + " " + p.card()->serial : "none");
     parts << "faults" << QString::number(state.faults.armed());
     parts << "baud" << (state.baudRate > 0 ? QString::number(state.baudRate) : QStringLiteral("off"));
-    parts << "modem" << (state.modemMode ? "on" : "off");
+    if (state.modemMode)
+        parts << "modem" << "on";
     return ok(parts.join(u' '));
 }
 } // namespace
