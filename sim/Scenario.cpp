@@ -3,8 +3,9 @@
 #include "EventRing.h"
 
 #include <QFile>
-
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <optional>
 #include <QStringList>
 
 namespace {
@@ -267,13 +268,80 @@ CommandResult status(const SimState &state)
     parts << "card" << (p.card() ? QString::number(p.card()->kindByte) + " " + p.card()->serial : "none");
     parts << "faults" << QString::number(state.faults.armed());
     parts << "baud" << (state.baudRate > 0 ? QString::number(state.baudRate) : QStringLiteral("off"));
+    if (state.modemMode)
+        parts << "modem" << "on";
     return ok(parts.join(u' '));
+}
+} // namespace
+
+namespace {
+// Scenario lines of the voice modem and its telephone-line units; none for
+// the other lines.
+std::optional<CommandResult> modemLine(const QString &command, const QStringList &words, SimState &state)
+{
+    VoiceModem &modem = *state.modem;
+    int n = 0;
+    if (command == "modem") {
+        if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
+            return error("usage: modem on|off");
+        state.modemMode = words[1] == "on";
+        return ok();
+    }
+    if (command == "pstn") {
+        if (words.size() != 3 && !(words.size() == 5 && words[3].toLower() == "card"))
+            return error("usage: pstn <telephone> <password> [card FILE]");
+        QByteArray card;
+        if (words.size() == 5) {
+            QFile file(words[4]);
+            if (!file.open(QIODevice::ReadOnly))
+                return error("cannot read " + words[4]);
+            card = file.readAll();
+        }
+        QString problem;
+        if (!modem.addUnit(words[1], words[2], words.size() == 5 ? &card : nullptr, &problem))
+            return error(problem);
+        state.modemMode = true;
+        return ok();
+    }
+    if (command == "busy" || command == "noanswer") {
+        n = 1;
+        if (words.size() > 2 || (words.size() == 2 && !parseNumber(words[1], 0, 1000, n)))
+            return error("usage: " + command + " [count]");
+        (command == "busy" ? modem.busyCalls : modem.noAnswerCalls) = n;
+        return ok();
+    }
+    if (command == "hangup") {
+        if (words.size() != 4 || words[1].toLower() != "after" || !parseNumber(words[2], 0, 1000000, n)
+            || !words[3].toLower().startsWith("frame"))
+            return error("usage: hangup after <n> frames");
+        modem.hangupAfterFrames = n;
+        return ok();
+    }
+    if (command == "dtmf") {
+        if (words.size() != 3 || words[1].toLower() != "lose" || !parseNumber(words[2], 0, 1000000, n))
+            return error("usage: dtmf lose <n>");
+        modem.loseDigits = n;
+        return ok();
+    }
+    if (command == "dump") {
+        if (words.size() != 2 && !(words.size() == 4 && words[2].toLower() == "tel"))
+            return error("usage: dump <FILE> [tel <telephone>]");
+        PstnUnit *unit = words.size() == 4 ? modem.unit(words[3]) : modem.onlyUnit();
+        if (!unit)
+            return error(words.size() == 4 ? "no unit at that number" : "name the unit: dump <FILE> tel <telephone>");
+        QSaveFile file(words[1]);
+        if (!file.open(QIODevice::WriteOnly) || file.write(unit->dump().toUtf8()) < 0 || !file.commit())
+            return error("cannot write " + words[1]);
+        return ok();
+    }
+    return std::nullopt;
 }
 } // namespace
 
 SimState::SimState(const DeviceSecrets &s)
     : secrets(s)
     , programmer(std::make_shared<ProgrammerDevice>(s))
+    , modem(std::make_shared<VoiceModem>(s.keys[0]))
 {
     registry.attach(ProgrammerDevice::Address, programmer);
 }
@@ -350,6 +418,8 @@ CommandResult ApplyScenarioLine(const QString &line, SimState &state)
     }
     if (command == "events")
         return events(words, state);
+    if (auto result = modemLine(command, words, state))
+        return *result;
     if (command == "status" && words.size() == 1)
         return status(state);
     if (command == "help" && words.size() == 1)
@@ -371,7 +441,9 @@ QString ScenarioHelp()
         "fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] [after <n>] | "
         "fault clear | baud <rate>|off | terminal <serial> [memory FILE] | noterminal | "
         "events <n> [card|terminal] [keys K1,K2,...] [seed <n>] | programmer on|off | plug | unplug | status | help | quit | "
-        "unit <address> <code> [memory FILE] [old] | nounit <address>");
+        "unit <address> <code> [memory FILE] [old] | nounit <address> | "
+        "modem on|off | pstn <telephone> <password> [card FILE] | busy [n] | noanswer [n] | "
+        "hangup after <n> frames | dtmf lose <n> | dump <FILE> [tel <telephone>]");
 }
 
 // The keys of unit "Hall B" (serial 00A1B2C2) of the demo installation.

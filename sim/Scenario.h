@@ -5,6 +5,7 @@
 #include "ProgrammerDevice.h"
 #include "TerminalDevice.h"
 #include "UnitDevice.h"
+#include "VoiceModem.h"
 
 #include <QString>
 #include <memory>
@@ -27,6 +28,11 @@ struct SimState
     bool plugRequested = false;   // open a new pseudo-terminal
     bool unplugRequested = false; // close the pseudo-terminal now
     bool quitRequested = false;
+
+    // Modem mode: the pseudo-terminal plays a voice modem instead of
+    // carrying frames, with telephone-line units behind it.
+    std::shared_ptr<VoiceModem> modem;
+    bool modemMode = false;
 };
 
 struct CommandResult
@@ -58,6 +64,13 @@ struct CommandResult
 //   status | help | quit
 //   unit <address 1-250> <code> [memory FILE] [old]
 //   nounit <address>
+//   modem on|off                       the port plays a V.253 voice modem
+//   pstn <telephone> <password> [card FILE]
+//                                      a telephone-line unit (modem mode on)
+//   busy [n] | noanswer [n]            the next n calls
+//   hangup after <n> frames            the unit hangs up inside frame n + 1
+//   dtmf lose <n>                      n digits of the unit's replies lost
+//   dump <FILE> [tel <telephone>]      the unit's state as text
 // Blank lines and lines starting with # are ignored.
 CommandResult ApplyScenarioLine(const QString &line, SimState &state);
 

@@ -25,6 +25,8 @@ Simulator::Simulator(SimState &state)
 
 bool Simulator::openPort(QString *error)
 {
+    m_state.modem->reset();
+    m_modemOut.clear();
     m_pending.clear();
     m_assembler.clear();
     const bool ok = m_pty.open(error);
@@ -64,6 +66,10 @@ void Simulator::receive(qint64 now)
     char chunk[4096];
     for (;;) {
         const ssize_t got = ::read(m_pty.masterFd(), chunk, sizeof chunk);
+        if (got > 0 && m_state.modemMode) {
+            m_state.modem->feed(QByteArrayView(chunk, got), now);
+            continue;
+        }
         if (got > 0) {
             m_assembler.feed(QByteArrayView(chunk, got), now);
             continue;
@@ -84,11 +90,31 @@ void Simulator::receive(qint64 now)
 
 void Simulator::vanish()
 {
+    m_state.modem->reset();
+    m_modemOut.clear();
     m_pty.close();
     m_state.lineFd = -1;
     m_pending.clear();
     m_assembler.clear();
     std::fflush(stdout);
+}
+
+void Simulator::writeModem(qint64 now)
+{
+    VoiceModem &modem = *m_state.modem;
+    modem.rateEmulation = m_state.baudRate > 0;
+    modem.advance(now);
+    m_modemOut.append(modem.takeOutput());
+    while (!m_modemOut.isEmpty() && m_pty.isOpen()) {
+        const ssize_t put = ::write(m_pty.masterFd(), m_modemOut.constData(), size_t(m_modemOut.size()));
+        if (put > 0) {
+            m_modemOut.remove(0, put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        return;
+    }
 }
 
 void Simulator::writeDue(qint64 now)
@@ -119,6 +145,9 @@ qint64 Simulator::nextWakeNs() const
     qint64 wake = -1;
     if (!m_pending.empty())
         wake = m_pending.front().dueNs;
+    const qint64 modemWake = m_state.modemMode ? m_state.modem->nextWakeNs() : -1;
+    if (modemWake >= 0 && (wake < 0 || modemWake < wake))
+        wake = modemWake;
     const qint64 stale = m_assembler.staleDeadlineNs();
     if (stale >= 0 && (wake < 0 || stale < wake))
         wake = stale;
@@ -148,6 +177,7 @@ int Simulator::run(int commandFd, QTextStream &answers)
     while (!m_state.quitRequested) {
         const qint64 now = MonotonicNs();
         writeDue(now);
+        writeModem(now);
         m_assembler.dropStale(now);
         if (m_state.quitRequested)
             break;
@@ -179,6 +209,8 @@ int Simulator::run(int commandFd, QTextStream &answers)
         // once for POLLOUT; only ask for it when the front is due.
         if (ptyIndex >= 0 && (m_pending.empty() || m_pending.front().dueNs > MonotonicNs()))
             fds[ptyIndex].events = POLLIN;
+        if (ptyIndex >= 0 && !m_modemOut.isEmpty())
+            fds[ptyIndex].events |= POLLOUT;
         const int ready = ::ppoll(fds, count, timeoutPtr, nullptr);
         if (ready < 0) {
             if (errno == EINTR)
@@ -188,6 +220,8 @@ int Simulator::run(int commandFd, QTextStream &answers)
         const qint64 after = MonotonicNs();
         if (ptyIndex >= 0 && (fds[ptyIndex].revents & POLLIN))
             receive(after);
+        if (m_state.modemMode)
+            writeModem(MonotonicNs());
         if (commandIndex >= 0 && (fds[commandIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
             char chunk[4096];
             const ssize_t got = ::read(commandFd, chunk, sizeof chunk);

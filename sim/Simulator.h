@@ -41,6 +41,7 @@ private:
     void receive(qint64 now);
     void queueReply(const ReplyPlan &plan, qint64 requestEndNs);
     void writeDue(qint64 now);
+    void writeModem(qint64 now);
     void vanish();
     void handleCommand(const QString &line, QTextStream &answers);
     qint64 nextWakeNs() const;
@@ -54,6 +55,7 @@ private:
     qint64 m_lineFreeNs = 0; // when the emulated line has sent everything queued
     QByteArray m_commandBuffer;
     bool m_verbose = false;
+    QByteArray m_modemOut; // modem mode: bytes still to write
 };
 
 qint64 MonotonicNs();

@@ -27,7 +27,9 @@ const char usage[] =
     "  --demo           the demo scenario: version 81.07, a badge, a backup card\n"
     "  --data-dir DIR   data folder whose Dorvane.ini [Device] values to share\n"
     "                   (default: DORVANE_HOME, else the current folder)\n"
-    "  --baud RATE      emulate the line rate (10 bits a byte), for example 19200\n"
+    "  --baud RATE      emulate the line rate (10 bits a byte), for example 19200;\n"
+    "                   in modem mode DTMF digits then take 100 ms each\n"
+    "  --modem          the port plays a V.253 voice modem (scenario: pstn ...)\n"
     "  --verbose        trace the frames' headers on standard error\n"
     "  --help           print this help and exit\n";
 
@@ -52,6 +54,7 @@ int main(int argc, char *argv[])
     QString dataDir = qEnvironmentVariable("DORVANE_HOME");
     bool demo = false;
     bool verbose = false;
+    bool modem = false;
     int baud = 0;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
@@ -71,6 +74,8 @@ int main(int argc, char *argv[])
             dataDir = value();
         } else if (!std::strcmp(arg, "--demo")) {
             demo = true;
+        } else if (!std::strcmp(arg, "--modem")) {
+            modem = true;
         } else if (!std::strcmp(arg, "--verbose")) {
             verbose = true;
         } else if (!std::strcmp(arg, "--baud")) {
@@ -92,6 +97,7 @@ int main(int argc, char *argv[])
     DataFolder::set(dataDir.isEmpty() ? QDir::currentPath() : dataDir);
     SimState state(Secrets());
     state.baudRate = baud;
+    state.modemMode = modem;
     if (demo && !applyLines(DemoScenario(), "demo scenario", state))
         return 2;
     if (!scenarioFile.isEmpty()) {

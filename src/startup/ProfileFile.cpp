@@ -11,6 +11,7 @@ ProfileFile ProfileFile::parse(const QByteArray &bytes)
     ProfileFile profile;
     const QString text = CurrentCodePage().decode(bytes);
     QHash<QString, QString> *current = nullptr;
+    QStringList *currentNames = nullptr;
     bool currentIsDuplicate = false;
     for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
@@ -21,6 +22,7 @@ ProfileFile ProfileFile::parse(const QByteArray &bytes)
             const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString().toLower();
             currentIsDuplicate = profile.m_sections.contains(name);
             current = &profile.m_sections[name];
+            currentNames = &profile.m_keyNames[name];
             continue;
         }
         if (!current || currentIsDuplicate)
@@ -35,6 +37,7 @@ ProfileFile ProfileFile::parse(const QByteArray &bytes)
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = value.mid(1, value.size() - 2);
         current->insert(key, value.left(MaxValueLength).toString());
+        currentNames->append(line.left(eq).trimmed().toString());
     }
     return profile;
 }
@@ -65,6 +68,11 @@ QString ProfileFile::value(const QString &section, const QString &key, const QSt
         return fallback;
     const auto kt = it->constFind(key.trimmed().toLower());
     return kt == it->cend() ? fallback : *kt;
+}
+
+QStringList ProfileFile::keys(const QString &section) const
+{
+    return m_keyNames.value(section.trimmed().toLower());
 }
 
 namespace {

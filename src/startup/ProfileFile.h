@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Reader of profile files ("[section]" and "key=value" lines), as the
 // settings file Dorvane.ini and the language files are written.
@@ -25,9 +26,12 @@ public:
     bool hasSection(const QString &section) const;
     bool contains(const QString &section, const QString &key) const;
     QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
+    // Key names of the section as written, in file order (first occurrence).
+    QStringList keys(const QString &section) const;
 
 private:
     QHash<QString, QHash<QString, QString>> m_sections; // names in lower case
+    QHash<QString, QStringList> m_keyNames;             // by section in lower case
 };
 
 // Profile files are looked up for every text shown; this cache reads each

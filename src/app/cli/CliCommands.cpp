@@ -5,11 +5,12 @@
 #include "LangCommand.h"
 #include "ProgCommand.h"
 #include "CardCommand.h"
+#include "RemoteCommand.h"
 #include "TransferCommand.h"
 #include "UnitCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand(), CardCommand(), UnitCommand(), ExportCommand(), ImportCommand(), EventsCommand(),
-        LangCommand()};
+    return {DbCommand(), ProgCommand(), CardCommand(), UnitCommand(), ExportCommand(), ImportCommand(),
+        EventsCommand(), RemoteCommand(), LangCommand()};
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "CliCommands.h"
+
+// dorvane-cli remote …
+CliCommand RemoteCommand();
