@@ -358,10 +358,11 @@ QHash<QString, Aide> aidesDuFichier(const Fichier &f, const QHash<QString, Aide>
             }
             const QStringList args = arguments(corps, ma.capturedEnd() - 1, nullptr);
             for (const auto &[k, d] : paires) {
-                if (k >= args.size() || d >= args.size())
+                // A default that is no parameter of the helper stays unknown (-1).
+                if (k < 0 || k >= args.size() || d >= args.size())
                     continue;
                 const Valeur vk = evalue(f, args.at(k), parametres);
-                const Valeur vd = evalue(f, args.at(d), parametres);
+                const Valeur vd = d >= 0 ? evalue(f, args.at(d), parametres) : Valeur {};
                 if (vk.parametre < 0)
                     continue;
                 QString section = appelee.section;
@@ -438,10 +439,10 @@ void ScanneSource(const QString &texte, const QString &nomFichier, ScanSources &
             sectionConnue = true;
         }
         for (const auto &[k, d] : std::as_const(aide.paires)) {
-            if (k >= args.size())
+            if (k < 0 || k >= args.size())
                 continue;
             const Valeur vk = evalue(f, args.at(k));
-            const Valeur vd = d < args.size() ? evalue(f, args.at(d)) : Valeur {};
+            const Valeur vd = d >= 0 && d < args.size() ? evalue(f, args.at(d)) : Valeur {};
             if (vk.estTableau && vd.estTableau) {
                 if (!sectionConnue)
                     continue;
