@@ -453,6 +453,7 @@ void ScanneSource(const QString &texte, const QString &nomFichier, ScanSources &
             if (!vk.texte)
                 continue; // a key computed at run time
             if (!sectionConnue) {
+                resultat.clesNonResolues << *vk.texte;
                 resultat.nonResolues << origine + QStringLiteral(": ") + fonction + QStringLiteral("(… \"") + *vk.texte
                         + QStringLiteral("\" …)");
                 continue;

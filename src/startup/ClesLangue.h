@@ -17,8 +17,9 @@ struct CleLangue {
     QString texte; // the built-in French default, or a file's value
     QString origine; // "file:line" where the code uses it, when known
 
-    // Sections and keys are matched without regard to case.
-    QString identite() const { return section.toLower() + QLatin1Char('\n') + cle.toLower(); }
+    // Sections and keys are matched without regard to case, and without the
+    // blanks around a key, which the profile reader drops.
+    QString identite() const { return section.toLower() + QLatin1Char('\n') + cle.trimmed().toLower(); }
 };
 
 // ---------------------------------------------------------------- sources
@@ -26,8 +27,9 @@ struct CleLangue {
 struct ScanSources {
     QList<CleLangue> cles;
     // Look-ups whose key is a literal but whose section could not be
-    // worked out ("file:line: text of the call").
+    // worked out ("file:line: text of the call"), and their keys.
     QStringList nonResolues;
+    QStringList clesNonResolues;
 };
 
 // Keys used by one C++ source text: calls of LitTexte and LitMessage whose

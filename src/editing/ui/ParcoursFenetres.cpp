@@ -110,6 +110,7 @@ void ParcoursFenetres(MainWindow &principale)
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 namespace {
 // Answers No and Cancel, shows nothing.
@@ -130,7 +131,6 @@ ClesDuProgramme CollecteClesDuProgramme(
 {
     ClesDuProgramme r;
     const ScanSources sources = ScanneDossier(dossierSources);
-    r.nonResolues = sources.nonResolues;
 
     QList<CleLangue> executees;
     {
@@ -166,6 +166,16 @@ ClesDuProgramme CollecteClesDuProgramme(
         executees = collecte.cles();
         InstalleBoite(avant);
     }
+
+    // A look-up whose section the sources do not tell is resolved when the
+    // walk met its key: a dialog serving several forms looks it up under
+    // the form it was opened as.
+    QSet<QString> clesVues;
+    for (const CleLangue &c : executees)
+        clesVues.insert(c.cle.trimmed().toLower());
+    for (qsizetype i = 0; i < sources.nonResolues.size(); ++i)
+        if (!clesVues.contains(sources.clesNonResolues.value(i).trimmed().toLower()))
+            r.nonResolues << sources.nonResolues.at(i);
 
     // The sources' defaults first; run-time ones for the keys they miss.
     QHash<QString, qsizetype> index;

@@ -134,7 +134,7 @@ QString DestinationImpression::dossierInitial(const QString &texte)
 void DestinationImpression::parcourt()
 {
     const QString chemin = Boite().fichierAEnregistrer(windowTitle(), dossierInitial(m_chemin->text()),
-        LitTexte(objectName(), QStringLiteral("Filtre"), QStringLiteral("Fichiers texte (*.txt)")));
+        LitTexte(QStringLiteral("P0028"), QStringLiteral("Filtre"), QStringLiteral("Fichiers texte (*.txt)")));
     if (chemin.isEmpty())
         return;
     m_chemin->setText(chemin);
