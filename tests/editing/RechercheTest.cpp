@@ -1,6 +1,8 @@
 // Finding a badge anywhere: the key index (prefix, letter case, keys moved
 // or deleted) and the "Recherche" window driving the main window.
 #include "editing/RechercheCles.h"
+#include "app/cli/FindCommand.h"
+#include "model/BaseFichier.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
 #include "editing/ui/RechercheWindow.h"
@@ -159,6 +161,32 @@ TEST(editing_search_tests, moved_or_deleted_key_disappears)
     EXPECT_TRUE(index.suit(r, ++generation));
     EXPECT_TRUE(index.cherche(r, QStringLiteral("0A1B"), 10).places.empty());
     EXPECT_EQ(index.cherche(r, QStringLiteral("00000001"), 10).places, (std::vector<PositionCle> { { 1, 1, 1, 1 } }));
+}
+
+TEST(editing_search_tests, command_line_lists_every_match)
+{
+    TestEnvironment env;
+    const QString base = env.file("Base.sgbd");
+    ASSERT_TRUE(EcritBase(base, installation()).ok);
+    const auto lance = [&](const QStringList &args, QString *sortie) {
+        QString erreurs;
+        QTextStream out(sortie), err(&erreurs);
+        const int code = FindCommand().run(args + QStringList { "--db", base, "--data-dir", env.path() }, out, err);
+        out.flush();
+        return code;
+    };
+    QString sortie;
+    EXPECT_EQ(lance({ "0a1b2c" }, &sortie), 0);
+    EXPECT_EQ(sortie,
+        "0A1B2C3D\tLes Tilleuls\tHall\tA1\tLMMJVSD  00:00-24:00  Portes : 1 3 4\n"
+        "0A1B2C3D\tLe Parc\tPortail\tB1\tLMMJVSD  08:00-19:00\n");
+    sortie.clear();
+    EXPECT_EQ(lance({ "0", "--limit", "2" }, &sortie), 0);
+    EXPECT_TRUE(sortie.endsWith("... 3 more\n")) << qPrintable(sortie);
+    sortie.clear();
+    EXPECT_EQ(lance({ "12" }, &sortie), 1); // nothing found
+    EXPECT_TRUE(sortie.isEmpty());
+    EXPECT_EQ(lance({}, &sortie), 2);
 }
 
 namespace {
