@@ -12,6 +12,7 @@ packages=(
   python3-pyftpdlib python3-aiosmtpd
   dosfstools
   qt6-translations-l10n
+  lintian appstream
 )
 
 missing=()

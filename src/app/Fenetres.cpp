@@ -4,6 +4,7 @@
 #include "editing/ui/FichesDialog.h"
 #include "editing/ui/MainWindow.h"
 #include "editing/ui/PlatineDialog.h"
+#include "editing/ui/RechercheWindow.h"
 #include "events/ui/EvenementsWindow.h"
 #include "programmer/ui/LectureCleDialog.h"
 #include "startup/DataFolder.h"
@@ -45,4 +46,7 @@ void EnregistreFenetres(MainWindow &fenetre)
 
     // Event log of a unit.
     fenetre.enregistreFenetre("P0027", [](MainWindow &m) { (new EvenementsWindow(m))->ouvre(); });
+
+    // Find a badge in every residence and unit.
+    fenetre.enregistreFenetre("Recherche", [](MainWindow &m) { RechercheWindow::Ouvre(m); });
 }

@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     DataFolder::set(folder);
-    DataFolder::setShippedLanguageFolder(QDir(exeDir).filePath("Lang"));
+    DataFolder::setShippedLanguageFolder(DataFolder::shippedLanguageFolderOf(exeDir));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dorvane");

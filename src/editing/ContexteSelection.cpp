@@ -52,6 +52,7 @@ void ContexteSelection::aucuneLigne()
 
 void ContexteSelection::reinitialise()
 {
+    ++generation;
     aucuneResidence();
     residences.Vide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GrilleVues.h"
+#include "RechercheCles.h"
 #include "model/CResidence.h"
 
 // What the next editing dialog is opened for.
@@ -30,6 +31,10 @@ struct ContexteSelection {
     int triGrille = TriAucun;
     bool premiereActivation = true; // until the database file has been read
     bool attenteInternet = false; // a pending-update dialog is open
+    // Moves whenever the installation may have changed (every activation of
+    // the main window, a new installation read): the key index follows it.
+    quint64 generation = 0;
+    IndexCles indexCles; // every key by serial, rebuilt when generation moves
 
     // The first residence of that name becomes current, with no unit;
     // false (and none current) when there is none.

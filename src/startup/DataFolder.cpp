@@ -10,6 +10,15 @@ QString &currentFolder()
     static QString folder;
     return folder;
 }
+
+// Folders of installed programs: never a data folder.
+bool estDossierSysteme(const QString &dir)
+{
+    const QString chemin = QFileInfo(dir).canonicalFilePath().isEmpty() ? QDir::cleanPath(dir)
+                                                                        : QFileInfo(dir).canonicalFilePath();
+    return chemin.startsWith(QLatin1String("/usr/")) || chemin == QLatin1String("/usr")
+        || chemin == QLatin1String("/bin") || chemin == QLatin1String("/sbin");
+}
 } // namespace
 
 QString DataFolder::resolve(const QString &explicitDir, const QString &executableDir)
@@ -19,7 +28,7 @@ QString DataFolder::resolve(const QString &explicitDir, const QString &executabl
     const QString env = qEnvironmentVariable("DORVANE_HOME");
     if (!env.isEmpty())
         return QDir(env).absolutePath();
-    if (!executableDir.isEmpty()) {
+    if (!executableDir.isEmpty() && !estDossierSysteme(executableDir)) {
         const QFileInfo dir(executableDir);
         if (QFileInfo::exists(QDir(executableDir).filePath("Dorvane.ini")) || dir.isWritable())
             return dir.absoluteFilePath();
@@ -61,6 +70,15 @@ QString &shippedLanguages()
 void DataFolder::setShippedLanguageFolder(const QString &folder)
 {
     shippedLanguages() = folder;
+}
+
+QString DataFolder::shippedLanguageFolderOf(const QString &executableDir)
+{
+    const QString beside = QDir(executableDir).filePath("Lang");
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString installed = QDir::cleanPath(QDir(executableDir).filePath("../share/dorvane/Lang"));
+    return QFileInfo(installed).isDir() ? installed : beside;
 }
 
 QString DataFolder::languageFile(const QString &fileName)

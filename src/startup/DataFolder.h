@@ -6,7 +6,8 @@
 // every file of the program lives under it.
 //  1. --data-dir DIR on the command line, else the DORVANE_HOME variable;
 //  2. the executable's folder when it holds Dorvane.ini or is writable
-//     (portable use);
+//     (portable use), unless it is a system folder (/usr/..., /bin, /sbin:
+//     an installed program, even run by root, never writes there);
 //  3. the user's data folder (~/.local/share/Dorvane).
 class DataFolder
 {
@@ -29,6 +30,10 @@ public:
     // Language files shipped with the program (next to the executable);
     // used when the data folder has no Lang file of that name.
     static void setShippedLanguageFolder(const QString &folder);
+    // Where the language files of the executable in that folder are
+    // shipped: "Lang" beside it (build tree, portable copy), else
+    // ../share/dorvane/Lang (installed package).
+    static QString shippedLanguageFolderOf(const QString &executableDir);
     // Path of a language file: the data folder's Lang first, then the
     // shipped folder; names match without regard to case.
     static QString languageFile(const QString &fileName);

@@ -166,6 +166,22 @@ TEST(DataFolder, ResolutionOrder)
     qunsetenv("DORVANE_HOME");
     EXPECT_EQ(DataFolder::resolve({}, exe.path()), QDir(exe.path()).absolutePath()); // writable: portable
     EXPECT_TRUE(DataFolder::resolve({}, "/nonexistent-dorvane").endsWith("/Dorvane")); // not usable: user folder
+    // An installed program: the user's folder, even for root who may write
+    // into /usr/bin.
+    const QString utilisateur = DataFolder::resolve({}, "/nonexistent-dorvane");
+    for (const char *installe : { "/usr/bin", "/usr/local/bin", "/bin" })
+        EXPECT_EQ(DataFolder::resolve({}, QString::fromLatin1(installe)), utilisateur) << installe;
+}
+
+TEST(DataFolder, ShippedLanguagesBesideOrInstalled)
+{
+    QTemporaryDir racine;
+    const QString bin = racine.filePath("usr/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QDir().mkpath(racine.filePath("usr/share/dorvane/Lang")));
+    EXPECT_EQ(DataFolder::shippedLanguageFolderOf(bin), racine.filePath("usr/share/dorvane/Lang"));
+    ASSERT_TRUE(QDir().mkpath(racine.filePath("usr/bin/Lang"))); // a build tree or portable copy
+    EXPECT_EQ(DataFolder::shippedLanguageFolderOf(bin), racine.filePath("usr/bin/Lang"));
 }
 
 TEST(UserSettings, NamesMatchWithoutCase)

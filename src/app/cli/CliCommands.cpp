@@ -2,6 +2,7 @@
 
 #include "DbCommand.h"
 #include "EventsCommand.h"
+#include "FindCommand.h"
 #include "LangCommand.h"
 #include "ProgCommand.h"
 #include "CardCommand.h"
@@ -12,5 +13,5 @@
 QList<CliCommand> CliCommands()
 {
     return {DbCommand(), ProgCommand(), CardCommand(), UnitCommand(), ExportCommand(), ImportCommand(),
-        EventsCommand(), RemoteCommand(), LangCommand()};
+        EventsCommand(), RemoteCommand(), FindCommand(), LangCommand()};
 }

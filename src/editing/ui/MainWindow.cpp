@@ -431,6 +431,13 @@ QWidget *MainWindow::construitCommandes()
     l->addSpacing(12);
     for (QPushButton *b : { creer, modifier, supprimer, vuPlatine })
         l->addWidget(b);
+    // Find a badge in every residence and unit.
+    auto *recherche = commande("cmdRecherche", QStringLiteral("Rechercher"),
+        QStringLiteral("Trouver un badge dans toutes les résidences"), colonne);
+    recherche->setShortcut(QKeySequence::Find);
+    connect(recherche, &QPushButton::clicked, this, [this] { ouvre("Recherche"); });
+    l->addSpacing(12);
+    l->addWidget(recherche);
     l->addStretch(1);
     for (QPushButton *b : { exporter, importer, evts, sauver })
         l->addWidget(b);
@@ -489,6 +496,7 @@ bool MainWindow::disponible(const QString &commande) const
         { "cmdimporter", "P0010" },
         { "cmdEvts", "P0027" },
         { "Cmdsauver", "P0017" },
+        { "cmdRecherche", "Recherche" },
     };
     if (commande == QLatin1String("Cmdcreer"))
         return m_ouvreurs.contains(formulaireCreation());
@@ -550,7 +558,7 @@ void MainWindow::enregistreFenetre(const QString &formulaire, Ouvreur ouvreur)
 {
     m_ouvreurs.insert(formulaire, std::move(ouvreur));
     // Commands that no display state governs follow their window at once.
-    for (const char *nom : { "cmdEvts", "Cmdsauver", "cmdVuPlatine" })
+    for (const char *nom : { "cmdEvts", "Cmdsauver", "cmdVuPlatine", "cmdRecherche" })
         regleActif(QString::fromLatin1(nom), true);
     marqueDisponibilites();
 }
@@ -580,6 +588,7 @@ void MainWindow::active()
 {
     QString message; // shown once the pointer is back to normal
     QString avertissement;
+    ++m_ctx.generation; // a dialog may have changed the installation
     {
         const Sablier sablier;
         remplitGrille();
@@ -1015,6 +1024,42 @@ void MainWindow::cliqueLigne(int ligne)
         regleActif("CmdDupliquer", cles);
     }
     m_vue->setFocus();
+}
+
+bool MainWindow::montreCle(const PositionCle &place)
+{
+    CResidence *residence = m_ctx.residences.Item(place.residence);
+    CCentrale *centrale = residence ? residence->GetCentrale(place.centrale) : nullptr;
+    CAppart *appart = centrale ? centrale->GetAppart(place.appart) : nullptr;
+    CCle *cle = appart ? appart->GetCle(place.cle) : nullptr;
+    if (!cle || !isEnabled() || m_dialogue)
+        return false;
+    m_ctx.aucuneResidence();
+    m_ctx.residenceCourante = residence;
+    m_ctx.indexResidence = place.residence;
+    m_ctx.centraleCourante = centrale;
+    m_ctx.indexCentrale = place.centrale;
+    montreResidences();
+    montreCentrales();
+    const int code = m_ctx.codeCentrale();
+    m_ctx.vueGrille = code == CodeVirdel ? VueClesVirdel : code == CodeBoite ? VueClesBoite : VueCles;
+    montreFamille();
+    videFiltres();
+    prepareColonnes();
+    appliqueEtat(EtatCentraleChoisie);
+    m_ctx.appartCourant = appart;
+    m_ctx.cleCourante = cle;
+    remplitGrille();
+    const int ligne = m_ctx.ligneSel;
+    if (ligne > 0) {
+        cliqueLigne(ligne);
+        // Rows of equal keys look alike: the found key stays the current one.
+        m_ctx.appartCourant = appart;
+        m_ctx.cleCourante = cle;
+    }
+    raise();
+    activateWindow();
+    return ligne > 0;
 }
 
 void MainWindow::filtreChange()

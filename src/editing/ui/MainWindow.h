@@ -71,6 +71,10 @@ public:
     void prepareColonnes();
     // Grid refilled with the current unit's rows that pass the filters.
     void remplitGrille();
+    // A key found by the search window: its residence and unit become
+    // current and its grid row selected; false when there is no key there
+    // or the window is held by a dialog.
+    bool montreCle(const PositionCle &place);
     // The editing dialog open now, if any.
     QWidget *dialogueOuvert() const { return m_dialogue; }
     // A dialog that follows the protocol (disabled main window) opens.

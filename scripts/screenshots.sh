@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Takes a picture of every window on a virtual screen, driving the demo
+# installation and the device simulator, so the pictures in the README stay
+# true to the program. Builds the picture tools first (into build/, or
+# $DORVANE_BUILD_DIR).
+#   scripts/screenshots.sh [OUT_DIR]      (default docs/windows)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${DORVANE_BUILD_DIR:-$root/build}"
+out="$(mkdir -p "${1:-$root/docs/windows}" && cd "${1:-$root/docs/windows}" && pwd)"
+tools=(editing_screenshot editing_search_screenshot update_screenshot events_screenshot transfer_screenshot)
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DORVANE_BUILD_TYPE:-RelWithDebInfo}"
+fi
+cmake --build "$build" --target "${tools[@]}" dorvane-sim
+command -v xvfb-run >/dev/null || { echo "xvfb-run is needed (apt-get install xvfb)" >&2; exit 1; }
+
+bin="$build/bin"
+run() { xvfb-run -a -s '-screen 0 1280x1024x24' "$@"; }
+# Main window (P0001) and the residence, unit, apartment, key, record and
+# door-panel dialogs (P0002 - P0007, P0013, P0020 - P0022).
+run "$bin/editing_screenshot" "$out/P0001.png" "$out"
+# Search window and the key it selects in the main window.
+run "$bin/editing_search_screenshot" "$out/Recherche.png" "$out/Recherche-P0001.png"
+# Key reading (P0008), programmer update (P0014), transfer choice (P0023).
+run "$bin/update_screenshot" "$out"
+# Event viewer (P0027) and print destination (P0028).
+run "$bin/events_screenshot" "$out/P0027.png" "$out/P0028.png"
+# Export (P0009), import choice (P0010), import wizard (P0011), backups (P0017).
+run "$bin/transfer_screenshot" "$out"
+ls -1 "$out"
