@@ -23,6 +23,7 @@
 // Exit status 1 when a budget is missed (median over the runs).
 #include "editing/ContenuGrille.h"
 #include "editing/GrilleModele.h"
+#include "editing/StockageBase.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "startup/DataFolder.h"
@@ -201,7 +202,7 @@ int demarrage(const QString &fichier)
     fenetre.installEventFilter(&guette);
     fenetre.show();
     while (fenetre.contexte().premiereActivation)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 prete = chrono.elapsed();
     std::printf("painted %lld ms, usable %lld ms (since process start, of which %lld ms before main)\n",
         (long long)(guette.peinte + avant), (long long)(prete + avant), (long long)avant);
@@ -294,24 +295,38 @@ int main(int argc, char **argv)
     avecChangement.ms = activationChange;
 
     // The save until on disk against the atomic write of the same bytes,
-    // paired run by run (wall and process CPU).
+    // paired run by run (wall and process CPU): the program's store on a
+    // copy of the tree, a key changed and its residence marked each time.
     Ratio sauveMur, sauveCpu;
-    const int paires = std::max(5, runs / 3);
-    for (int i = 0; i < paires; ++i) {
-        changeUneCle(i);
-        double c0 = cpuMs();
-        QElapsedTimer t;
-        t.start();
-        fenetre.active();
-        fenetre.attendsEcriture();
-        const double mur = double(t.nsecsElapsed()) / 1e6;
-        const double cpu = cpuMs() - c0;
-        const QByteArray memes = OctetsBase(fenetre.contexte().residences);
-        c0 = cpuMs();
-        t.restart();
-        EcritFichierAtomique(chemin, memes);
-        sauveMur.ajoute(mur, double(t.nsecsElapsed()) / 1e6);
-        sauveCpu.ajoute(cpu, cpuMs() - c0);
+    {
+        const QString copie = chemin + QStringLiteral(".store");
+        EcritBase(copie, fenetre.contexte().residences);
+        std::unique_ptr<StockageBase> store = StockageFichier(copie);
+        Residences arbre;
+        store->lit(arbre);
+        CResidence *premiere = arbre.Item(1);
+        CCentrale *unite = premiere->GetCentrale(1);
+        const int paires = std::max(5, runs / 3);
+        for (int i = -1; i < paires; ++i) {
+            CCle *cle = unite->GetAppart(1 + (i + 1) % unite->GetNbAppart())->GetCle(1);
+            cle->SetCouleur((cle->GetCouleur() + 1) % 8);
+            double c0 = cpuMs();
+            QElapsedTimer t;
+            t.start();
+            store->marqueModifiee(premiere);
+            store->ecrit(arbre);
+            store->attend();
+            const double mur = double(t.nsecsElapsed()) / 1e6;
+            const double cpu = cpuMs() - c0;
+            const QByteArray memes = OctetsBase(arbre);
+            c0 = cpuMs();
+            t.restart();
+            EcritFichierAtomique(copie, memes);
+            if (i >= 0) {
+                sauveMur.ajoute(mur, double(t.nsecsElapsed()) / 1e6);
+                sauveCpu.ajoute(cpu, cpuMs() - c0);
+            }
+        }
     }
 
     const Mesure remplissage = mesure(runs, [&](int) {
