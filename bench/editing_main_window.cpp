@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -201,6 +202,10 @@ int demarrage(const QString &fichier)
     MainWindow fenetre;
     fenetre.installEventFilter(&guette);
     fenetre.show();
+    // DORVANE_CAPTURE=file.png: the window as it shows while reading.
+    const QString capture = qEnvironmentVariable("DORVANE_CAPTURE");
+    if (!capture.isEmpty())
+        QTimer::singleShot(200, &fenetre, [&fenetre, capture] { fenetre.grab().save(capture); });
     while (fenetre.contexte().premiereActivation)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 prete = chrono.elapsed();
