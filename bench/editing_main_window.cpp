@@ -320,13 +320,16 @@ int main(int argc, char **argv)
             t.start();
             store->marqueModifiee(premiere);
             store->ecrit(arbre);
-            store->attend();
+            const IssueBase issue = store->attend();
+            if (!issue.reussi)
+                std::fprintf(stderr, "store write failed: %s\n", qPrintable(issue.message));
             const double mur = double(t.nsecsElapsed()) / 1e6;
             const double cpu = cpuMs() - c0;
             const QByteArray memes = OctetsBase(arbre);
             c0 = cpuMs();
             t.restart();
-            EcritFichierAtomique(copie, memes);
+            if (!EcritFichierAtomique(copie, memes).ok)
+                std::fprintf(stderr, "atomic write failed\n");
             if (i >= 0) {
                 sauveMur.ajoute(mur, double(t.nsecsElapsed()) / 1e6);
                 sauveCpu.ajoute(cpu, cpuMs() - c0);

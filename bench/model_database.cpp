@@ -363,8 +363,8 @@ int main(int argc, char *argv[])
         << "  plain reader (one block, split into items): CPU " << QString::number(mediane(planCpu), 'f', 0)
         << " ms, wall " << QString::number(mediane(planMur), 'f', 0) << " ms\n"
         << "  dorvane-cli db check: CPU " << QString::number(mediane(checkCpu), 'f', 0) << " ms, wall "
-        << QString::number(mediane(checkMur), 'f', 0) << " ms, peak " << mo(mediane(checkPic)) << " MB ("
-        << QString::number(mediane(checkPic) / taille, 'f', 2) << "x the file)\n"
+        << QString::number(mediane(checkMur), 'f', 0)
+        << " ms (its peak memory: /usr/bin/time -v; a spawned child's ru_maxrss counts this process)\n"
         << "  db check / plain reader: CPU " << etendue(rCheckCpu) << ", wall " << etendue(rCheckMur) << "\n"
         << "  first load in a fresh process / plain reader: CPU " << etendue(rChargeCpu) << ", wall "
         << etendue(rChargeMur) << "\n";
@@ -382,7 +382,6 @@ int main(int argc, char *argv[])
         { QStringLiteral("save within 4x of its floor"), sauvegarde <= 4 * plancherEcriture },
         { QStringLiteral("peak memory <= 6x file size"), picTotal > 0 && picTotal <= 6 * taille },
         { QStringLiteral("db check within 2.5x the CPU of the plain reader's process"), mediane(rCheckCpu) <= 2.5 },
-        { QStringLiteral("db check peak memory <= 4x file size"), mediane(checkPic) <= 4 * taille },
     };
 
     out << "installation: " << t.residences << " residences, " << t.centrales << " units, " << t.cles << " keys, "
