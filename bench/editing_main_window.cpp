@@ -33,21 +33,21 @@
 #include "startup/CodePage.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QThread>
-#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -133,7 +133,7 @@ Mesure mesure(int runs, const std::function<void(int)> &travail)
 
 double cpuMs()
 {
-    struct rusage u {};
+    struct rusage u { };
     ::getrusage(RUSAGE_SELF, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }

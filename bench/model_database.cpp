@@ -14,22 +14,22 @@
 #include "startup/CodePage.h"
 
 #include <QCoreApplication>
-#include <fcntl.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cstdlib>
-#include <functional>
-#include <random>
 #include <vector>
 
 namespace {
@@ -202,7 +202,7 @@ Processus lance(const QStringList &commande)
     }
     posix_spawn_file_actions_destroy(&actions);
     int statut = 0;
-    struct rusage u {};
+    struct rusage u { };
     ::wait4(pid, &statut, 0, &u);
     p.mur = double(chrono.nsecsElapsed()) / 1e6;
     p.cpu = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;

@@ -205,8 +205,8 @@ private:
         for (qint32 i = 0; i < nbApparts; ++i)
             litAppart(*c);
         if (m_progression && m_tailleFichier > 0)
-            m_progression->store(int(qint64(m_items.position() - m_debutFichier) * 1000 / m_tailleFichier),
-                std::memory_order_relaxed);
+            m_progression->store(
+                int(qint64(m_items.position() - m_debutFichier) * 1000 / m_tailleFichier), std::memory_order_relaxed);
     }
 
     void litPartieRtc(CCentrale &centrale)

@@ -523,7 +523,7 @@ struct Empreinte {
 };
 Empreinte empreinte(const QString &chemin)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(chemin).constData(), &st) != 0)
         return {};
     return { st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };

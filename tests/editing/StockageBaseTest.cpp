@@ -8,9 +8,9 @@
 
 #include <QFile>
 
-#include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,7 +37,7 @@ void ajouteResidence(Residences &residences, const QString &nom, int cles)
 
 ino_t inode(const QString &chemin)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(chemin).constData(), &st) == 0 ? st.st_ino : 0;
 }
 

@@ -1,9 +1,9 @@
 // The bytes kept residence by residence always equal a fresh serialisation
 // of the whole installation, whatever the edits, as long as each edit marks
 // the residence it touched.
+#include "model/OctetsParResidence.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
-#include "model/OctetsParResidence.h"
 
 #include <gtest/gtest.h>
 #include <random>

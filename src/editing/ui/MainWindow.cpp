@@ -543,8 +543,9 @@ void MainWindow::commenceChargement()
         m_cadreChargement = new QWidget(this);
         m_cadreChargement->setObjectName("fraChargement");
         m_cadreChargement->setAutoFillBackground(true);
-        auto *texte = new QLabel(LitTexte(Section, QStringLiteral("lblChargement"), QStringLiteral("Chargement de la base...")),
-            m_cadreChargement);
+        auto *texte
+            = new QLabel(LitTexte(Section, QStringLiteral("lblChargement"), QStringLiteral("Chargement de la base...")),
+                m_cadreChargement);
         texte->setObjectName("lblChargement");
         texte->setAlignment(Qt::AlignCenter);
         m_barreChargement = new QProgressBar(m_cadreChargement);
