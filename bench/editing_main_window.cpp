@@ -1,21 +1,36 @@
-// Main window benchmark: an installation of 100 000 keys, the current unit
-// holding 2000 of them (an autonomous unit at its limit). Measures, on the
-// real window (offscreen) and the real database file:
-//  - one activation: the grid refilled from the model and the whole
-//    database file written (what happens after every dialog), budget 60 ms;
+// Main window benchmark: an installation of 100 000 keys (--keys), the
+// current unit holding 2000 of them (an autonomous unit at its limit).
+// Measures, on the real window (offscreen) and the real database file:
+//  - one activation after a dialog that changed nothing, and one after a
+//    change in the current unit: the window's thread only (grid refill,
+//    the changed residence serialised, the state handed to the writer),
+//    budget 16 ms each;
+//  - the save that follows a change, until it is on disk, against its
+//    floor: the atomic write of the same bytes (wall and process CPU),
+//    budget 1.3 x;
+//  - the start in a fresh process (the same program with --start FILE):
+//    the window painted (budget 300 ms from the process start) and the
+//    tree usable, the whole process against `dorvane-cli db check` on the
+//    same file (budget 1.2 x);
 //  - one filter keystroke: the grid refilled with the passing keys and
 //    repainted, budget 16 ms;
-// and, for the record, the refill and the write apart.
+// and, for the record, the refill and the whole serialisation apart.
+// Ratios are given as median, min and max over the runs.
 //
 //   editing_main_window_bench [--runs N] [--keys N] [--dir DIR]
+//   editing_main_window_bench --start FILE   (one start, then exit)
 //
 // Exit status 1 when a budget is missed (median over the runs).
 #include "editing/ContenuGrille.h"
 #include "editing/GrilleModele.h"
+#include "editing/StockageBase.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "startup/DataFolder.h"
 #include "startup/Prompter.h"
+
+#include "model/EcritureAtomique.h"
+#include "startup/CodePage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,12 +38,16 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -112,6 +131,90 @@ Mesure mesure(int runs, const std::function<void(int)> &travail)
     return m;
 }
 
+double cpuMs()
+{
+    struct rusage u { };
+    ::getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Ratios of paired runs: median, min, max.
+struct Ratio {
+    std::vector<double> r;
+    void ajoute(double mesure, double plancher) { r.push_back(plancher > 0 ? mesure / plancher : 0); }
+    double mediane() const
+    {
+        std::vector<double> v = r;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    double min() const { return r.empty() ? 0 : *std::min_element(r.begin(), r.end()); }
+    double max() const { return r.empty() ? 0 : *std::max_element(r.begin(), r.end()); }
+};
+
+bool rapporteRatio(const char *quoi, const Ratio &r, double budget)
+{
+    const bool tenu = r.mediane() <= budget;
+    std::printf("%-44s ratio median %5.2f  (min %5.2f, max %5.2f)   (budget %.1f x: %s)\n", quoi, r.mediane(), r.min(),
+        r.max(), budget, tenu ? "met" : "MISSED");
+    return tenu;
+}
+
+// --start FILE: the program's start on that database, in this fresh
+// process: prints the times (ms since the process started) of the first
+// paint and of the usable tree, then exits.
+class GuettePeinture : public QObject {
+public:
+    qint64 peinte = -1;
+    QElapsedTimer *depuis = nullptr;
+    bool eventFilter(QObject *objet, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && peinte < 0)
+            peinte = depuis->elapsed();
+        return QObject::eventFilter(objet, event);
+    }
+};
+
+qint64 msDepuisDebutProcessus()
+{
+    // /proc/self/stat field 22: start time in clock ticks after boot.
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray s = stat.readAll();
+    const QList<QByteArray> champs = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    const double debut = champs.value(19).toDouble() / double(::sysconf(_SC_CLK_TCK));
+    const double maintenant = uptime.readAll().split(' ').value(0).toDouble();
+    return qint64((maintenant - debut) * 1000);
+}
+
+int demarrage(const QString &fichier)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    const qint64 avant = msDepuisDebutProcessus(); // exec and libraries, to 10 ms
+    PrompterMuet muet;
+    InstalleBoite(&muet);
+    DataFolder::set(QFileInfo(fichier).absolutePath());
+    GuettePeinture guette;
+    guette.depuis = &chrono;
+    MainWindow fenetre;
+    fenetre.installEventFilter(&guette);
+    fenetre.show();
+    // DORVANE_CAPTURE=file.png: the window as it shows while reading.
+    const QString capture = qEnvironmentVariable("DORVANE_CAPTURE");
+    if (!capture.isEmpty())
+        QTimer::singleShot(200, &fenetre, [&fenetre, capture] { fenetre.grab().save(capture); });
+    while (fenetre.contexte().premiereActivation)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 prete = chrono.elapsed();
+    std::printf("painted %lld ms, usable %lld ms (since process start, of which %lld ms before main)\n",
+        (long long)(guette.peinte + avant), (long long)(prete + avant), (long long)avant);
+    InstalleBoite(nullptr);
+    return muet.messages ? 1 : 0;
+}
+
 void rapporte(const char *quoi, const Mesure &m, double budget)
 {
     std::printf("%-44s median %7.2f ms   max %7.2f ms%s\n", quoi, m.mediane(), m.max(),
@@ -127,6 +230,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--start")
+        return demarrage(QString::fromLocal8Bit(argv[2]));
     int runs = 30;
     int cles = 100000;
     QString dossier;
@@ -167,18 +272,102 @@ int main(int argc, char **argv)
 
     std::printf("installation: %d keys, database file %.1f MB; unit shown: %d keys\n", cles, taille / 1e6, lignes);
 
+    // After a dialog that changed nothing: nothing to write.
     const Mesure activation = mesure(runs, [&](int) {
         fenetre.active();
         QCoreApplication::processEvents();
     });
+    // After a dialog that changed a key of the current unit: the window's
+    // thread hands the state over; the writer is waited for outside the
+    // measure, so every run starts with an idle disk.
+    CCentrale *courante = fenetre.contexte().centraleCourante;
+    auto changeUneCle = [&](int i) {
+        CCle *cle = courante->GetAppart(1 + (i + 1) % courante->GetNbAppart())->GetCle(1);
+        cle->SetCouleur((cle->GetCouleur() + 1) % 8);
+    };
+    std::vector<double> activationChange;
+    for (int i = -1; i < runs; ++i) {
+        changeUneCle(i);
+        QElapsedTimer t;
+        t.start();
+        fenetre.active();
+        QCoreApplication::processEvents();
+        if (i >= 0)
+            activationChange.push_back(double(t.nsecsElapsed()) / 1e6);
+        fenetre.attendsEcriture();
+    }
+    Mesure avecChangement;
+    avecChangement.ms = activationChange;
+
+    // The save until on disk against the atomic write of the same bytes,
+    // paired run by run (wall and process CPU): the program's store on a
+    // copy of the tree, a key changed and its residence marked each time.
+    Ratio sauveMur, sauveCpu;
+    {
+        const QString copie = chemin + QStringLiteral(".store");
+        EcritBase(copie, fenetre.contexte().residences);
+        std::unique_ptr<StockageBase> store = StockageFichier(copie);
+        Residences arbre;
+        store->lit(arbre);
+        CResidence *premiere = arbre.Item(1);
+        CCentrale *unite = premiere->GetCentrale(1);
+        const int paires = std::max(5, runs / 3);
+        for (int i = -1; i < paires; ++i) {
+            CCle *cle = unite->GetAppart(1 + (i + 1) % unite->GetNbAppart())->GetCle(1);
+            cle->SetCouleur((cle->GetCouleur() + 1) % 8);
+            double c0 = cpuMs();
+            QElapsedTimer t;
+            t.start();
+            store->marqueModifiee(premiere);
+            store->ecrit(arbre);
+            const IssueBase issue = store->attend();
+            if (!issue.reussi)
+                std::fprintf(stderr, "store write failed: %s\n", qPrintable(issue.message));
+            const double mur = double(t.nsecsElapsed()) / 1e6;
+            const double cpu = cpuMs() - c0;
+            const QByteArray memes = OctetsBase(arbre);
+            c0 = cpuMs();
+            t.restart();
+            if (!EcritFichierAtomique(copie, memes).ok)
+                std::fprintf(stderr, "atomic write failed\n");
+            if (i >= 0) {
+                sauveMur.ajoute(mur, double(t.nsecsElapsed()) / 1e6);
+                sauveCpu.ajoute(cpu, cpuMs() - c0);
+            }
+        }
+    }
+
     const Mesure remplissage = mesure(runs, [&](int) {
         fenetre.remplitGrille();
         QCoreApplication::processEvents();
     });
     const Mesure construction = mesure(
         runs, [&](int) { (void)LignesGrille(*fenetre.contexte().centraleCourante, fenetre.contexte().vueGrille); });
-    const Mesure ecriture = mesure(runs, [&](int) { EcritBase(chemin, fenetre.contexte().residences); });
     const Mesure octets = mesure(runs, [&](int) { (void)OctetsBase(fenetre.contexte().residences); });
+
+    // The start in fresh processes, paired with `dorvane-cli db check`.
+    const QString cli = QCoreApplication::applicationDirPath() + "/dorvane-cli";
+    Ratio demarre;
+    Mesure peinture, utilisable;
+    for (int i = 0; i < std::max(3, runs / 5); ++i) {
+        QElapsedTimer t;
+        QProcess verif;
+        t.start();
+        verif.start(cli, { "db", "check", chemin });
+        verif.waitForFinished(120000);
+        const double plancher = double(t.nsecsElapsed()) / 1e6;
+        QProcess fenetreSeule;
+        t.restart();
+        fenetreSeule.start(QCoreApplication::applicationFilePath(), { "--start", chemin });
+        fenetreSeule.waitForFinished(120000);
+        const double total = double(t.nsecsElapsed()) / 1e6;
+        demarre.ajoute(total, plancher);
+        const QList<QByteArray> mots = fenetreSeule.readAllStandardOutput().simplified().split(' ');
+        peinture.ms.push_back(mots.value(1).toDouble());
+        utilisable.ms.push_back(mots.value(4).toDouble());
+        if (i == 0)
+            std::printf("db check whole process %.0f ms, window start whole process %.0f ms\n", plancher, total);
+    }
 
     // Keystrokes as an installer types a filter and erases it: "A", "Ap",
     // "Apt", "Apt ", "Apt 1", "Apt 12", then back.
@@ -197,14 +386,22 @@ int main(int argc, char **argv)
         fenetre.vueGrille()->viewport()->repaint();
     });
 
-    rapporte("activation (grid refill + database write)", activation, 60);
+    rapporte("activation, nothing changed", activation, 16);
+    rapporte("activation after a change (window's thread)", avecChangement, 16);
     rapporte("filter keystroke (refill + repaint)", frappe, 16);
     rapporte("  grid refill alone", remplissage, 0);
     rapporte("    of which the rows built from the model", construction, 0);
-    rapporte("  database write alone", ecriture, 0);
-    rapporte("    of which the bytes built in memory", octets, 0);
+    rapporte("  whole serialisation (no longer at activation)", octets, 0);
+    rapporte("start: window painted, from process start", peinture, 300);
+    rapporte("start: tree usable, from process start", utilisable, 0);
+    bool tenu = rapporteRatio("save until on disk / atomic write, wall", sauveMur, 1.3);
+    tenu = rapporteRatio("save until on disk / atomic write, CPU", sauveCpu, 1.3) && tenu;
+    tenu = rapporteRatio("start until usable / db check (processes)", demarre, 1.2) && tenu;
     InstalleBoite(nullptr);
     if (muet.messages)
         return 1;
-    return activation.mediane() <= 60 && frappe.mediane() <= 16 ? 0 : 1;
+    return tenu && activation.mediane() <= 16 && avecChangement.mediane() <= 16 && frappe.mediane() <= 16
+            && peinture.mediane() <= 300
+        ? 0
+        : 1;
 }

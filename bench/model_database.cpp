@@ -19,12 +19,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -145,6 +150,72 @@ int mesureMemoire(const QString &chemin)
     return 0;
 }
 
+// The floor of a reader as a whole process: the file read in one block
+// and split into its items (commas, line ends, double quotes followed), no
+// objects made.
+int decoupeSeule(const QString &chemin)
+{
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray octets = fichier.readAll();
+    qsizetype items = 0;
+    bool guillemets = false;
+    for (const char c : octets) {
+        if (c == '"')
+            guillemets = !guillemets;
+        else if (!guillemets && (c == ',' || c == '\n'))
+            ++items;
+    }
+    std::printf("%lld\n", (long long)items);
+    return 0;
+}
+
+// One whole process: wall and CPU time (ms), peak memory (bytes).
+struct Processus {
+    double mur = 0;
+    double cpu = 0;
+    double pic = 0;
+};
+
+extern "C" char **environ;
+
+Processus lance(const QStringList &commande)
+{
+    std::vector<QByteArray> octets;
+    for (const QString &a : commande)
+        octets.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : octets)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    Processus p;
+    QElapsedTimer chrono;
+    chrono.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return p;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int statut = 0;
+    struct rusage u { };
+    ::wait4(pid, &statut, 0, &u);
+    p.mur = double(chrono.nsecsElapsed()) / 1e6;
+    p.cpu = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    p.pic = double(u.ru_maxrss) * 1024;
+    return p;
+}
+
+double mediane(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 QString mo(double octets)
 {
     return QString::number(octets / 1e6, 'f', 1);
@@ -157,6 +228,14 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--memory"))
         return mesureMemoire(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--split-only"))
+        return decoupeSeule(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--load-once")) {
+        Residences lues;
+        const bool ok = LitBase(args.at(2), lues, SansCopie).ok;
+        std::fflush(stdout);
+        std::_Exit(ok ? 0 : 1);
+    }
     if (args.size() == 3 && args.at(1) == QLatin1String("--load-only")) {
         // For profiling the reader: loads five times, frees nothing.
         std::vector<Residences> lues(5);
@@ -257,6 +336,39 @@ int main(int argc, char *argv[])
     const double picLecture = pics.value(0).toDouble();
     const double picTotal = pics.value(1).toDouble();
 
+    // Whole processes, paired run by run: the first load in a fresh process
+    // and `dorvane-cli db check` against the plain reader's process.
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/dorvane-cli");
+    std::vector<double> rCheckCpu, rCheckMur, rChargeCpu, rChargeMur, checkCpu, checkMur, checkPic, planCpu, planMur;
+    for (int i = 0; i < std::max(3, runs); ++i) {
+        const Processus plancher = lance({ app.applicationFilePath(), QStringLiteral("--split-only"), chemin });
+        const Processus check = lance({ cli, QStringLiteral("db"), QStringLiteral("check"), chemin });
+        const Processus charge = lance({ app.applicationFilePath(), QStringLiteral("--load-once"), chemin });
+        rCheckCpu.push_back(check.cpu / plancher.cpu);
+        rCheckMur.push_back(check.mur / plancher.mur);
+        rChargeCpu.push_back(charge.cpu / plancher.cpu);
+        rChargeMur.push_back(charge.mur / plancher.mur);
+        checkCpu.push_back(check.cpu);
+        checkMur.push_back(check.mur);
+        checkPic.push_back(check.pic);
+        planCpu.push_back(plancher.cpu);
+        planMur.push_back(plancher.mur);
+    }
+    auto etendue = [](const std::vector<double> &v) {
+        return QString::number(mediane(v), 'f', 2) + QStringLiteral(" (")
+            + QString::number(*std::min_element(v.begin(), v.end()), 'f', 2) + QStringLiteral(" – ")
+            + QString::number(*std::max_element(v.begin(), v.end()), 'f', 2) + QStringLiteral(")");
+    };
+    out << "whole processes (median, min – max of " << rCheckCpu.size() << " paired runs):\n"
+        << "  plain reader (one block, split into items): CPU " << QString::number(mediane(planCpu), 'f', 0)
+        << " ms, wall " << QString::number(mediane(planMur), 'f', 0) << " ms\n"
+        << "  dorvane-cli db check: CPU " << QString::number(mediane(checkCpu), 'f', 0) << " ms, wall "
+        << QString::number(mediane(checkMur), 'f', 0)
+        << " ms (its peak memory: /usr/bin/time -v; a spawned child's ru_maxrss counts this process)\n"
+        << "  db check / plain reader: CPU " << etendue(rCheckCpu) << ", wall " << etendue(rCheckMur) << "\n"
+        << "  first load in a fresh process / plain reader: CPU " << etendue(rChargeCpu) << ", wall "
+        << etendue(rChargeMur) << "\n";
+
     const double vitesseLecture = taille / chargement / 1e6;
     const double vitesseEcriture = taille / sauvegarde / 1e6;
     struct Budget {
@@ -269,6 +381,7 @@ int main(int argc, char *argv[])
         { QStringLiteral("load within 4x of its floor"), chargement <= 4 * plancherLecture },
         { QStringLiteral("save within 4x of its floor"), sauvegarde <= 4 * plancherEcriture },
         { QStringLiteral("peak memory <= 6x file size"), picTotal > 0 && picTotal <= 6 * taille },
+        { QStringLiteral("db check within 2.5x the CPU of the plain reader's process"), mediane(rCheckCpu) <= 2.5 },
     };
 
     out << "installation: " << t.residences << " residences, " << t.centrales << " units, " << t.cles << " keys, "

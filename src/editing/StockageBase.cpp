@@ -1,6 +1,17 @@
 #include "StockageBase.h"
 
 #include "model/BaseFichier.h"
+#include "model/OctetsParResidence.h"
+
+#include <cstring>
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 class Fichier final : public StockageBase {
@@ -10,28 +21,160 @@ public:
     {
     }
 
+    ~Fichier() override
+    {
+        {
+            const std::lock_guard verrou(m_mutex);
+            m_fin = true;
+        }
+        m_reveil.notify_all();
+        // The writer takes the pending state before it looks at m_fin: the
+        // newest state is on disk when the store is gone.
+        if (m_ecrivain.joinable())
+            m_ecrivain.join();
+    }
+
     IssueBase lit(Residences &residences) override
     {
-        const ResultatLecture r = m_base.Charge(residences);
+        OptionsLecture options;
+        options.garderOctets = true;
+        options.progression = &m_progression;
+        ResultatLecture r = m_base.Charge(residences, options);
+        // The bytes of the installation as it was read: when they are those
+        // of the file, nothing needs writing until something changes. A file
+        // read in an older layout (another version line, legacy journals to
+        // fold in), not whole, or absent always differs.
+        m_cache.toutMarque();
+        m_cache.metAJour(residences);
+        m_differeDuFichier = !(r.ok && r.avertissements.isEmpty() && !r.absent && memesOctets(r.octets));
+        r.octets = {};
         return { r.ok && r.avertissements.isEmpty(), MessageLecture(r) };
     }
 
+    int progressionLecture() const override { return m_progression.load(std::memory_order_relaxed); }
+
+    void marqueModifiee(const CResidence *residence) override { m_cache.marque(residence); }
+
     IssueBase ecrit(const Residences &residences) override
     {
-        const ResultatEcriture r = m_base.Sauve(residences);
-        if (!r.ok)
-            return { false, r.erreur };
-        // A warning (the owner of the file could not be kept) is told once,
-        // not at every save.
-        if (r.avertissement == m_dernierAvertissement)
-            return { true, {} };
-        m_dernierAvertissement = r.avertissement;
-        return { true, r.avertissement };
+        const bool change = m_cache.metAJour(residences);
+        std::unique_lock verrou(m_mutex);
+        const bool ecritOuEnCours = m_enAttente || m_enCours || m_issue.reussi;
+        if (!change && !m_differeDuFichier && ecritOuEnCours)
+            return {};
+        m_differeDuFichier = false;
+        m_enAttente = m_cache.parties();
+        ++m_soumis;
+        if (!m_ecrivain.joinable())
+            m_ecrivain = std::thread([this] { boucle(); });
+        verrou.unlock();
+        m_reveil.notify_all();
+        return {};
+    }
+
+    void suitEcritures(QObject *contexte, std::function<void(const IssueBase &)> suite) override
+    {
+        const std::lock_guard verrou(m_mutex);
+        m_contexte = contexte;
+        m_suite = std::move(suite);
+    }
+
+    IssueBase attend() override
+    {
+        std::unique_lock verrou(m_mutex);
+        m_fini.wait(verrou, [this] { return !m_enAttente && !m_enCours; });
+        m_livre = m_ecrit;
+        return { m_issue.reussi, m_issue.reussi ? QString() : m_issue.message };
     }
 
 private:
-    BaseDonnees m_base;
+    bool memesOctets(const QByteArray &fichier) const
+    {
+        if (fichier.size() != m_cache.taille())
+            return false;
+        const char *cur = fichier.constData();
+        for (const QByteArray &partie : m_cache.parties()) {
+            if (std::memcmp(cur, partie.constData(), size_t(partie.size())) != 0)
+                return false;
+            cur += partie.size();
+        }
+        return true;
+    }
+
+    void boucle()
+    {
+        std::unique_lock verrou(m_mutex);
+        for (;;) {
+            m_reveil.wait(verrou, [this] { return m_enAttente || m_fin; });
+            if (!m_enAttente)
+                return;
+            std::vector<QByteArray> parties = std::move(*m_enAttente);
+            m_enAttente.reset();
+            m_enCours = true;
+            const quint64 numero = m_soumis;
+            verrou.unlock();
+
+            // One buffer for every save, sized by the first one: no new
+            // memory to map and fault at each save.
+            OctetsParResidence::assemble(parties, m_assemblage);
+            parties.clear();
+            const ResultatEcriture r = m_base.SauveOctets(m_assemblage);
+
+            verrou.lock();
+            m_enCours = false;
+            m_ecrit = numero;
+            IssueBase issue { r.ok, r.ok ? QString() : r.erreur };
+            // A warning (the owner of the file could not be kept) is told
+            // once, not at every save.
+            if (r.ok && r.avertissement != m_dernierAvertissement) {
+                m_dernierAvertissement = r.avertissement;
+                issue.message = r.avertissement;
+            }
+            m_issue = issue;
+            const bool aDire = !issue.reussi || !issue.message.isEmpty();
+            if (aDire && !m_enAttente && m_suite && m_contexte) {
+                QMetaObject::invokeMethod(
+                    m_contexte, [this, numero, issue] { livre(numero, issue); }, Qt::QueuedConnection);
+            }
+            m_fini.notify_all();
+        }
+    }
+
+    // On the window's thread: an outcome not collected by attend meanwhile.
+    void livre(quint64 numero, const IssueBase &issue)
+    {
+        std::function<void(const IssueBase &)> suite;
+        {
+            const std::lock_guard verrou(m_mutex);
+            if (numero <= m_livre || numero < m_soumis)
+                return;
+            m_livre = numero;
+            suite = m_suite;
+        }
+        if (suite)
+            suite(issue);
+    }
+
+    BaseDonnees m_base; // the writer's once the file is read
+    OctetsParResidence m_cache; // the caller's thread
+    bool m_differeDuFichier = true; // the file on disk is not the state read
+    std::atomic<int> m_progression { 0 };
+    QByteArray m_assemblage; // the writer's
+
+    std::mutex m_mutex;
+    std::condition_variable m_reveil;
+    std::condition_variable m_fini;
+    std::optional<std::vector<QByteArray>> m_enAttente;
+    bool m_enCours = false;
+    bool m_fin = false;
+    quint64 m_soumis = 0; // states handed over
+    quint64 m_ecrit = 0; // the newest of them written or failed
+    quint64 m_livre = 0; // the newest outcome told
+    IssueBase m_issue;
     QString m_dernierAvertissement;
+    QObject *m_contexte = nullptr; // outlives the writer (its owner joins it)
+    std::function<void(const IssueBase &)> m_suite;
+    std::thread m_ecrivain;
 };
 } // namespace
 

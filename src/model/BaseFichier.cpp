@@ -122,6 +122,13 @@ public:
     {
     }
 
+    void suitProgression(std::atomic<int> *progression, const char *debut, qsizetype taille)
+    {
+        m_progression = progression;
+        m_debutFichier = debut;
+        m_tailleFichier = taille;
+    }
+
     void litResidences(Residences &out)
     {
         while (!m_items.finDeFichier()) {
@@ -197,6 +204,9 @@ private:
         c->ReserveApparts(qMin(nbApparts, ReserveMax));
         for (qint32 i = 0; i < nbApparts; ++i)
             litAppart(*c);
+        if (m_progression && m_tailleFichier > 0)
+            m_progression->store(
+                int(qint64(m_items.position() - m_debutFichier) * 1000 / m_tailleFichier), std::memory_order_relaxed);
     }
 
     void litPartieRtc(CCentrale &centrale)
@@ -387,6 +397,9 @@ private:
     }
 
     LecteurItems &m_items;
+    std::atomic<int> *m_progression = nullptr;
+    const char *m_debutFichier = nullptr;
+    qsizetype m_tailleFichier = 0;
     BudgetLecture m_budget;
     TextesPartages m_partages;
     QString m_dossierJournaux;
@@ -413,15 +426,21 @@ public:
 
     void ecrit(const Residences &residences)
     {
-        m_items.texte(QString::fromLatin1(VersionTexte));
-        for (const auto &residence : residences) {
-            // The real number of units: the file must hold as many as it
-            // announces.
-            m_items.nombre(residence->Get_QteCentrales());
-            m_items.texte(residence->GetNom());
-            for (qint32 i = 1; i <= residence->Get_QteCentrales(); ++i)
-                ecrit(*residence->GetCentrale(i));
-        }
+        entete();
+        for (const auto &residence : residences)
+            ecrit(*residence);
+    }
+
+    void entete() { m_items.texte(QString::fromLatin1(VersionTexte)); }
+
+    void ecrit(const CResidence &residence)
+    {
+        // The real number of units: the file must hold as many as it
+        // announces.
+        m_items.nombre(residence.Get_QteCentrales());
+        m_items.texte(residence.GetNom());
+        for (qint32 i = 1; i <= residence.Get_QteCentrales(); ++i)
+            ecrit(*residence.GetCentrale(i));
     }
 
 private:
@@ -540,6 +559,22 @@ private:
 
 namespace {
 // A size estimate, so the bytes are written into one block.
+qsizetype estimeTaille(const CResidence &residence)
+{
+    qsizetype taille = 16 + residence.GetNom().size();
+    for (qint32 i = 1; i <= residence.Get_QteCentrales(); ++i) {
+        const CCentrale &centrale = *residence.GetCentrale(i);
+        taille += 256;
+        if (const CJournal *journal = centrale.GetJournal())
+            taille += 64 + 24 * qsizetype(journal->GetNBOperations());
+        for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
+            const CAppart &appart = *centrale.GetAppart(a);
+            taille += 96 + 80 * qsizetype(appart.GetNbCle()) + 96 * qsizetype(appart.GetNbPlatine());
+        }
+    }
+    return taille;
+}
+
 qsizetype estimeTaille(const Residences &residences)
 {
     qsizetype taille = 64;
@@ -625,7 +660,8 @@ QString CheminJournalHerite(const QString &dossierJournaux, const QString &nomCe
     return chemin;
 }
 
-ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux)
+ResultatLecture LitBaseOctets(
+    QByteArrayView octets, Residences &out, const QString &dossierJournaux, std::atomic<int> *progression)
 {
     ResultatLecture resultat;
     out.Vide();
@@ -643,7 +679,11 @@ ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QStr
                 1 };
         resultat.version = items.decode(version);
         LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat, BudgetMemoireLecture(octets.size()));
+        if (progression)
+            lecteur.suitProgression(progression, octets.data(), octets.size());
         lecteur.litResidences(out);
+        if (progression)
+            progression->store(1000, std::memory_order_relaxed);
         // Every writer ends the last item with a line end: without one the
         // file was cut short, maybe inside that item.
         if (octets.back() != '\n')
@@ -723,9 +763,11 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     const QString dossierJournaux = options.dossierJournaux.isEmpty()
         ? CheminSansCasse(QFileInfo(chemin).absoluteDir().filePath(QStringLiteral("RTC")))
         : options.dossierJournaux;
-    ResultatLecture resultat = LitBaseOctets(octets, out, dossierJournaux);
+    ResultatLecture resultat = LitBaseOctets(octets, out, dossierJournaux, options.progression);
     if ((!resultat.ok || !resultat.avertissements.isEmpty()) && options.garderCopie)
         resultat.copieEndommagee = garderCopie(chemin, octets);
+    if (options.garderOctets)
+        resultat.octets = octets;
     return resultat;
 }
 
@@ -735,6 +777,38 @@ QByteArray OctetsBase(const Residences &in)
     {
         EcrivainItems items(octets, CurrentCodePage(), estimeTaille(in));
         EcrivainBase(items).ecrit(in);
+    }
+    return octets;
+}
+
+void OctetsBase(const Residences &in, QByteArray &tampon)
+{
+    // A buffer that already held a save is used as it is (its size was
+    // found by that save) and grows in place when the installation grew.
+    const qsizetype capacite = tampon.isDetached() ? tampon.capacity() : 0;
+    tampon.resize(0);
+    {
+        EcrivainItems items(tampon, CurrentCodePage(), capacite > 0 ? capacite : estimeTaille(in));
+        EcrivainBase(items).ecrit(in);
+    }
+}
+
+QByteArray OctetsEnteteBase()
+{
+    QByteArray octets;
+    {
+        EcrivainItems items(octets, CurrentCodePage(), 64);
+        EcrivainBase(items).entete();
+    }
+    return octets;
+}
+
+QByteArray OctetsResidence(const CResidence &residence)
+{
+    QByteArray octets;
+    {
+        EcrivainItems items(octets, CurrentCodePage(), estimeTaille(residence));
+        EcrivainBase(items).ecrit(residence);
     }
     return octets;
 }
@@ -775,9 +849,9 @@ QString MessageLecture(const ResultatLecture &resultat)
     return message;
 }
 
-ResultatLecture BaseDonnees::Charge(Residences &out)
+ResultatLecture BaseDonnees::Charge(Residences &out, const OptionsLecture &options)
 {
-    ResultatLecture resultat = LitBase(m_chemin, out);
+    ResultatLecture resultat = LitBase(m_chemin, out, options);
     m_ecritureAutorisee = (resultat.ok && resultat.avertissements.isEmpty()) || !resultat.copieEndommagee.isEmpty();
     m_journauxHerites = resultat.journauxHerites;
     m_precedentGarde = !resultat.copieEndommagee.isEmpty();
@@ -791,9 +865,19 @@ ResultatEcriture BaseDonnees::Sauve(const Residences &in)
             texteMsg("BaseProtegee",
                 "le fichier actuel n'a pas pu être lu entièrement "
                 "ni gardé à part ; il n'est pas remplacé."));
+    return SauveOctets(OctetsBase(in));
+}
+
+ResultatEcriture BaseDonnees::SauveOctets(QByteArrayView octets)
+{
+    if (!m_ecritureAutorisee)
+        return echecEcriture(m_chemin,
+            texteMsg("BaseProtegee",
+                "le fichier actuel n'a pas pu être lu entièrement "
+                "ni gardé à part ; il n'est pas remplacé."));
     // A damaged file was already kept aside: it does not push the last good
     // backup out of <file>.bak.
-    ResultatEcriture resultat = EcritBase(m_chemin, in, !m_precedentGarde);
+    ResultatEcriture resultat = EcritFichierAtomique(m_chemin, octets, !m_precedentGarde);
     if (resultat.ok)
         m_precedentGarde = false;
     if (resultat.ok && !m_journauxHerites.isEmpty()) {

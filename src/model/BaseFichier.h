@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // The database file Base.sgbd: the whole installation as a sequence of
 // comma-separated items in the configured single-byte code page, one item
 // a line (CR LF), written whole and read whole in one sequential pass.
@@ -60,6 +62,12 @@ struct OptionsLecture {
     // Keep the original bytes aside when the read was not whole. The check
     // command turns it off: it changes nothing.
     bool garderCopie = true;
+    // Hand the file's bytes back in ResultatLecture::octets (the caller
+    // compares later saves with them).
+    bool garderOctets = false;
+    // Set to how far the read is, in thousandths of the file, as it goes
+    // (another thread may watch it).
+    std::atomic<int> *progression = nullptr;
 };
 
 struct ResultatLecture {
@@ -71,18 +79,28 @@ struct ResultatLecture {
     QString copieEndommagee; // where the original was kept aside
     QStringList avertissements; // content above the caps, not kept
     QStringList journauxHerites; // legacy journal files that were used
+    QByteArray octets; // the file's bytes, with OptionsLecture::garderOctets
 };
 
 // Reads the file into out (emptied first).
 ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options = {});
 // The same on bytes already in memory; no copy is kept aside.
-ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux = {});
+ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux = {},
+    std::atomic<int> *progression = nullptr);
 
 // Writes the installation with this program's version line, atomically
 // (EcritFichierAtomique); garderPrecedent false leaves <file>.bak as it is.
 ResultatEcriture EcritBase(const QString &chemin, const Residences &in, bool garderPrecedent = true);
 // The bytes EcritBase writes.
 QByteArray OctetsBase(const Residences &in);
+// The same into tampon (emptied first), whose memory is kept when it is
+// large enough: a program that saves often reuses one buffer instead of
+// mapping and faulting a new one at every save.
+void OctetsBase(const Residences &in, QByteArray &tampon);
+// The same in parts: OctetsBase is the version line (OctetsEnteteBase)
+// followed by the bytes of each residence (OctetsResidence), in order.
+QByteArray OctetsEnteteBase();
+QByteArray OctetsResidence(const CResidence &residence);
 
 bool SupprimeJournauxHerites(const QStringList &fichiers);
 
@@ -103,10 +121,13 @@ public:
     }
 
     QString Chemin() const { return m_chemin; }
-    ResultatLecture Charge(Residences &out);
+    ResultatLecture Charge(Residences &out, const OptionsLecture &options = {});
     // Writes the installation; after the first successful write the legacy
     // journal files used by the read are removed.
     ResultatEcriture Sauve(const Residences &in);
+    // The same with the bytes of OctetsBase, built by the caller (a writer
+    // thread may call it: nothing else uses this object meanwhile).
+    ResultatEcriture SauveOctets(QByteArrayView octets);
     bool EcritureAutorisee() const { return m_ecritureAutorisee; }
 
 private:

@@ -26,6 +26,12 @@ public:
     QString GetNom() const { return m_nom; }
     void SetNom(const QString &nom) { m_nom = nom; }
 
+    // A number no other residence object of this process has had: a copy
+    // gets a new one, a move takes it along (the moved-from object gets a
+    // new one). The save keeps each residence's bytes under it, so a
+    // residence created where a removed one was is never taken for it.
+    quint64 Numero() const { return m_numero.valeur; }
+
     // The count kept for the file; AjouteCentrale and SupprimeCentrale keep
     // it. The database writer writes the real number of units.
     qint32 Get_NbCentrale() const { return m_nbCentrale; }
@@ -51,7 +57,17 @@ public:
     void SupprimeCentrale(qint32 position);
 
 private:
+    struct NumeroUnique {
+        NumeroUnique();
+        NumeroUnique(const NumeroUnique &);
+        NumeroUnique(NumeroUnique &&autre) noexcept;
+        NumeroUnique &operator=(const NumeroUnique &);
+        NumeroUnique &operator=(NumeroUnique &&autre) noexcept;
+        quint64 valeur;
+    };
+
     QString m_nom;
+    NumeroUnique m_numero;
     qint32 m_nbCentrale = 0;
     std::vector<std::unique_ptr<CCentrale>> m_centrales;
 };

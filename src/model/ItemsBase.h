@@ -42,6 +42,8 @@ public:
     // Only blanks and line breaks remain.
     bool finDeFichier() const;
     qint64 ligne() const { return m_ligne; }
+    // Where the reader is in the bytes.
+    const char *position() const { return m_p; }
 
     QByteArrayView texteBrut()
     {

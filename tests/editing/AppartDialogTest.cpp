@@ -121,6 +121,7 @@ protected:
     }
     Residences relue()
     {
+        w->attendsEcriture(); // the database is written on the store's thread
         Residences r;
         EXPECT_TRUE(LitBase(env.file("Base.sgbd"), r).ok);
         return r;

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 class FenetrePrincipale : public ::testing::Test {
@@ -139,9 +141,17 @@ protected:
         QTest::mouseClick(entete->viewport(), Qt::LeftButton, {},
             QPoint(entete->sectionViewportPosition(colonne) + 5, entete->height() / 2));
     }
-    QByteArray base() { return env.read("Base.sgbd"); }
+    // The file once the writes handed over so far are done.
+    QByteArray base()
+    {
+        if (w)
+            w->attendsEcriture();
+        return env.read("Base.sgbd");
+    }
     Residences relue()
     {
+        if (w)
+            w->attendsEcriture();
         Residences r;
         EXPECT_TRUE(LitBase(env.file("Base.sgbd"), r).ok);
         return r;
@@ -490,7 +500,8 @@ TEST_F(FenetrePrincipale, EcritureEnEchecMontreeEtFermetureRetenue)
     // the file's place is taken by a folder: every write fails
     ASSERT_TRUE(QDir().mkpath(env.file("Base.sgbd")));
     creeResidence("R");
-    ASSERT_FALSE(boite.affiches().isEmpty());
+    // the write fails on the writer's thread; the window tells it then
+    QTRY_VERIFY_WITH_TIMEOUT(!boite.affiches().isEmpty(), 5000);
     EXPECT_TRUE(boite.dernier().startsWith(
         QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base de données")));
     EXPECT_EQ(boite.affiches().last().icone, Prompter::Icone::Erreur);
@@ -504,6 +515,80 @@ TEST_F(FenetrePrincipale, EcritureEnEchecMontreeEtFermetureRetenue)
     ASSERT_TRUE(QDir(env.file("Base.sgbd")).removeRecursively());
     EXPECT_TRUE(w->close());
     EXPECT_EQ(relue().Position("R"), 1);
+}
+
+// Which file a path names now, and when it was last written: an atomic
+// write always gives the file a new inode.
+struct Empreinte {
+    ino_t inode = 0;
+    qint64 modifie = 0;
+    bool operator==(const Empreinte &) const = default;
+};
+Empreinte empreinte(const QString &chemin)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(chemin).constData(), &st) != 0)
+        return {};
+    return { st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
+}
+
+TEST_F(FenetrePrincipale, ActivationSansChangementNeReecritPas)
+{
+    demarre();
+    creeResidence("R");
+    creeResidence("S");
+    w->attendsEcriture();
+    const Empreinte fichier = empreinte(env.file("Base.sgbd"));
+    const Empreinte sauvegarde = empreinte(env.file("Base.sgbd.bak"));
+    ASSERT_NE(fichier.inode, 0u);
+    ASSERT_NE(sauvegarde.inode, 0u);
+
+    // activations after a dialog that changed nothing (a dialog cancelled)
+    w->active();
+    QWidget *d = ouvre("cmdcreres");
+    clique(d, "Cmdannuler");
+    attendsRetour();
+    w->attendsEcriture();
+    EXPECT_EQ(empreinte(env.file("Base.sgbd")), fichier);
+    EXPECT_EQ(empreinte(env.file("Base.sgbd.bak")), sauvegarde);
+    EXPECT_TRUE(boite.affiches().isEmpty());
+
+    // a change is written, the previous file becomes the backup
+    creeResidence("T");
+    EXPECT_TRUE(base().contains("\r\nT\r\n"));
+    EXPECT_NE(empreinte(env.file("Base.sgbd")), fichier);
+    EXPECT_EQ(empreinte(env.file("Base.sgbd.bak")).inode, fichier.inode);
+
+    // the file as read at the next start is the state: nothing to write
+    redemarre();
+    const Empreinte relu = empreinte(env.file("Base.sgbd"));
+    w->active();
+    w->attendsEcriture();
+    EXPECT_EQ(empreinte(env.file("Base.sgbd")), relu);
+}
+
+TEST_F(FenetrePrincipale, FichierDUneVersionAnterieureReecritALaPremiereActivation)
+{
+    env.write("Base.sgbd", "v1.1.0\r\n 0 \r\nR\r\n");
+    demarre();
+    EXPECT_EQ(ctx().residences.Count(), 1);
+    w->active();
+    EXPECT_TRUE(base().startsWith("v1.2.1\r\n"));
+    EXPECT_EQ(relue().Position("R"), 1);
+}
+
+// Two changes handed over at once: the newest state ends on disk.
+TEST_F(FenetrePrincipale, DeuxChangementsRapidesLaissentLeDernier)
+{
+    demarre();
+    creeResidence("R");
+    ctx().residences.Ajoute(CResidence("Premier"));
+    w->active();
+    ctx().residences.Ajoute(CResidence("Second"));
+    w->active();
+    const Residences r = relue();
+    EXPECT_EQ(r.Count(), 3);
+    EXPECT_GT(r.Position("Second"), 0);
 }
 
 TEST_F(FenetrePrincipale, FichierEndommageSignale)

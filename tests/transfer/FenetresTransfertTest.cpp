@@ -217,6 +217,7 @@ protected:
     {
         ATTEND(w->isEnabled() && !w->dialogueOuvert());
         QTest::qWait(30);
+        w->attendsEcriture(); // the database is written on the store's thread
     }
 
     QWidget *fenetre(const QString &nom)
@@ -332,6 +333,7 @@ TEST_F(FenetresTransfert, ListeDe300LignesDansChaqueFamille)
         EXPECT_EQ(exporte(), exportAttendu(lignes, code));
 
         // What was created is in the database file.
+        w->attendsEcriture();
         Residences lues;
         ASSERT_TRUE(LitBase(env.file("Base.sgbd"), lues).ok);
         const CResidence *res = lues.Item(1);

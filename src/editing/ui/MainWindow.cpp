@@ -7,6 +7,7 @@
 #include "editing/EtatAffichage.h"
 #include "editing/GrilleModele.h"
 #include "model/CCentrale.h"
+#include "model/CResidence.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "startup/Prompter.h"
@@ -25,10 +26,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -102,6 +105,10 @@ MainWindow::MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent)
     for (QLineEdit *filtre : m_filtres)
         filtre->hide();
 
+    // Writes finish on the store's thread: a failure found then is shown
+    // as one found at once.
+    m_base->suitEcritures(this, [this](const IssueBase &issue) { montreIssueEcriture(issue); });
+
     marqueDisponibilites();
 
     // The designed size (the grid as wide as its widest view) when the
@@ -146,6 +153,11 @@ QRect MainWindow::GeometrieInitiale(QSize voulue, QSize minimale, const QRect &z
 
 MainWindow::~MainWindow()
 {
+    // A read still running writes into m_lues and uses the store.
+    if (m_chargement) {
+        m_chargement->wait();
+        delete m_chargement;
+    }
     // The children outlive this class's part of the object (QWidget deletes
     // them later): a signal they send while going, a scroll bar or header
     // resetting itself, must not reach a window that is half gone.
@@ -586,32 +598,111 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::active()
 {
-    QString message; // shown once the pointer is back to normal
-    QString avertissement;
     ++m_ctx.generation; // a dialog may have changed the installation
+    if (m_ctx.premiereActivation) {
+        commenceChargement();
+        return;
+    }
+    IssueBase ecriture;
     {
         const Sablier sablier;
         remplitGrille();
         verrouilleMajInternet();
-        if (m_ctx.premiereActivation) {
-            const IssueBase issue = litBase();
-            if (!issue.reussi)
-                message = issue.message;
-        } else {
-            const IssueBase issue = m_base->ecrit(m_ctx.residences);
-            if (!issue.reussi)
-                message = LitMessage("MsgBox", "ErrEcritBase",
-                    QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base "
-                                   "de données :*/*X1"),
-                    { issue.message });
-            else
-                avertissement = issue.message;
+        // Dialogs work on the current residence: only its bytes are built
+        // again (it was marked when the dialog opened, too).
+        m_base->marqueModifiee(m_ctx.residenceCourante);
+        ecriture = m_base->ecrit(m_ctx.residences);
+    }
+    montreIssueEcriture(ecriture);
+}
+
+void MainWindow::commenceChargement()
+{
+    if (m_chargement)
+        return;
+    m_ctx.reinitialise();
+    remplitGrille();
+    // Everything but the status waits for the tree.
+    m_suspendus.clear();
+    for (QWidget *enfant : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (enfant->isEnabled() && enfant->isVisible()) {
+            enfant->setEnabled(false);
+            m_suspendus.append(enfant);
         }
     }
-    if (!message.isEmpty())
-        Boite().erreur(message);
-    else if (!avertissement.isEmpty())
-        Boite().avertissement(avertissement);
+    if (!m_cadreChargement) {
+        m_cadreChargement = new QWidget(this);
+        m_cadreChargement->setObjectName("fraChargement");
+        m_cadreChargement->setAutoFillBackground(true);
+        auto *texte
+            = new QLabel(LitTexte(Section, QStringLiteral("lblChargement"), QStringLiteral("Chargement de la base...")),
+                m_cadreChargement);
+        texte->setObjectName("lblChargement");
+        texte->setAlignment(Qt::AlignCenter);
+        m_barreChargement = new QProgressBar(m_cadreChargement);
+        m_barreChargement->setObjectName("barChargement");
+        m_barreChargement->setRange(0, 1000);
+        m_barreChargement->setTextVisible(false);
+        auto *disposition = new QVBoxLayout(m_cadreChargement);
+        disposition->addWidget(texte);
+        disposition->addWidget(m_barreChargement);
+    }
+    // Over the middle of the grid, whatever the window's size.
+    const QRect grille(m_vue->mapTo(this, QPoint(0, 0)), m_vue->size());
+    const QSize taille(qMin(grille.width() - 20, 360), m_cadreChargement->sizeHint().height());
+    m_cadreChargement->setGeometry(QRect(grille.center() - QPoint(taille.width() / 2, taille.height() / 2), taille));
+    m_barreChargement->setValue(0);
+    m_cadreChargement->show();
+    m_cadreChargement->raise();
+
+    // The worker touches only its own tree and the store (which the window
+    // does not use until the read is over); the window takes the tree when
+    // the thread has finished.
+    m_lues = std::make_unique<Residences>();
+    m_chargement = QThread::create([this, lues = m_lues.get()] { m_issueLecture = m_base->lit(*lues); });
+    connect(m_chargement, &QThread::finished, this, &MainWindow::finChargement);
+    auto *suivi = new QTimer(m_chargement);
+    connect(suivi, &QTimer::timeout, this, [this] {
+        if (m_barreChargement)
+            m_barreChargement->setValue(m_base->progressionLecture());
+    });
+    suivi->start(50);
+    m_chargement->start();
+}
+
+void MainWindow::finChargement()
+{
+    m_chargement->wait();
+    delete m_chargement;
+    m_chargement = nullptr;
+    m_ctx.residences = std::move(*m_lues);
+    m_lues.reset();
+    montreResidences();
+    {
+        const QSignalBlocker bloque(m_centrales);
+        m_centrales->clear();
+    }
+    m_ctx.premiereActivation = false;
+    m_cadreChargement->hide();
+    for (const QPointer<QWidget> &enfant : std::as_const(m_suspendus))
+        if (enfant)
+            enfant->setEnabled(true);
+    m_suspendus.clear();
+    remplitGrille();
+    verrouilleMajInternet();
+    if (!m_issueLecture.reussi)
+        Boite().erreur(m_issueLecture.message);
+}
+
+void MainWindow::montreIssueEcriture(const IssueBase &issue)
+{
+    if (!issue.reussi)
+        Boite().erreur(LitMessage("MsgBox", "ErrEcritBase",
+            QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base "
+                           "de données :*/*X1"),
+            { issue.message }));
+    else if (!issue.message.isEmpty())
+        Boite().avertissement(issue.message);
 }
 
 void MainWindow::verrouilleMajInternet()
@@ -622,25 +713,16 @@ void MainWindow::verrouilleMajInternet()
         regleActif(QString::fromLatin1(nom), false);
 }
 
-IssueBase MainWindow::litBase()
-{
-    m_ctx.reinitialise();
-    const IssueBase issue = m_base->lit(m_ctx.residences);
-    montreResidences();
-    {
-        const QSignalBlocker bloque(m_centrales);
-        m_centrales->clear();
-    }
-    m_ctx.premiereActivation = false;
-    return issue;
-}
-
 bool MainWindow::ecritEnFermant()
 {
     IssueBase issue;
     {
         const Sablier sablier;
+        // The newest state handed over, then every write finished.
+        m_base->marqueModifiee(m_ctx.residenceCourante);
         issue = m_base->ecrit(m_ctx.residences);
+        if (issue.reussi)
+            issue = m_base->attend();
     }
     if (issue.reussi)
         return true;
@@ -685,6 +767,8 @@ void MainWindow::suitFenetre(QWidget *fenetre)
 
 void MainWindow::bloquePourDialogue()
 {
+    if (!m_ctx.premiereActivation)
+        m_base->marqueModifiee(m_ctx.residenceCourante);
     setEnabled(false);
 }
 

@@ -17,8 +17,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableView;
+class QThread;
 
 // P0001: the main window. It owns the installation and the selection
 // context, shows the current unit's keys or intercom records in the record
@@ -60,6 +62,8 @@ public:
     // The activation routine: grid refilled from the model, then the
     // database read (first time) or written (every other time).
     void active();
+    // Waits for the database writes handed over so far; their outcome.
+    IssueBase attendsEcriture() { return m_base->attend(); }
     // AppliqueEtat: a display state code.
     void appliqueEtat(int code);
     // Combos and unit display follow the selection context.
@@ -110,7 +114,13 @@ private:
     QString formulaireEnregistrement() const; // dialog of Cmdmodifier / Cmdsupprimer
     QString formulaireCreation() const; // dialog of Cmdcreer
 
-    IssueBase litBase();
+    // The first activation: the file is read on a worker thread while the
+    // window shows "Chargement de la base..." and a progress bar; the
+    // commands come back with the tree (finChargement).
+    void commenceChargement();
+    void finChargement();
+    // Tells the installer that a write failed, or its warning.
+    void montreIssueEcriture(const IssueBase &issue);
     // The database written at close; false when it failed and the
     // installer chose to stay.
     bool ecritEnFermant();
@@ -151,5 +161,13 @@ private:
     QPointer<QWidget> m_dialogue;
     QList<QPointer<QWidget>> m_fenetresSuivies;
     bool m_premierAffichage = true;
+    // The read in progress at start (worker thread), what it reads into,
+    // its outcome, and what shows it.
+    QThread *m_chargement = nullptr;
+    std::unique_ptr<Residences> m_lues;
+    IssueBase m_issueLecture;
+    QWidget *m_cadreChargement = nullptr;
+    QProgressBar *m_barreChargement = nullptr;
+    QList<QPointer<QWidget>> m_suspendus; // disabled while reading
     double m_echelle = 1.0; // grid column widths for this font
 };

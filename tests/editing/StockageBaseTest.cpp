@@ -1,0 +1,152 @@
+// The database store of the main window: writes on its own thread, in
+// order and coalesced, never a rewrite of an unchanged state, and a file
+// that reads whole whenever the process is killed.
+#include "editing/StockageBase.h"
+#include "model/BaseFichier.h"
+#include "model/CResidence.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+// A residence of one unit whose apartment holds n keys.
+void ajouteResidence(Residences &residences, const QString &nom, int cles)
+{
+    CResidence *residence = residences.Ajoute(CResidence(nom));
+    CCentrale *centrale = residence->AjouteCentrale(QStringLiteral("C"), 1, CodeVirdel, QStringLiteral("7394"),
+        QStringLiteral("1"), QStringLiteral("Entrée"), {}, {}, {}, 59, 0);
+    std::unique_ptr<CAppart> appart = centrale->NouvelAppart();
+    appart->SetNom(QStringLiteral("A1"));
+    for (int k = 0; k < cles; ++k) {
+        CCleVirdel cle(CCle::SansDefauts {});
+        cle.SetSerie(QStringLiteral("%1").arg(k + 1, 8, 16, QChar(u'0')).toUpper());
+        cle.SetSemaine(QStringLiteral("LMMJVSD"));
+        appart->AjouteVirdel(std::move(cle));
+    }
+    centrale->AjouteAppart(std::move(appart));
+}
+
+ino_t inode(const QString &chemin)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(chemin).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(StockageFichier, EtatsRapidesEcritsDansLOrdreLeDernierGagne)
+{
+    TestEnvironment env;
+    const QString chemin = env.file("Base.sgbd");
+    Residences residences;
+    {
+        auto base = StockageFichier(chemin);
+        ASSERT_TRUE(base->lit(residences).reussi);
+        for (int i = 0; i < 40; ++i) {
+            ajouteResidence(residences, QStringLiteral("R%1").arg(i), 50);
+            ASSERT_TRUE(base->ecrit(residences).reussi);
+        }
+        EXPECT_TRUE(base->attend().reussi);
+        Residences relues;
+        ASSERT_TRUE(LitBase(chemin, relues).ok);
+        EXPECT_EQ(relues.Count(), 40);
+        EXPECT_EQ(OctetsBase(relues), OctetsBase(residences));
+
+        // the same state again: no write (the file keeps its inode)
+        const ino_t avant = inode(chemin);
+        ASSERT_TRUE(base->ecrit(residences).reussi);
+        EXPECT_TRUE(base->attend().reussi);
+        EXPECT_EQ(inode(chemin), avant);
+
+        // the last state handed over is on disk once the store is gone
+        ajouteResidence(residences, QStringLiteral("Dernière"), 10);
+        base->ecrit(residences);
+    }
+    Residences relues;
+    ASSERT_TRUE(LitBase(chemin, relues).ok);
+    EXPECT_EQ(OctetsBase(relues), OctetsBase(residences));
+}
+
+TEST(StockageFichier, EchecDiffereRetenteAuProchainEtatIdentique)
+{
+    TestEnvironment env;
+    const QString chemin = env.file("Base.sgbd");
+    Residences residences;
+    auto base = StockageFichier(chemin);
+    ASSERT_TRUE(base->lit(residences).reussi);
+    ajouteResidence(residences, QStringLiteral("R"), 3);
+    ASSERT_TRUE(QDir().mkpath(chemin)); // the file's place is taken
+    ASSERT_TRUE(base->ecrit(residences).reussi); // handed over
+    const IssueBase echec = base->attend();
+    EXPECT_FALSE(echec.reussi);
+    EXPECT_TRUE(echec.message.contains(QStringLiteral("n'a pas pu être enregistré"))) << qPrintable(echec.message);
+    // the same state is written again once the place is free
+    ASSERT_TRUE(QDir(chemin).removeRecursively());
+    base->ecrit(residences);
+    EXPECT_TRUE(base->attend().reussi);
+    Residences relues;
+    ASSERT_TRUE(LitBase(chemin, relues).ok);
+    EXPECT_EQ(relues.Position("R"), 1);
+}
+
+// A child process hands a stream of states to the store and is killed at a
+// random moment; the file must read whole each time, as one of the states.
+TEST(StockageFichier, TueEnPleineEcritureLeFichierResteEntier)
+{
+    TestEnvironment env;
+    const QString chemin = env.file("Base.sgbd");
+    {
+        Residences initial;
+        ajouteResidence(initial, QStringLiteral("R0"), 200);
+        ASSERT_TRUE(EcritBase(chemin, initial).ok);
+    }
+    std::mt19937 aleas(20261213);
+    constexpr int Tueries = 36;
+    int nouveaux = 0;
+    for (int t = 0; t < Tueries; ++t) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Residences residences;
+            auto base = StockageFichier(chemin);
+            base->lit(residences);
+            for (int i = 0;; ++i) {
+                ajouteResidence(residences, QStringLiteral("R%1-%2").arg(t).arg(i), 100 + i % 300);
+                base->ecrit(residences);
+                if (i % 4 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + aleas() % 40000));
+        ::kill(pid, SIGKILL);
+        int statut = 0;
+        ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(statut));
+
+        Residences relues;
+        const ResultatLecture r = LitBase(chemin, relues);
+        ASSERT_TRUE(r.ok) << "kill " << t << ": " << qPrintable(r.erreur);
+        ASSERT_GE(relues.Count(), 1);
+        // every residence holds all of its keys: no state is cut short
+        for (const auto &residence : relues) {
+            const CCentrale *centrale = residence->GetCentrale(1);
+            ASSERT_TRUE(centrale);
+            const int attendu = residence->GetNom() == QLatin1String("R0")
+                ? 200
+                : 100 + residence->GetNom().section(u'-', 1).toInt() % 300;
+            EXPECT_EQ(centrale->GetAppart(1)->GetNbCle(), attendu) << qPrintable(residence->GetNom());
+        }
+        if (relues.Count() > 1)
+            ++nouveaux;
+    }
+    // the kills fell while states were being written, not only before
+    EXPECT_GT(nouveaux, 0);
+}
+} // namespace
