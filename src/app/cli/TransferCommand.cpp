@@ -3,6 +3,7 @@
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "startup/CodePage.h"
+#include "startup/VerrouBase.h"
 #include "transfer/ExportTexte.h"
 #include "transfer/ImportTexte.h"
 
@@ -167,16 +168,6 @@ int exporte(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-// Writing commands hold the database file's lock while they read, change
-// and save it; this is where they take it. The database has no lock of its
-// own yet, so there is nothing to hold.
-class VerrouBase {
-public:
-    explicit VerrouBase(const QString &chemin) { Q_UNUSED(chemin); }
-    bool tenu() const { return true; }
-    QString raison() const { return {}; }
-};
-
 int importe(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const Options o
@@ -222,8 +213,9 @@ int importe(const QStringList &args, QTextStream &out, QTextStream &err)
     config.fichier = o.valeurs.value(QStringLiteral("in"));
 
     const QString chemin = o.valeurs.value(QStringLiteral("db"));
-    const VerrouBase verrou(chemin);
-    if (!verrou.tenu()) {
+    // The program or another command may have this database open: one writer.
+    VerrouBase verrou(chemin);
+    if (!verrou.prend()) {
         err << "dorvane-cli import: " << verrou.raison() << "\n";
         return 1;
     }
