@@ -1,13 +1,17 @@
 // What the remote update session decides to send: the lists built from the
 // journal or from the whole unit, the key groups, the record order and the
 // time estimate.
+#include "app/cli/RemoteCommand.h"
+#include "model/BaseFichier.h"
 #include "model/CCentrale.h"
+#include "model/CResidence.h"
 #include "model/CCle.h"
 #include "model/CPlatine.h"
 #include "remote/MajRTC.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
+#include <QTextStream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -292,4 +296,54 @@ TEST(remote_majrtc_test, WithoutJournalTheReferenceIsEmpty)
     EXPECT_EQ(s.RefNbFiche(), 0);
     EXPECT_EQ(s.RefCRCFiche(), 255);
     EXPECT_TRUE(s.RazTotale());
+}
+
+TEST(remote_majrtc_test, CliEstimatePrintsTheSessionsEstimate)
+{
+    TestEnvironment env;
+    Residences residences;
+    CResidence *r = residences.Ajoute(CResidence(QStringLiteral("Les Tilleuls")));
+    auto unite = std::make_unique<Unite>();
+    CAppart *a = unite->appart(QStringLiteral("0101"));
+    for (int i = 0; i < 31; ++i)
+        Unite::cle(a, serie(i + 1));
+    Unite::fiche(a, QStringLiteral("DUPONT"), QStringLiteral("1"));
+    Unite::fiche(a, QStringLiteral("DURAND"), QStringLiteral("2"));
+    unite->journal().Ajout(CAction(OpSupprCle, QStringLiteral("000000FF")));
+    auto centrale = unite->centrale.Clone();
+    centrale->SetNom(QStringLiteral("Hall A"));
+    r->AjouteCentrale(std::move(centrale));
+    auto autre = CreeCentrale(CodeProSeul);
+    autre->SetNom(QStringLiteral("Parking"));
+    r->AjouteCentrale(std::move(autre));
+    const QString db = env.path() + QStringLiteral("/Base.sgbd");
+    ASSERT_TRUE(EcritBase(db, residences).ok);
+
+    struct Case
+    {
+        QStringList extra;
+        QString unite;
+        int status;
+        QString out;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 174\n")}, // 165 + 9
+        {{"--total"}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 365\n")},
+        {{"--keys"}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 331\n")},
+        {{"--records"}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 249\n")},
+        {{}, QStringLiteral("Parking"), 1, {}},
+        {{}, QStringLiteral("Cave"), 1, {}},
+        {{"--total", "--keys"}, QStringLiteral("Hall A"), 2, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.extra + QStringList{c.unite}).join(' ').toStdString());
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const QStringList args = QStringList{"estimate", "--db", db, "--residence", "Les Tilleuls", "--unit", c.unite,
+                                             "--data-dir", env.path()}
+            + c.extra;
+        EXPECT_EQ(RemoteCommand().run(args, o, e), c.status);
+        o.flush();
+        EXPECT_EQ(out, c.out);
+    }
 }
