@@ -1,5 +1,14 @@
 #include "MajRTC.h"
 
+#include "CommandesRTC.h"
+#include "ControleTAPI.h"
+#include "update/ImageCarte.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include "model/CCentrale.h"
 #include "model/CCle.h"
 #include "model/CJournal.h"
@@ -102,6 +111,10 @@ void CMAJRTC::Init(CCentrale *centrale, std::function<void(const QString &)> pan
         m_refCrcCle = 255;
         m_refNbFiche = 0;
         m_refCrcFiche = 255;
+    }
+    if (centrale) {
+        m_mdp = centrale->GetMotdepasse();
+        m_numTel = centrale->GetNumTel();
     }
     m_dansInit = true;
     GenereMAJJrl();
@@ -292,4 +305,268 @@ qint32 CMAJRTC::GetTpsMAJ()
     t += 33;
     m_tempsRestant = t;
     return t;
+}
+
+// ---------------------------------------------------------------- the calls
+
+void CMAJRTC::message(const char *section, const char *cle, const QString &defaut)
+{
+    if (m_role == Role::Interactif)
+        Boite().information(LitTexte(QString::fromLatin1(section), QString::fromLatin1(cle), defaut));
+}
+
+bool CMAJRTC::attends(int ms)
+{
+    QDeadlineTimer limite(qMax(ms, 0));
+    while (!m_arret && !limite.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return !m_arret;
+}
+
+void CMAJRTC::raccroche()
+{
+    if (m_controle)
+        m_controle->Raccroche();
+}
+
+// Places the call; false when it could not be placed. connecte: the unit
+// answered.
+bool CMAJRTC::appelle(bool &connecte)
+{
+    connecte = false;
+    if (!m_controle || !m_controle->PlaceAppel(m_modem, m_numTel)) {
+        raccroche();
+        return false;
+    }
+    panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("Numeration"), QStringLiteral("Numérotation")));
+    connecte = m_controle->AttendConnexion(pauses.connexionMs);
+    return true;
+}
+
+bool CMAJRTC::VerifieCentrale()
+{
+    m_arret = false;
+    for (int essai = 1;; ++essai) {
+        if (!attends(pauses.appelMs))
+            return false;
+        bool connecte = false;
+        if (!appelle(connecte))
+            return true; // the lists stay as built; the session's calls retry
+        IdentiteCentrale identite;
+        const int r = connecte ? IdentifieCentrale(*m_controle, m_mdp, identite) : 1;
+        if (r == 0) {
+            m_idCentrale = identite.idDorvane;
+            m_nbCleCentrale = identite.nbCle;
+            m_crcCleCentrale = identite.crcCle;
+            m_nbFicheCentrale = identite.nbFiche;
+            m_crcFicheCentrale = identite.crcFiche;
+            m_idCourant = identite.idDorvane;
+            const bool clesEgales = identite.nbCle == m_refNbCle && identite.crcCle == m_refCrcCle;
+            const bool fichesEgales = identite.nbFiche == m_refNbFiche && identite.crcFiche == m_refCrcFiche;
+            const quint16 id = identite.idDorvane.toUShort();
+            if (identite.idDorvane == m_refId || (clesEgales && fichesEgales) || m_razTotale || m_razCles
+                || m_razFiches) {
+                EcritIDDorvane(*m_controle, id);
+                raccroche();
+                return true;
+            }
+            message("Dynamique", "MAJAutreMoyen", QStringLiteral("La centrale a été mise à jour par un autre moyen !"));
+            EcritIDDorvane(*m_controle, id);
+            raccroche();
+            attends(pauses.commandeMs);
+            message("Dynamique", "IDDorvaneDif",
+                    QStringLiteral("L'ID Dorvane est différent,*/*actualisation des données"));
+            if (clesEgales)
+                return GenereMAJFiche();
+            if (fichesEgales)
+                return GenereMAJCle();
+            return GenereMAJTotale();
+        }
+        raccroche();
+        if (r == 2) {
+            message("MsgBox", "MDPIncorrect", QStringLiteral("Mot de passe incorrect !"));
+            return false;
+        }
+        if (essai < 3) {
+            panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("EnAttente"), QStringLiteral("En attente"))
+                    + QStringLiteral("..."));
+            m_tempsRestant += 60;
+            continue;
+        }
+        message("MsgBox", "MAJDonneeInvalide",
+                QStringLiteral("Les données sont invalides,*/*vérifiez le n° de téléphone et*/*le mot de passe de la "
+                               "centrale !"));
+        return false;
+    }
+}
+
+bool CMAJRTC::LanceMAJ()
+{
+    if (!VerifieCentrale())
+        return false;
+    m_lSupprCles.fini = m_lSupprCles.fini || m_supprCles.isEmpty();
+    m_lSupprFiches.fini = m_lSupprFiches.fini || m_supprFiches.isEmpty();
+    m_lGroupes.fini = m_lGroupes.fini || m_groupes.empty();
+    m_lApparts.fini = m_lApparts.fini || m_apparts.empty();
+    int echecs = 0;
+    for (;;) {
+        if (echecs >= maxEchecs) {
+            message("MsgBox", "MAJEchecs",
+                    QStringLiteral("La centrale ne répond pas.*/*Relancez la mise à jour pour reprendre où elle s'est "
+                                   "arrêtée."));
+            return false;
+        }
+        if (!attends(pauses.appelMs))
+            return false;
+        bool connecte = false;
+        if (!appelle(connecte)) {
+            ++echecs;
+            continue;
+        }
+        if (!connecte) {
+            raccroche();
+            panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("LigneOcc"), QStringLiteral("Ligne occupée")));
+            ++echecs;
+            continue;
+        }
+        panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("Connect"), QStringLiteral("Connecté")));
+        IdentiteCentrale identite;
+        if (IdentifieCentrale(*m_controle, m_mdp, identite) != 0) {
+            raccroche();
+            ++echecs;
+            continue;
+        }
+        m_idCourant = identite.idDorvane;
+        m_idCentrale = identite.idDorvane;
+        m_nbCleCentrale = identite.nbCle;
+        m_crcCleCentrale = identite.crcCle;
+        m_nbFicheCentrale = identite.nbFiche;
+        m_crcFicheCentrale = identite.crcFiche;
+        if ((m_razTotale || m_razCles || m_razFiches) && !EnvoieRaz()) {
+            ++echecs;
+            continue;
+        }
+        bool ok;
+        if (!m_lSupprCles.fini)
+            ok = EnvoieSuppressionsCles();
+        else if (!m_lSupprFiches.fini)
+            ok = EnvoieSuppressionsFiches();
+        else if (!m_lGroupes.fini)
+            ok = EnvoieCles();
+        else if (!m_lApparts.fini)
+            ok = EnvoieFiches();
+        else {
+            const bool ecrit = EcritIDDorvane(*m_controle, m_idCourant.toUShort()) == 1;
+            raccroche();
+            if (!ecrit) {
+                ++echecs;
+                continue;
+            }
+            break;
+        }
+        echecs = ok ? 0 : echecs + 1;
+    }
+    panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("Disconnect"), QStringLiteral("Déconnexion")));
+    return true;
+}
+
+bool CMAJRTC::EnvoieRaz()
+{
+    if (!attends(pauses.commandeMs))
+        return false;
+    const quint8 quoi = m_razTotale ? CommandeRTC::RazTout : m_razFiches ? CommandeRTC::RazFiches : CommandeRTC::RazCles;
+    if (RazCentrale(*m_controle, quoi) != 0) {
+        raccroche();
+        return false;
+    }
+    m_razTotale = m_razCles = m_razFiches = false;
+    return true;
+}
+
+bool CMAJRTC::envoieLot(Liste &l, qint32 taille, qint32 parLot, const std::function<bool(qint32)> &envoie)
+{
+    if (l.index > 1 && m_idCourant != QLatin1String("0") && l.index - 2 < qint32(l.ids.size())
+        && m_idCourant != l.ids[size_t(l.index - 2)]) {
+        // The unit did not keep the last batch: resume after the batch whose
+        // identifier it reports.
+        qint32 j = 0;
+        for (qint32 k = 1; k <= qint32(l.ids.size()); ++k)
+            if (!l.ids[size_t(k - 1)].isEmpty() && l.ids[size_t(k - 1)] == m_idCourant)
+                j = k;
+        if (j == 0) {
+            raccroche();
+            return false;
+        }
+        l.index = j + 1;
+        if (l.index > taille) {
+            l.fini = true;
+            raccroche();
+            return true;
+        }
+    }
+    const qint32 dernier = qMin(l.index + parLot - 1, taille);
+    for (qint32 i = l.index; i <= dernier; ++i) {
+        if (!attends(pauses.commandeMs) || !envoie(i)) {
+            raccroche();
+            return false;
+        }
+    }
+    const quint16 id = GenereIDDorvane(QDateTime::currentDateTime());
+    if (EcritIDDorvane(*m_controle, id) != 1) {
+        raccroche();
+        return false;
+    }
+    l.ids[size_t(dernier - 1)] = QString::number(id);
+    m_idCourant = QString::number(id);
+    l.index = dernier + 1;
+    l.fini = dernier >= taille;
+    raccroche();
+    return true;
+}
+
+bool CMAJRTC::EnvoieSuppressionsCles()
+{
+    return envoieLot(m_lSupprCles, qint32(m_supprCles.size()), 10, [this](qint32 i) {
+        return SupprimeCles(*m_controle, {m_supprCles[i - 1]}) == 0;
+    });
+}
+
+bool CMAJRTC::EnvoieSuppressionsFiches()
+{
+    return envoieLot(m_lSupprFiches, qint32(m_supprFiches.size()), 5, [this](qint32 i) {
+        return SupprimeFichesAppart(*m_controle, m_supprFiches[i - 1]) == 0;
+    });
+}
+
+bool CMAJRTC::EnvoieCles()
+{
+    return envoieLot(m_lGroupes, qint32(m_groupes.size()), 1, [this](qint32 i) {
+        const CDCleRTC &g = m_groupes[size_t(i - 1)];
+        if (EcritParamCles(*m_controle, !g.GetPorte1().isEmpty(), g.GetSemaine(),
+                           {g.GetPlage1(), g.GetPlage2(), g.GetPlage3()})
+            != 0)
+            return false;
+        for (qint32 k = 0; k < g.GetNbCle(); k += CommandeRTC::ClesParTrame) {
+            if (k > 0 && !attends(pauses.commandeMs))
+                return false;
+            if (AjouteCles(*m_controle, g.Cles().mid(k, CommandeRTC::ClesParTrame)) != 0)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool CMAJRTC::EnvoieFiches()
+{
+    return envoieLot(m_lApparts, qint32(m_apparts.size()), 5, [this](qint32 i) {
+        const CDAppartRTC &a = m_apparts[size_t(i - 1)];
+        QList<FicheEnvoyee> fiches;
+        for (qint32 k = 1; k <= a.GetNbFiche(); ++k) {
+            const CDFicheRTC &f = a.GetFiche(k);
+            fiches.append({f.GetNom(), f.GetId(), f.GetAppel(), f.GetGroupe()});
+        }
+        return AjouteFiches(*m_controle, a.GetAppart(), a.GetTel(), fiches) == 0;
+    });
 }

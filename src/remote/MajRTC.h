@@ -7,6 +7,7 @@
 #include <vector>
 
 class CCentrale;
+class ControleTAPI;
 class CCle;
 class CJournal;
 
@@ -154,6 +155,48 @@ public:
     void SetMDP(const QString &mdp) { m_mdp = mdp; }
     void SetNumtel(const QString &tel) { m_numTel = tel; }
 
+    // The call side: the telephony objects (kept, not owned) and the modem.
+    void SetTelephonie(ControleTAPI *controle, const QString &modem)
+    {
+        m_controle = controle;
+        m_modem = modem;
+    }
+    // Waits of the session, in milliseconds: before each call, before each
+    // command, after the unit answers before the first digits.
+    struct Pauses {
+        int appelMs = 6000;
+        int commandeMs = 1000;
+        int connexionMs = 8000;
+    };
+    Pauses pauses;
+    // Failed calls in a row after which LanceMAJ gives up (the lists, indexes
+    // and stored identifiers stay: the next LanceMAJ resumes).
+    int maxEchecs = 20;
+    // Stops the session at its next wait (the dialog's cancel).
+    void Arrete() { m_arret = true; }
+
+    // First call: identifies the unit and decides the kind of update.
+    bool VerifieCentrale();
+    // Runs the whole session; true when the unit has been brought up to date.
+    bool LanceMAJ();
+    // One batch each, inside the current call; each hangs up at its end.
+    bool EnvoieRaz();
+    bool EnvoieSuppressionsCles();
+    bool EnvoieSuppressionsFiches();
+    bool EnvoieCles();
+    bool EnvoieFiches();
+
+    // The unit's values of the last identification.
+    QString GetIDDorvane() const { return m_idCentrale; }
+    qint32 GetNbCle() const { return m_nbCleCentrale; }
+    qint32 GetCRCCle() const { return m_crcCleCentrale; }
+    qint32 GetNbFiche() const { return m_nbFicheCentrale; }
+    qint32 GetCRCFiche() const { return m_crcFicheCentrale; }
+    const Liste &EtatSupprCles() const { return m_lSupprCles; }
+    const Liste &EtatSupprFiches() const { return m_lSupprFiches; }
+    const Liste &EtatGroupes() const { return m_lGroupes; }
+    const Liste &EtatApparts() const { return m_lApparts; }
+
     // Text "X1 min X2 s" values of an estimate.
     static QVariantList MinSec(qint32 secondes);
 
@@ -168,6 +211,11 @@ private:
     void toutesFiches();
     bool demande(const char *cle, const QString &defaut);
     void panneau(const QString &texte);
+    void message(const char *section, const char *cle, const QString &defaut);
+    bool attends(int ms);
+    bool appelle(bool &connecte);
+    void raccroche();
+    bool envoieLot(Liste &l, qint32 taille, qint32 parLot, const std::function<bool(qint32)> &envoie);
 
     Role m_role;
     CCentrale *m_centrale = nullptr;
@@ -185,6 +233,12 @@ private:
     Liste m_lSupprCles, m_lSupprFiches, m_lGroupes, m_lApparts;
 
     qint32 m_tempsRestant = 0;
+    ControleTAPI *m_controle = nullptr;
+    QString m_modem;
+    bool m_arret = false;
+    QString m_idCourant;
+    QString m_idCentrale;
+    qint32 m_nbCleCentrale = 0, m_crcCleCentrale = 0, m_nbFicheCentrale = 0, m_crcFicheCentrale = 0;
     QString m_mdp;
     QString m_numTel;
 };
