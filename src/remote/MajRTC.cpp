@@ -366,8 +366,13 @@ bool CMAJRTC::VerifieCentrale()
             const bool clesEgales = identite.nbCle == m_refNbCle && identite.crcCle == m_refCrcCle;
             const bool fichesEgales = identite.nbFiche == m_refNbFiche && identite.crcFiche == m_refCrcFiche;
             const quint16 id = identite.idDorvane.toUShort();
+            // An identifier this session wrote: a session stopped earlier resumes.
+            bool ecritParLaSession = false;
+            for (const Liste *l : {&m_lSupprCles, &m_lSupprFiches, &m_lGroupes, &m_lApparts})
+                for (const QString &i : l->ids)
+                    ecritParLaSession = ecritParLaSession || (!i.isEmpty() && i == identite.idDorvane);
             if (identite.idDorvane == m_refId || (clesEgales && fichesEgales) || m_razTotale || m_razCles
-                || m_razFiches) {
+                || m_razFiches || ecritParLaSession) {
                 EcritIDDorvane(*m_controle, id);
                 raccroche();
                 return true;
@@ -513,12 +518,14 @@ bool CMAJRTC::envoieLot(Liste &l, qint32 taille, qint32 parLot, const std::funct
             return false;
         }
     }
+    // Stored before the write: when the unit takes it but its reply is
+    // lost, the next identification still finds where to resume.
     const quint16 id = GenereIDDorvane(QDateTime::currentDateTime());
+    l.ids[size_t(dernier - 1)] = QString::number(id);
     if (EcritIDDorvane(*m_controle, id) != 1) {
         raccroche();
         return false;
     }
-    l.ids[size_t(dernier - 1)] = QString::number(id);
     m_idCourant = QString::number(id);
     l.index = dernier + 1;
     l.fini = dernier >= taille;

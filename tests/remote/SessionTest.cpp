@@ -183,3 +183,63 @@ TEST_F(remote_session_test, WrongPasswordEndsAtOnceAndTheBoundStopsUnreachableSe
         ASSERT_FALSE(prompter.affiches().isEmpty());
     }
 }
+
+TEST_F(remote_session_test, InterruptedAndStoppedSessionsResume)
+{
+    auto centrale = uniteRTC(6);
+    ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte(*centrale, "carte.bin"))));
+    // Three key groups pending (three kinds of rights).
+    CJournal *j = centrale->GetJournal();
+    const char *semaines[] = {"LMMJVSD", "L------", "-M-----"};
+    for (int g = 0; g < 3; ++g) {
+        for (int k = 0; k < 31; ++k) {
+            CCleVirdel cle;
+            const QString serie = QStringLiteral("%1").arg(0x20000 + g * 100 + k, 8, 16, QLatin1Char('0')).toUpper();
+            cle.SetSerie(serie);
+            cle.SetSemaine(semaines[g]);
+            centrale->GetAppart(1 + g)->AjouteVirdel(std::move(cle));
+            j->Ajout(CAction(OpAjoutCle, serie));
+        }
+    }
+    QStringList panneau;
+    CMAJRTC s(CMAJRTC::Role::Muet);
+    prepare(s, *centrale);
+    ASSERT_EQ(s.GroupesCles().size(), 3u);
+    // 31 keys of equal rights: one parameter command and two key commands.
+    // The line drops as the first group's identifier is being written
+    // (identification, parameters, 30 keys, 1 key, then the identifier).
+    ASSERT_TRUE(sim("hangup after 4 frames"));
+    EXPECT_TRUE(s.LanceMAJ());
+    EXPECT_EQ(tables(Tel), attendu(*centrale));
+
+    // The stop command: the session ends at its next wait, the lists stay,
+    // and the next LanceMAJ resumes where it stopped.
+    auto autre = uniteRTC(6);
+    const QString tel2 = "0444444444";
+    autre->SetNumTel(tel2);
+    ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(tel2, carte(*autre, "carte2.bin"))));
+    for (int g = 0; g < 3; ++g) {
+        CCleVirdel cle;
+        const QString serie = QStringLiteral("%1").arg(0x30000 + g, 8, 16, QLatin1Char('0')).toUpper();
+        cle.SetSerie(serie);
+        cle.SetSemaine(semaines[g]);
+        autre->GetAppart(1)->AjouteVirdel(std::move(cle));
+        autre->GetJournal()->Ajout(CAction(OpAjoutCle, serie));
+    }
+    ScriptedPrompter prompter;
+    CMAJRTC t;
+    int connexions = 0;
+    t.Init(autre.get(), [&](const QString &texte) {
+        if (texte == QStringLiteral("Connecté") && ++connexions == 2)
+            t.Arrete();
+    });
+    t.SetTelephonie(&controle, "Bureau");
+    t.pauses = {0, 0, 0};
+    ASSERT_EQ(t.GroupesCles().size(), 3u);
+    EXPECT_FALSE(t.LanceMAJ());
+    EXPECT_EQ(t.EtatGroupes().index, 2);
+    EXPECT_FALSE(t.EtatGroupes().fini);
+    EXPECT_TRUE(t.LanceMAJ());
+    EXPECT_TRUE(t.EtatGroupes().fini);
+    EXPECT_EQ(tables(tel2), attendu(*autre));
+}
