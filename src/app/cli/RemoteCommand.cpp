@@ -2,6 +2,10 @@
 
 #include "remote/CommandesRTC.h"
 #include "remote/ControleTAPI.h"
+#include "remote/MajRTC.h"
+
+#include "model/BaseFichier.h"
+#include "model/CResidence.h"
 
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
@@ -25,7 +29,12 @@ const char usage[] =
     "          wait after the unit answers before the first digits (default 8000).\n"
     "          Exit status 0 when the unit was identified, 1 with the reason\n"
     "          otherwise (no modem, busy, no answer, wrong password, no or bad\n"
-    "          reply).\n\n"
+    "          reply).\n"
+    "  estimate --db FILE --residence NAME --unit NAME [--total|--keys|--records]\n"
+    "          print the time the remote update of the telephone-line unit would\n"
+    "          take (seconds: N): the changes pending in its journal, or with\n"
+    "          --total / --keys / --records everything, all its keys or all its\n"
+    "          records after the matching reset (without a journal: total).\n\n"
     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
 
 void loadSettings(const QString &dataDir)
@@ -56,6 +65,47 @@ QString raisonFin(FinAppel fin)
     case FinAppel::LignePerdue: return QStringLiteral("the modem's port failed");
     default: return QStringLiteral("the unit hung up");
     }
+}
+
+int estimate(const QString &db, const QString &residence, const QString &unite, const QString &reset,
+             QTextStream &out, QTextStream &err)
+{
+    Residences residences;
+    const ResultatLecture lu = LitBase(db, residences, {QString(), false});
+    if (!lu.ok || lu.absent) {
+        err << "dorvane-cli remote: cannot read the database " << db
+            << (lu.erreur.isEmpty() ? QString() : ": " + lu.erreur) << "\n";
+        return 1;
+    }
+    const qint32 position = residences.Position(residence);
+    CResidence *r = position > 0 ? residences.Item(position) : nullptr;
+    if (!r) {
+        err << "dorvane-cli remote: no residence named '" << residence << "'\n";
+        return 1;
+    }
+    CCentrale *centrale = nullptr;
+    for (qint32 i = 1; !centrale && i <= r->Get_QteCentrales(); ++i)
+        if (r->GetCentrale(i)->GetNom() == unite)
+            centrale = r->GetCentrale(i);
+    if (!centrale) {
+        err << "dorvane-cli remote: no unit named '" << unite << "' in residence '" << residence << "'\n";
+        return 1;
+    }
+    if (centrale->GetCentrale() != CodeProRTC) {
+        err << "dorvane-cli remote: unit '" << unite << "' is not a telephone-line unit (code "
+            << centrale->GetCentrale() << ")\n";
+        return 1;
+    }
+    CMAJRTC session(CMAJRTC::Role::Muet);
+    session.Init(centrale);
+    if (reset == "--total")
+        session.GenereMAJTotale();
+    else if (reset == "--keys")
+        session.GenereMAJCle();
+    else if (reset == "--records")
+        session.GenereMAJFiche();
+    out << "seconds: " << session.GetTpsMAJ() << "\n";
+    return 0;
 }
 
 int probe(const QString &modem, const QString &tel, const QString &motDePasse, int pauseMs, QTextStream &out,
@@ -111,9 +161,9 @@ int probe(const QString &modem, const QString &tel, const QString &motDePasse, i
 
 CliCommand RemoteCommand()
 {
-    return {"remote", "telephone-line units: modems, probe (call a unit and identify it)",
+    return {"remote", "telephone-line units: modems, probe (call a unit and identify it), estimate",
             [](const QStringList &args, QTextStream &out, QTextStream &err) {
-                QString command, dataDir, modem, tel, motDePasse;
+                QString command, dataDir, modem, tel, motDePasse, db, residence, unite, reset;
                 bool avecMotDePasse = false;
                 int pauseMs = ControleTAPI::PauseAvantChiffresMs;
                 for (qsizetype i = 0; i < args.size(); ++i) {
@@ -125,6 +175,14 @@ CliCommand RemoteCommand()
                     }
                     if (a == "--data-dir" && valeur) {
                         dataDir = args[++i];
+                    } else if (a == "--db" && valeur) {
+                        db = args[++i];
+                    } else if (a == "--residence" && valeur) {
+                        residence = args[++i];
+                    } else if (a == "--unit" && valeur) {
+                        unite = args[++i];
+                    } else if ((a == "--total" || a == "--keys" || a == "--records") && reset.isEmpty()) {
+                        reset = a;
                     } else if (a == "--modem" && valeur) {
                         modem = args[++i];
                     } else if (a == "--tel" && valeur) {
@@ -149,6 +207,14 @@ CliCommand RemoteCommand()
                 if (command == "modems") {
                     loadSettings(dataDir);
                     return modems(out);
+                }
+                if (command == "estimate") {
+                    if (db.isEmpty() || residence.isEmpty() || unite.isEmpty()) {
+                        err << usage;
+                        return 2;
+                    }
+                    loadSettings(dataDir);
+                    return estimate(db, residence, unite, reset, out, err);
                 }
                 if (command != "probe" || modem.isEmpty() || tel.isEmpty() || !avecMotDePasse) {
                     err << usage;

@@ -1,0 +1,579 @@
+#include "MajRTC.h"
+
+#include "CommandesRTC.h"
+#include "ControleTAPI.h"
+#include "update/ImageCarte.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "model/CCentrale.h"
+#include "model/CCle.h"
+#include "model/CJournal.h"
+#include "model/CPlatine.h"
+#include "model/FormesTexte.h"
+#include "startup/Prompter.h"
+#include "startup/Textes.h"
+
+CDCleRTC::CDCleRTC()
+    : m_semaine(TexteToutesSemaine())
+    , m_plages{QStringLiteral("00:00-24:00"), QStringLiteral("00:00-00:00"), QStringLiteral("00:00-00:00")}
+    , m_porte1(QStringLiteral("X"))
+{
+}
+
+void CDCleRTC::AddCle(const QString &serie)
+{
+    qsizetype i = 0;
+    while (i < m_cles.size() && m_cles[i] < serie)
+        ++i;
+    m_cles.insert(i, serie);
+}
+
+bool CDCleRTC::EstEgal(const CCle &cle) const
+{
+    return cle.GetSemaine() == m_semaine && cle.GetPlageHoraire(1) == m_plages[0]
+        && cle.GetPlageHoraire(2) == m_plages[1] && cle.GetPlageHoraire(3) == m_plages[2]
+        && cle.GetOuvreporte(1) == m_porte1;
+}
+
+CDCleRTC CDCleRTC::DepuisCle(const CCle &cle)
+{
+    CDCleRTC g;
+    g.SetSemaine(cle.GetSemaine());
+    g.SetPlage1(cle.GetPlageHoraire(1));
+    g.SetPlage2(cle.GetPlageHoraire(2));
+    g.SetPlage3(cle.GetPlageHoraire(3));
+    g.SetPorte1(cle.GetOuvreporte(1));
+    return g;
+}
+
+namespace {
+// Group, then name, then identifier.
+bool avant(const CDFicheRTC &a, const CDFicheRTC &b)
+{
+    if (a.GetGroupe() != b.GetGroupe())
+        return a.GetGroupe() < b.GetGroupe();
+    if (a.GetNom() != b.GetNom())
+        return a.GetNom() < b.GetNom();
+    return a.GetId() < b.GetId();
+}
+} // namespace
+
+void CDAppartRTC::SetFiche(const QString &nom, const QString &id, const QString &appel, qint32 groupe)
+{
+    CDFicheRTC f;
+    f.SetNom(nom);
+    f.SetId(id);
+    f.SetAppel(appel);
+    f.SetGroupe(groupe);
+    auto it = m_fiches.begin();
+    while (it != m_fiches.end() && !avant(f, *it))
+        ++it;
+    m_fiches.insert(it, f);
+}
+
+namespace {
+CDAppartRTC appartRTC(const CAppart &a)
+{
+    CDAppartRTC r;
+    r.SetAppart(a.GetNumCombine());
+    r.SetTel(a.GetNumTel());
+    for (qint32 j = 1; j <= a.GetNbPlatine(); ++j) {
+        const CPlatine *f = a.GetPlatine(j);
+        r.SetFiche(f->GetNom(), f->GetId(), f->GetNumAppel(), f->GetGroupe());
+    }
+    return r;
+}
+} // namespace
+
+QVariantList CMAJRTC::MinSec(qint32 secondes)
+{
+    return {secondes / 60, secondes % 60};
+}
+
+void CMAJRTC::Init(CCentrale *centrale, std::function<void(const QString &)> panneau)
+{
+    m_centrale = centrale;
+    m_panneau = std::move(panneau);
+    const CJournal *j = centrale ? centrale->GetJournal() : nullptr;
+    if (j) {
+        m_refId = j->GetIDDorvane();
+        m_refNbCle = j->GetNbCle();
+        m_refCrcCle = j->GetCRCCle();
+        m_refNbFiche = j->GetNbFiche();
+        m_refCrcFiche = j->GetCRCFiche();
+    } else {
+        m_refId.clear();
+        m_refNbCle = 0;
+        m_refCrcCle = 255;
+        m_refNbFiche = 0;
+        m_refCrcFiche = 255;
+    }
+    if (centrale) {
+        m_mdp = centrale->GetMotdepasse();
+        m_numTel = centrale->GetNumTel();
+    }
+    m_dansInit = true;
+    GenereMAJJrl();
+    m_dansInit = false;
+}
+
+void CMAJRTC::videListes()
+{
+    m_razTotale = m_razCles = m_razFiches = false;
+    m_supprCles.clear();
+    m_supprFiches.clear();
+    m_groupes.clear();
+    m_apparts.clear();
+}
+
+void CMAJRTC::remetListes()
+{
+    m_lSupprCles.remet(qint32(m_supprCles.size()));
+    m_lSupprFiches.remet(qint32(m_supprFiches.size()));
+    m_lGroupes.remet(qint32(m_groupes.size()));
+    m_lApparts.remet(qint32(m_apparts.size()));
+}
+
+void CMAJRTC::ajouteCle(const CCle &cle)
+{
+    for (CDCleRTC &g : m_groupes) {
+        if (g.EstEgal(cle)) {
+            g.AddCle(cle.GetSerie());
+            return;
+        }
+    }
+    m_groupes.push_back(CDCleRTC::DepuisCle(cle));
+    m_groupes.back().AddCle(cle.GetSerie());
+}
+
+void CMAJRTC::ajouteOperationsCles(const CJournal &journal)
+{
+    for (const CAction &op : journal.Operations()) {
+        if (op.GetNumOp() == OpAjoutCle || op.GetNumOp() == OpModifCle) {
+            const CCle *trouvee = nullptr;
+            for (qint32 i = 1; !trouvee && i <= m_centrale->GetNbAppart(); ++i) {
+                const CAppart *a = m_centrale->GetAppart(i);
+                for (qint32 k = 1; k <= a->GetNbCle(); ++k) {
+                    if (a->GetCle(k)->GetSerie() == op.GetIdent()) {
+                        trouvee = a->GetCle(k);
+                        break;
+                    }
+                }
+            }
+            // A key no longer in the unit has nothing to send.
+            if (trouvee)
+                ajouteCle(*trouvee);
+        } else if (op.GetNumOp() == OpSupprCle) {
+            m_supprCles.append(op.GetIdent());
+        }
+    }
+}
+
+void CMAJRTC::ajouteOperationsFiches(const CJournal &journal)
+{
+    for (const CAction &op : journal.Operations()) {
+        if (op.GetNumOp() == OpAjoutFiche || op.GetNumOp() == OpModifFiche) {
+            for (qint32 i = 1; i <= m_centrale->GetNbAppart(); ++i) {
+                const CAppart *a = m_centrale->GetAppart(i);
+                if (IdentOperationFiche(a->GetNumCombine()) == op.GetIdent()) {
+                    m_apparts.push_back(appartRTC(*a));
+                    break;
+                }
+            }
+        } else if (op.GetNumOp() == OpSupprFiche) {
+            m_supprFiches.append(op.GetIdent());
+        }
+    }
+}
+
+void CMAJRTC::groupeToutesCles()
+{
+    for (qint32 i = 1; i <= m_centrale->GetNbAppart(); ++i) {
+        const CAppart *a = m_centrale->GetAppart(i);
+        for (qint32 k = 1; k <= a->GetNbCle(); ++k)
+            if (!a->GetCle(k)->GetSerie().isEmpty())
+                ajouteCle(*a->GetCle(k));
+    }
+}
+
+void CMAJRTC::toutesFiches()
+{
+    for (qint32 i = 1; i <= m_centrale->GetNbAppart(); ++i) {
+        const CAppart *a = m_centrale->GetAppart(i);
+        if (a->GetNbPlatine() > 0)
+            m_apparts.push_back(appartRTC(*a));
+    }
+}
+
+void CMAJRTC::panneau(const QString &texte)
+{
+    if (m_role == Role::Interactif && m_panneau)
+        m_panneau(texte);
+}
+
+bool CMAJRTC::demande(const char *cle, const QString &defaut)
+{
+    const qint32 t = GetTpsMAJ();
+    if (m_role != Role::Interactif || m_dansInit)
+        return true;
+    return Boite().question(LitMessage(QStringLiteral("MsgBox"), QString::fromLatin1(cle), defaut, MinSec(t)));
+}
+
+void CMAJRTC::GenereMAJJrl()
+{
+    videListes();
+    const CJournal *j = m_centrale ? m_centrale->GetJournal() : nullptr;
+    if (!j) {
+        genereTotale(false);
+        return;
+    }
+    ajouteOperationsCles(*j);
+    ajouteOperationsFiches(*j);
+    remetListes();
+    const qint32 t = GetTpsMAJ();
+    panneau(LitMessage(QStringLiteral("Dynamique"), QStringLiteral("TpsMAJ"), QStringLiteral("Temps estimé : X1 min X2 s"),
+                       MinSec(t)));
+}
+
+bool CMAJRTC::genereTotale(bool demandeAutorisee)
+{
+    videListes();
+    m_razTotale = true;
+    if (m_centrale) {
+        groupeToutesCles();
+        toutesFiches();
+    }
+    remetListes();
+    if (!demandeAutorisee) {
+        GetTpsMAJ();
+        return true;
+    }
+    return demande("TpsMAJTotale",
+                   QStringLiteral("La mise à jour totale de la centrale durerait :*/*                      X1 min X2 s*/*"
+                                  "       Souhaitez-vous recharger maintenant ?"));
+}
+
+bool CMAJRTC::GenereMAJCle()
+{
+    videListes();
+    m_razCles = true;
+    if (m_centrale) {
+        if (const CJournal *j = m_centrale->GetJournal())
+            ajouteOperationsFiches(*j);
+        groupeToutesCles();
+    }
+    remetListes();
+    return demande("TpsMAJCles",
+                   QStringLiteral("La mise à jour des clés de la centrale durerait :*/*            X1 min X2 s */*"
+                                  "       Souhaitez-vous recharger maintenant ?"));
+}
+
+bool CMAJRTC::GenereMAJFiche()
+{
+    videListes();
+    m_razFiches = true;
+    if (m_centrale) {
+        if (const CJournal *j = m_centrale->GetJournal())
+            ajouteOperationsCles(*j);
+        toutesFiches();
+    }
+    remetListes();
+    return demande("TpsMAJFiches",
+                   QStringLiteral("La mise à jour fiches de la centrale durerait :*/*            X1 min X2 s */*"
+                                  "       Souhaitez-vous recharger maintenant ?"));
+}
+
+qint32 CMAJRTC::GetTpsMAJ()
+{
+    qint32 t = (m_razTotale || m_razCles || m_razFiches) ? 74 : 33;
+    const qint32 d = qint32(m_supprCles.size());
+    t += 9 * d + (d / 10) * 33 + 33;
+    const qint32 f = qint32(m_supprFiches.size());
+    t += 9 * f + (f / 5) * 33 + 33;
+    for (const CDCleRTC &g : m_groupes) {
+        const qint32 n = g.GetNbCle();
+        t += 31 + 8 * (1 + n / 30) + 2 * n + 16;
+    }
+    const qint32 a = qint32(m_apparts.size());
+    t += (a / 5) * 33 + 33;
+    for (const CDAppartRTC &ap : m_apparts)
+        t += 8 + 13 * ap.GetNbFiche();
+    t += 33;
+    m_tempsRestant = t;
+    return t;
+}
+
+// ---------------------------------------------------------------- the calls
+
+void CMAJRTC::message(const char *section, const char *cle, const QString &defaut)
+{
+    if (m_role == Role::Interactif)
+        Boite().information(LitTexte(QString::fromLatin1(section), QString::fromLatin1(cle), defaut));
+}
+
+bool CMAJRTC::attends(int ms)
+{
+    QDeadlineTimer limite(qMax(ms, 0));
+    while (!m_arret && !limite.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return !m_arret;
+}
+
+void CMAJRTC::raccroche()
+{
+    if (m_controle)
+        m_controle->Raccroche();
+}
+
+// Places the call; false when it could not be placed. connecte: the unit
+// answered.
+bool CMAJRTC::appelle(bool &connecte)
+{
+    connecte = false;
+    if (!m_controle || !m_controle->PlaceAppel(m_modem, m_numTel)) {
+        raccroche();
+        return false;
+    }
+    panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("Numeration"), QStringLiteral("Numérotation")));
+    connecte = m_controle->AttendConnexion(pauses.connexionMs);
+    return true;
+}
+
+bool CMAJRTC::VerifieCentrale()
+{
+    m_arret = false;
+    for (int essai = 1;; ++essai) {
+        if (!attends(pauses.appelMs))
+            return false;
+        bool connecte = false;
+        if (!appelle(connecte))
+            return true; // the lists stay as built; the session's calls retry
+        IdentiteCentrale identite;
+        const int r = connecte ? IdentifieCentrale(*m_controle, m_mdp, identite) : 1;
+        if (r == 0) {
+            m_idCentrale = identite.idDorvane;
+            m_nbCleCentrale = identite.nbCle;
+            m_crcCleCentrale = identite.crcCle;
+            m_nbFicheCentrale = identite.nbFiche;
+            m_crcFicheCentrale = identite.crcFiche;
+            m_idCourant = identite.idDorvane;
+            const bool clesEgales = identite.nbCle == m_refNbCle && identite.crcCle == m_refCrcCle;
+            const bool fichesEgales = identite.nbFiche == m_refNbFiche && identite.crcFiche == m_refCrcFiche;
+            const quint16 id = identite.idDorvane.toUShort();
+            // An identifier this session wrote: a session stopped earlier resumes.
+            bool ecritParLaSession = false;
+            for (const Liste *l : {&m_lSupprCles, &m_lSupprFiches, &m_lGroupes, &m_lApparts})
+                for (const QString &i : l->ids)
+                    ecritParLaSession = ecritParLaSession || (!i.isEmpty() && i == identite.idDorvane);
+            if (identite.idDorvane == m_refId || (clesEgales && fichesEgales) || m_razTotale || m_razCles
+                || m_razFiches || ecritParLaSession) {
+                EcritIDDorvane(*m_controle, id);
+                raccroche();
+                return true;
+            }
+            message("Dynamique", "MAJAutreMoyen", QStringLiteral("La centrale a été mise à jour par un autre moyen !"));
+            EcritIDDorvane(*m_controle, id);
+            raccroche();
+            attends(pauses.commandeMs);
+            message("Dynamique", "IDDorvaneDif",
+                    QStringLiteral("L'ID Dorvane est différent,*/*actualisation des données"));
+            if (clesEgales)
+                return GenereMAJFiche();
+            if (fichesEgales)
+                return GenereMAJCle();
+            return GenereMAJTotale();
+        }
+        raccroche();
+        if (r == 2) {
+            message("MsgBox", "MDPIncorrect", QStringLiteral("Mot de passe incorrect !"));
+            return false;
+        }
+        if (essai < 3) {
+            panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("EnAttente"), QStringLiteral("En attente"))
+                    + QStringLiteral("..."));
+            m_tempsRestant += 60;
+            continue;
+        }
+        message("MsgBox", "MAJDonneeInvalide",
+                QStringLiteral("Les données sont invalides,*/*vérifiez le n° de téléphone et*/*le mot de passe de la "
+                               "centrale !"));
+        return false;
+    }
+}
+
+bool CMAJRTC::LanceMAJ()
+{
+    if (!VerifieCentrale())
+        return false;
+    m_lSupprCles.fini = m_lSupprCles.fini || m_supprCles.isEmpty();
+    m_lSupprFiches.fini = m_lSupprFiches.fini || m_supprFiches.isEmpty();
+    m_lGroupes.fini = m_lGroupes.fini || m_groupes.empty();
+    m_lApparts.fini = m_lApparts.fini || m_apparts.empty();
+    int echecs = 0;
+    for (;;) {
+        if (echecs >= maxEchecs) {
+            message("MsgBox", "MAJEchecs",
+                    QStringLiteral("La centrale ne répond pas.*/*Relancez la mise à jour pour reprendre où elle s'est "
+                                   "arrêtée."));
+            return false;
+        }
+        if (!attends(pauses.appelMs))
+            return false;
+        bool connecte = false;
+        if (!appelle(connecte)) {
+            ++echecs;
+            continue;
+        }
+        if (!connecte) {
+            raccroche();
+            panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("LigneOcc"), QStringLiteral("Ligne occupée")));
+            ++echecs;
+            continue;
+        }
+        panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("Connect"), QStringLiteral("Connecté")));
+        IdentiteCentrale identite;
+        if (IdentifieCentrale(*m_controle, m_mdp, identite) != 0) {
+            raccroche();
+            ++echecs;
+            continue;
+        }
+        m_idCourant = identite.idDorvane;
+        m_idCentrale = identite.idDorvane;
+        m_nbCleCentrale = identite.nbCle;
+        m_crcCleCentrale = identite.crcCle;
+        m_nbFicheCentrale = identite.nbFiche;
+        m_crcFicheCentrale = identite.crcFiche;
+        if ((m_razTotale || m_razCles || m_razFiches) && !EnvoieRaz()) {
+            ++echecs;
+            continue;
+        }
+        bool ok;
+        if (!m_lSupprCles.fini)
+            ok = EnvoieSuppressionsCles();
+        else if (!m_lSupprFiches.fini)
+            ok = EnvoieSuppressionsFiches();
+        else if (!m_lGroupes.fini)
+            ok = EnvoieCles();
+        else if (!m_lApparts.fini)
+            ok = EnvoieFiches();
+        else {
+            const bool ecrit = EcritIDDorvane(*m_controle, m_idCourant.toUShort()) == 1;
+            raccroche();
+            if (!ecrit) {
+                ++echecs;
+                continue;
+            }
+            break;
+        }
+        echecs = ok ? 0 : echecs + 1;
+    }
+    panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("Disconnect"), QStringLiteral("Déconnexion")));
+    return true;
+}
+
+bool CMAJRTC::EnvoieRaz()
+{
+    if (!attends(pauses.commandeMs))
+        return false;
+    const quint8 quoi = m_razTotale ? CommandeRTC::RazTout : m_razFiches ? CommandeRTC::RazFiches : CommandeRTC::RazCles;
+    if (RazCentrale(*m_controle, quoi) != 0) {
+        raccroche();
+        return false;
+    }
+    m_razTotale = m_razCles = m_razFiches = false;
+    return true;
+}
+
+bool CMAJRTC::envoieLot(Liste &l, qint32 taille, qint32 parLot, const std::function<bool(qint32)> &envoie)
+{
+    if (l.index > 1 && m_idCourant != QLatin1String("0") && l.index - 2 < qint32(l.ids.size())
+        && m_idCourant != l.ids[size_t(l.index - 2)]) {
+        // The unit did not keep the last batch: resume after the batch whose
+        // identifier it reports.
+        qint32 j = 0;
+        for (qint32 k = 1; k <= qint32(l.ids.size()); ++k)
+            if (!l.ids[size_t(k - 1)].isEmpty() && l.ids[size_t(k - 1)] == m_idCourant)
+                j = k;
+        if (j == 0) {
+            raccroche();
+            return false;
+        }
+        l.index = j + 1;
+        if (l.index > taille) {
+            l.fini = true;
+            raccroche();
+            return true;
+        }
+    }
+    const qint32 dernier = qMin(l.index + parLot - 1, taille);
+    for (qint32 i = l.index; i <= dernier; ++i) {
+        if (!attends(pauses.commandeMs) || !envoie(i)) {
+            raccroche();
+            return false;
+        }
+    }
+    // Stored before the write: when the unit takes it but its reply is
+    // lost, the next identification still finds where to resume.
+    const quint16 id = GenereIDDorvane(QDateTime::currentDateTime());
+    l.ids[size_t(dernier - 1)] = QString::number(id);
+    if (EcritIDDorvane(*m_controle, id) != 1) {
+        raccroche();
+        return false;
+    }
+    m_idCourant = QString::number(id);
+    l.index = dernier + 1;
+    l.fini = dernier >= taille;
+    raccroche();
+    return true;
+}
+
+bool CMAJRTC::EnvoieSuppressionsCles()
+{
+    return envoieLot(m_lSupprCles, qint32(m_supprCles.size()), 10, [this](qint32 i) {
+        return SupprimeCles(*m_controle, {m_supprCles[i - 1]}) == 0;
+    });
+}
+
+bool CMAJRTC::EnvoieSuppressionsFiches()
+{
+    return envoieLot(m_lSupprFiches, qint32(m_supprFiches.size()), 5, [this](qint32 i) {
+        return SupprimeFichesAppart(*m_controle, m_supprFiches[i - 1]) == 0;
+    });
+}
+
+bool CMAJRTC::EnvoieCles()
+{
+    return envoieLot(m_lGroupes, qint32(m_groupes.size()), 1, [this](qint32 i) {
+        const CDCleRTC &g = m_groupes[size_t(i - 1)];
+        if (EcritParamCles(*m_controle, !g.GetPorte1().isEmpty(), g.GetSemaine(),
+                           {g.GetPlage1(), g.GetPlage2(), g.GetPlage3()})
+            != 0)
+            return false;
+        for (qint32 k = 0; k < g.GetNbCle(); k += CommandeRTC::ClesParTrame) {
+            if (k > 0 && !attends(pauses.commandeMs))
+                return false;
+            if (AjouteCles(*m_controle, g.Cles().mid(k, CommandeRTC::ClesParTrame)) != 0)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool CMAJRTC::EnvoieFiches()
+{
+    return envoieLot(m_lApparts, qint32(m_apparts.size()), 5, [this](qint32 i) {
+        const CDAppartRTC &a = m_apparts[size_t(i - 1)];
+        QList<FicheEnvoyee> fiches;
+        for (qint32 k = 1; k <= a.GetNbFiche(); ++k) {
+            const CDFicheRTC &f = a.GetFiche(k);
+            fiches.append({f.GetNom(), f.GetId(), f.GetAppel(), f.GetGroupe()});
+        }
+        return AjouteFiches(*m_controle, a.GetAppart(), a.GetTel(), fiches) == 0;
+    });
+}
