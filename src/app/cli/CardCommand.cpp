@@ -1,4 +1,6 @@
 #include "CardCommand.h"
+#include "LigneCommande.h"
+#include "StreamPrompter.h"
 
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
@@ -41,42 +43,6 @@ const char usage[] =
 constexpr int TailleCarte = CarteSauvegarde::FinEvenements;
 constexpr int DumpMinimal = CarteSauvegarde::AdresseSecteur + CarteSauvegarde::TailleSecteur;
 
-// Messages the operations would show in a window go to the error stream.
-class PrompterFlux final : public Prompter
-{
-public:
-    explicit PrompterFlux(QTextStream &err)
-        : m_err(err)
-    {
-        InstalleBoite(this);
-    }
-    ~PrompterFlux() override { InstalleBoite(nullptr); }
-    Reponse message(const QString &texte, Icone, Boutons boutons, const QString &) override
-    {
-        m_err << "message: " << QString(texte).replace("\r\n", " ") << "\n";
-        return boutons == Boutons::OuiNon ? Reponse::Non : Reponse::Ok;
-    }
-    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
-    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
-    QString dossier(const QString &, const QString &) override { return {}; }
-
-private:
-    QTextStream &m_err;
-};
-
-bool options(const QStringList &args, const QStringList &noms, QMap<QString, QString> &valeurs, QTextStream &err)
-{
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (!noms.contains(args[i]) || i + 1 >= args.size()) {
-            err << "dorvane-cli card: unexpected argument '" << args[i] << "'\n\n" << usage;
-            return false;
-        }
-        valeurs.insert(args[i], args[i + 1]);
-        ++i;
-    }
-    return true;
-}
-
 bool litFichier(const QString &chemin, QByteArray &octets, QTextStream &err)
 {
     QFile f(chemin);
@@ -115,43 +81,41 @@ CCentrale *trouveCentrale(Residences &residences, const QString &residence, cons
 
 int build(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QMap<QString, QString> v;
-    if (!options(args, {"--db", "--residence", "--unit", "--card", "--out", "--now"}, v, err))
+    const SyntaxeCommande syntaxe {"card build", usage, {"db", "residence", "unit", "card", "out", "now"}};
+    LigneCommande ligne;
+    if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
+        return statut;
+    if (!OptionsPresentes(syntaxe, ligne, {"db", "residence", "unit", "card", "out"}, err))
         return 2;
-    for (const char *requis : {"--db", "--residence", "--unit", "--card", "--out"}) {
-        if (!v.contains(requis)) {
-            err << "dorvane-cli card build: " << requis << " is missing\n\n" << usage;
-            return 2;
-        }
-    }
+    const QMap<QString, QString> &v = ligne.options;
     QDateTime quand = QDateTime::currentDateTime();
-    if (v.contains("--now")) {
-        quand = QDateTime::fromString(v["--now"], Qt::ISODate);
+    if (v.contains("now")) {
+        quand = QDateTime::fromString(v["now"], Qt::ISODate);
         if (!quand.isValid()) {
             err << "dorvane-cli card build: --now takes YYYY-MM-DDTHH:MM:SS\n";
             return 2;
         }
     }
     Residences residences;
-    const ResultatLecture lu = LitBase(v["--db"], residences, {QString(), false});
+    const ResultatLecture lu = LitBase(v["db"], residences, {QString(), false});
     if (!lu.ok || lu.absent) {
-        err << "dorvane-cli card build: cannot read the database " << v["--db"]
+        err << "dorvane-cli card build: cannot read the database " << v["db"]
             << (lu.erreur.isEmpty() ? QString() : ": " + lu.erreur) << "\n";
         return 1;
     }
-    CCentrale *centrale = trouveCentrale(residences, v["--residence"], v["--unit"], err);
+    CCentrale *centrale = trouveCentrale(residences, v["residence"], v["unit"], err);
     if (!centrale)
         return 1;
     if (FamillePourCode(centrale->GetCentrale()) == FamilleImage::Aucune) {
-        err << "dorvane-cli card build: unit '" << v["--unit"]
+        err << "dorvane-cli card build: unit '" << v["unit"]
             << "' is an autonomous unit (code 0): it is updated over the direct cable, not from a backup card\n";
         return 1;
     }
     QByteArray carte;
-    if (!litFichier(v["--card"], carte, err))
+    if (!litFichier(v["card"], carte, err))
         return 1;
     if (carte.size() < DumpMinimal) {
-        err << "dorvane-cli card build: " << v["--card"] << " is too short (" << carte.size()
+        err << "dorvane-cli card build: " << v["card"] << " is too short (" << carte.size()
             << " bytes): a card dump holds card addresses 0 to 48047 at least\n";
         return 1;
     }
@@ -166,7 +130,7 @@ int build(const QStringList &args, QTextStream &out, QTextStream &err)
     carte.replace(0, TailleEntete, entete);
     carte.replace(CarteSauvegarde::AdresseSecteur + DebutReecrit, FinReecrit - DebutReecrit,
                   secteur.mid(DebutReecrit, FinReecrit - DebutReecrit));
-    if (!ecritFichier(v["--out"], carte, err))
+    if (!ecritFichier(v["out"], carte, err))
         return 1;
     if (r.tampon) {
         out << "id: " << r.tampon->id << "\n"
@@ -183,13 +147,6 @@ int build(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-void chargeReglages(const QString &dossier)
-{
-    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    DataFolder::set(DataFolder::resolve(dossier, exe));
-    ChargeParametres(DataFolder::iniFile());
-}
-
 // Progress on one line of the error stream.
 ProgresBlocs progres(QTextStream &err, const char *quoi)
 {
@@ -204,25 +161,25 @@ ProgresBlocs progres(QTextStream &err, const char *quoi)
 
 int transfert(bool lecture, const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QMap<QString, QString> v;
-    if (!options(args, {"--dump", "--data-dir"}, v, err))
+    const SyntaxeCommande syntaxe {lecture ? "card read" : "card write", usage, {"dump", "data-dir"}};
+    LigneCommande ligne;
+    if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
+        return statut;
+    if (!OptionsPresentes(syntaxe, ligne, {"dump"}, err))
         return 2;
-    if (!v.contains("--dump")) {
-        err << "dorvane-cli card: --dump is missing\n\n" << usage;
-        return 2;
-    }
+    const QMap<QString, QString> &v = ligne.options;
     QByteArray carte;
     if (!lecture) {
-        if (!litFichier(v["--dump"], carte, err))
+        if (!litFichier(v["dump"], carte, err))
             return 1;
         if (carte.size() < DumpMinimal) {
-            err << "dorvane-cli card write: " << v["--dump"] << " is too short (" << carte.size()
+            err << "dorvane-cli card write: " << v["dump"] << " is too short (" << carte.size()
                 << " bytes): a card dump holds card addresses 0 to 48047 at least\n";
             return 1;
         }
     }
-    chargeReglages(v.value("--data-dir"));
-    PrompterFlux prompter(err);
+    ChargeReglagesCli(v.value("data-dir"));
+    StreamPrompter prompter(err);
     SerialControl control;
     if (!LocateProg(control, false) || !ReopenProg(Parametres().modeLiaison, control, false)) {
         err << "dorvane-cli card: no programmer answered\n";
@@ -237,17 +194,17 @@ int transfert(bool lecture, const QStringList &args, QTextStream &out, QTextStre
         } else if (LitCarte(control, FacteurCarte, 0, TailleCarte, carte, progres(err, "reading")) != 0) {
             err << "\ndorvane-cli card read: the card could not be read\n";
             statut = 1;
-        } else if (!ecritFichier(v["--dump"], carte, err)) {
+        } else if (!ecritFichier(v["dump"], carte, err)) {
             statut = 1;
         } else {
-            out << "read " << carte.size() << " bytes into " << v["--dump"] << "\n";
+            out << "read " << carte.size() << " bytes into " << v["dump"] << "\n";
         }
     } else {
         QByteArray secteur = carte.mid(CarteSauvegarde::AdresseSecteur, CarteSauvegarde::TailleSecteur);
         secteur.append('\0');
         switch (EcritSauvegarde(control, carte.left(TailleEntete), secteur, progres(err, "writing"))) {
         case IssueCarte::Ok:
-            out << "card written from " << v["--dump"] << "\n";
+            out << "card written from " << v["dump"] << "\n";
             break;
         case IssueCarte::PasDeProgrammateur:
             err << "dorvane-cli card write: no programmer, or a card with another access code\n";

@@ -1,4 +1,6 @@
 #include "EventsCommand.h"
+#include "LigneCommande.h"
+#include "StreamPrompter.h"
 
 #include "events/LectureEvenements.h"
 #include "model/BaseFichier.h"
@@ -28,30 +30,6 @@ const char usage[] =
     "                folder's Base.sgbd)\n\n"
     "Exit status 1, with the viewer's message, for a blank card or a new unit, a\n"
     "unit that is not a Pro, or a read failure.\n";
-
-// Messages go to the error stream; questions answer No (no retry).
-class StreamPrompter final : public Prompter
-{
-public:
-    explicit StreamPrompter(QTextStream &err)
-        : m_err(err)
-    {
-        InstalleBoite(this);
-    }
-    ~StreamPrompter() override { InstalleBoite(nullptr); }
-
-    Reponse message(const QString &texte, Icone, Boutons boutons, const QString &) override
-    {
-        m_err << "message: " << QString(texte).replace("\r\n", " ") << "\n";
-        return boutons == Boutons::OuiNon ? Reponse::Non : Reponse::Ok;
-    }
-    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
-    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
-    QString dossier(const QString &, const QString &) override { return {}; }
-
-private:
-    QTextStream &m_err;
-};
 
 int affiche(const ReleveEvenements &releve, SourceEvenements source, const QString &base, QTextStream &out,
     QTextStream &err)
@@ -94,41 +72,19 @@ CliCommand EventsCommand()
 {
     return {"events", "event records of a mini unit: from a backup-card dump or through the programmer",
         [](const QStringList &args, QTextStream &out, QTextStream &err) {
-            QString dump;
-            QString port;
-            QString base;
-            QString dataDir;
-            bool terminal = false;
-            for (qsizetype i = 0; i < args.size(); ++i) {
-                const QString &a = args[i];
-                if (a == "--help" || a == "-h") {
-                    out << usage;
-                    return 0;
-                }
-                const bool valeur = i + 1 < args.size();
-                if (a == "--dump" && valeur)
-                    dump = args[++i];
-                else if (a == "--port" && valeur)
-                    port = args[++i];
-                else if (a == "--db" && valeur)
-                    base = args[++i];
-                else if (a == "--data-dir" && valeur)
-                    dataDir = args[++i];
-                else if (a == "--terminal")
-                    terminal = true;
-                else {
-                    err << "dorvane-cli events: unexpected argument '" << a << "'\n\n" << usage;
-                    return 2;
-                }
-            }
+            const SyntaxeCommande syntaxe {"events", usage, {"dump", "port", "db", "data-dir"}, {"terminal"}};
+            LigneCommande ligne;
+            if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
+                return statut;
+            const QString dump = ligne.valeur("dump");
+            const QString port = ligne.valeur("port");
+            QString base = ligne.valeur("db");
+            const bool terminal = ligne.contient("terminal");
             if (dump.isEmpty() == port.isEmpty() || (terminal && port.isEmpty())) {
                 err << usage;
                 return 2;
             }
-            const QString exeDir
-                = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-            DataFolder::set(DataFolder::resolve(dataDir, exeDir));
-            ChargeParametres(DataFolder::iniFile());
+            ChargeReglagesCli(ligne.valeur("data-dir"));
             if (base.isEmpty())
                 base = DataFolder::databaseFile();
             StreamPrompter prompter(err);

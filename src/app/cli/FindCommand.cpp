@@ -1,4 +1,5 @@
 #include "FindCommand.h"
+#include "LigneCommande.h"
 
 #include "editing/RechercheCles.h"
 #include "model/BaseFichier.h"
@@ -28,44 +29,27 @@ CliCommand FindCommand()
 {
     return {"find", "find a badge by its serial (or its beginning) in every residence and unit",
         [](const QStringList &args, QTextStream &out, QTextStream &err) {
-            QString serie;
-            QString base;
-            QString dataDir;
+            const SyntaxeCommande syntaxe {"find", usage, {"db", "data-dir", "limit"}, {}, 1};
+            LigneCommande ligne;
+            if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
+                return statut;
+            const QString serie = ligne.arguments.value(0);
+            QString base = ligne.valeur("db");
             std::size_t limite = std::size_t(-1);
-            for (qsizetype i = 0; i < args.size(); ++i) {
-                const QString &a = args[i];
-                if (a == "--help" || a == "-h") {
-                    out << usage;
-                    return 0;
-                }
-                const bool valeur = i + 1 < args.size();
-                if (a == "--db" && valeur)
-                    base = args[++i];
-                else if (a == "--data-dir" && valeur)
-                    dataDir = args[++i];
-                else if (a == "--limit" && valeur) {
-                    bool ok = false;
-                    const qulonglong n = args[++i].toULongLong(&ok);
-                    if (!ok || n == 0) {
-                        err << "dorvane-cli find: --limit wants a number above 0\n";
-                        return 2;
-                    }
-                    limite = std::size_t(n);
-                } else if (!a.startsWith("--") && serie.isEmpty())
-                    serie = a;
-                else {
-                    err << "dorvane-cli find: unexpected argument '" << a << "'\n\n" << usage;
+            if (ligne.contient("limit")) {
+                bool ok = false;
+                const qulonglong n = ligne.valeur("limit").toULongLong(&ok);
+                if (!ok || n == 0) {
+                    err << "dorvane-cli find: --limit wants a number above 0\n";
                     return 2;
                 }
+                limite = std::size_t(n);
             }
             if (serie.trimmed().isEmpty()) {
                 err << usage;
                 return 2;
             }
-            const QString exeDir
-                = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-            DataFolder::set(DataFolder::resolve(dataDir, exeDir));
-            ChargeParametres(DataFolder::iniFile());
+            ChargeReglagesCli(ligne.valeur("data-dir"));
             if (base.isEmpty())
                 base = DataFolder::databaseFile();
 

@@ -1,4 +1,5 @@
 #include "ProgCommand.h"
+#include "LigneCommande.h"
 #include "StreamPrompter.h"
 
 #include "programmer/DeviceSecrets.h"
@@ -37,13 +38,6 @@ const char usage[] =
     "         print the version text of a firmware image (V81.08; empty when\n"
     "         unset, (non disponible) when the file is too short)\n\n"
     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
-
-void loadSettings(const QString &dataDir)
-{
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    DataFolder::set(DataFolder::resolve(dataDir, exeDir));
-    ChargeParametres(DataFolder::iniFile());
-}
 
 QString portList(const QList<int> &ports)
 {
@@ -226,14 +220,14 @@ CliCommand ProgCommand()
                 if (command == "image-version" && !operand.isEmpty())
                     return imageVersion(operand, out, err);
                 if (command == "update" && !imagePath.isEmpty()) {
-                    loadSettings(dataDir);
+                    ChargeReglagesCli(dataDir);
                     return update(imagePath, out, err);
                 }
                 if (command != "info" && command != "ports") {
                     err << usage;
                     return 2;
                 }
-                loadSettings(dataDir);
+                ChargeReglagesCli(dataDir);
                 return command == "info" ? info(out, err) : ports(out);
             }};
 }

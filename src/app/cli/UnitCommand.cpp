@@ -1,4 +1,5 @@
 #include "UnitCommand.h"
+#include "LigneCommande.h"
 #include "StreamPrompter.h"
 
 #include "model/BaseFichier.h"
@@ -29,13 +30,6 @@ const char usage[] =
     "Progress goes to standard error; exit status 1 with the reason on any failure,\n"
     "2 for a wrong command line.\n"
     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
-
-void loadSettings(const QString &dataDir)
-{
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    DataFolder::set(DataFolder::resolve(dataDir, exeDir));
-    ChargeParametres(DataFolder::iniFile());
-}
 
 // Progress on the error stream while a transfer runs.
 class Progress
@@ -191,24 +185,13 @@ CliCommand UnitCommand()
 {
     return {"unit", "autonomous unit on the direct cable: read (keys to a text file), write (update)",
             [](const QStringList &args, QTextStream &out, QTextStream &err) {
-                QString command;
-                QMap<QString, QString> options;
-                const QStringList valued = {"port", "address", "code", "out", "db", "residence", "unit", "data-dir"};
-                for (qsizetype i = 0; i < args.size(); ++i) {
-                    if (args[i] == "--help" || args[i] == "-h") {
-                        out << usage;
-                        return 0;
-                    }
-                    const QString name = args[i].mid(2);
-                    if (args[i].startsWith("--") && valued.contains(name) && i + 1 < args.size()) {
-                        options[name] = args[++i];
-                    } else if (command.isEmpty() && !args[i].startsWith('-')) {
-                        command = args[i];
-                    } else {
-                        err << "dorvane-cli unit: unexpected argument '" << args[i] << "'\n\n" << usage;
-                        return 2;
-                    }
-                }
+                const SyntaxeCommande syntaxe {
+                    "unit", usage, {"port", "address", "code", "out", "db", "residence", "unit", "data-dir"}, {}, 1};
+                LigneCommande ligne;
+                if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
+                    return statut;
+                const QString command = ligne.arguments.value(0);
+                const QMap<QString, QString> &options = ligne.options;
                 const QStringList needed = command == "read"    ? QStringList{"port", "address", "code", "out"}
                                            : command == "write" ? QStringList{"port", "db", "residence", "unit"}
                                                                 : QStringList{};
@@ -216,13 +199,9 @@ CliCommand UnitCommand()
                     err << usage;
                     return 2;
                 }
-                for (const QString &name : needed) {
-                    if (!options.contains(name)) {
-                        err << "dorvane-cli unit " << command << ": --" << name << " is missing\n\n" << usage;
-                        return 2;
-                    }
-                }
-                loadSettings(options.value("data-dir"));
+                if (!OptionsPresentes(SyntaxeCommande {"unit " + command, usage, {}}, ligne, needed, err))
+                    return 2;
+                ChargeReglagesCli(options.value("data-dir"));
                 return command == "read" ? read(options, out, err) : write(options, out, err);
             }};
 }
