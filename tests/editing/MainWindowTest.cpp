@@ -536,6 +536,9 @@ TEST_F(FenetrePrincipale, ActivationSansChangementNeReecritPas)
 {
     demarre();
     creeResidence("R");
+    // two separate writes, so that the second leaves a backup (quick
+    // changes are coalesced into one write)
+    w->attendsEcriture();
     creeResidence("S");
     w->attendsEcriture();
     const Empreinte fichier = empreinte(env.file("Base.sgbd"));

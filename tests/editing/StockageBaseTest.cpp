@@ -124,7 +124,16 @@ TEST(StockageFichier, TueEnPleineEcritureLeFichierResteEntier)
                     std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + aleas() % 40000));
+        // kill at a random moment once the stream has begun to reach the
+        // file (a slow build may take longer to get there than the delay)
+        const auto inode = [&chemin] {
+            struct stat st { };
+            return ::stat(QFile::encodeName(chemin).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t avant = inode();
+        for (int attente = 0; attente < 10000 && inode() == avant; ++attente)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(aleas() % 40000));
         ::kill(pid, SIGKILL);
         int statut = 0;
         ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
