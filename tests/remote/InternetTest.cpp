@@ -280,6 +280,13 @@ TEST_F(Internet, CompteFauxOuRefuse)
     EXPECT_EQ(sansTls.issue, IssueInternet::ServeurIndisponible);
     EXPECT_TRUE(centrale->GetNumMAJ().isEmpty());
     sansSecret({faux.erreur.description, refuse.erreur.description, sansTls.erreur.description});
+
+    // Stopped by the installer: nothing sent, no number.
+    ContexteInternet arrete = contexte();
+    arrete.pompe = [] { return false; };
+    const ResultatEnvoi stoppe = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), arrete);
+    EXPECT_EQ(stoppe.issue, IssueInternet::Annulee);
+    EXPECT_TRUE(centrale->GetNumMAJ().isEmpty());
 }
 
 TEST_F(Internet, NumeroQuiNestPasSimple)
