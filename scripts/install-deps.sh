@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat clang libclang-rt-dev
   python3-pyftpdlib python3-aiosmtpd
+  python3-openssl openssl
   dosfstools
   qt6-translations-l10n
   lintian appstream
