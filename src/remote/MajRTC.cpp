@@ -386,10 +386,8 @@ void CMAJRTC::panneau(const QString &texte)
         m_panneau(texte);
 }
 
-bool CMAJRTC::demande(const char *cle, const QString &defaut, const char *cleSuivi, const QString &defautSuivi)
+bool CMAJRTC::demande(const char *cle, const QString &defaut)
 {
-    if (m_role == Role::Serveur)
-        return accepteServeur(cleSuivi, defautSuivi);
     const qint32 t = GetTpsMAJ();
     if (m_role != Role::Interactif || m_dansInit)
         return true;
@@ -422,14 +420,15 @@ bool CMAJRTC::genereTotale(bool demandeAutorisee)
         toutesFiches();
     }
     remetListes();
-    if (!demandeAutorisee && m_role != Role::Serveur) {
+    if (m_role == Role::Serveur)
+        return accepteServeur("DebutMAJTotale", QStringLiteral("Début de la mise à jour totale du "));
+    if (!demandeAutorisee) {
         GetTpsMAJ();
         return true;
     }
     return demande("TpsMAJTotale",
                    QStringLiteral("La mise à jour totale de la centrale durerait :*/*                      X1 min X2 s*/*"
-                                  "       Souhaitez-vous recharger maintenant ?"),
-                   "DebutMAJTotale", QStringLiteral("Début de la mise à jour totale du "));
+                                  "       Souhaitez-vous recharger maintenant ?"));
 }
 
 bool CMAJRTC::GenereMAJCle()
@@ -442,10 +441,11 @@ bool CMAJRTC::GenereMAJCle()
         groupeToutesCles();
     }
     remetListes();
+    if (m_role == Role::Serveur)
+        return accepteServeur("DebutMAJCles", QStringLiteral("Début de la mise à jour des clés du "));
     return demande("TpsMAJCles",
                    QStringLiteral("La mise à jour des clés de la centrale durerait :*/*            X1 min X2 s */*"
-                                  "       Souhaitez-vous recharger maintenant ?"),
-                   "DebutMAJCles", QStringLiteral("Début de la mise à jour des clés du "));
+                                  "       Souhaitez-vous recharger maintenant ?"));
 }
 
 bool CMAJRTC::GenereMAJFiche()
@@ -458,10 +458,11 @@ bool CMAJRTC::GenereMAJFiche()
         toutesFiches();
     }
     remetListes();
+    if (m_role == Role::Serveur)
+        return accepteServeur("DebutMAJFiches", QStringLiteral("Début de la mise à jour des fiches du "));
     return demande("TpsMAJFiches",
                    QStringLiteral("La mise à jour fiches de la centrale durerait :*/*            X1 min X2 s */*"
-                                  "       Souhaitez-vous recharger maintenant ?"),
-                   "DebutMAJFiches", QStringLiteral("Début de la mise à jour des fiches du "));
+                                  "       Souhaitez-vous recharger maintenant ?"));
 }
 
 qint32 CMAJRTC::GetTpsMAJ()

@@ -268,7 +268,7 @@ private:
     void ajouteCle(const CCle &cle);
     void groupeToutesCles();
     void toutesFiches();
-    bool demande(const char *cle, const QString &defaut, const char *cleSuivi, const QString &defautSuivi);
+    bool demande(const char *cle, const QString &defaut);
     bool accepteServeur(const char *cleSuivi, const QString &defautSuivi);
     void suivi(const char *cle, const QString &defaut);
     void etat(const char *valeur, const QDateTime &fin);
