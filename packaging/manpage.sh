@@ -33,4 +33,9 @@ as_roff() {
     echo "The data folder: \\fI~/.local/share/Dorvane\\fR for an installed program"
     echo "(Dorvane.ini, Base.sgbd, Lang/), unless \\fB\\-\\-data\\-dir\\fR or DORVANE_HOME names another."
     echo "Shipped language files: \\fI/usr/share/dorvane/Lang\\fR."
+    if [ "$name" = dorvane-server ]; then
+        echo ".PP"
+        echo "As a service (\\fBdorvane-server.service\\fR, not enabled when installed): the data"
+        echo "folder \\fI/var/lib/dorvane-server\\fR, user dorvane-server."
+    fi
 } | gzip -9n > "$out"

@@ -7,10 +7,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QThread>
 
+#include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CCle.h"
+#include "model/CResidence.h"
 #include "model/CJournal.h"
 #include "model/CPlatine.h"
 #include "model/FormesTexte.h"
@@ -89,6 +92,25 @@ CDAppartRTC appartRTC(const CAppart &a)
 }
 } // namespace
 
+bool HeureDeNuit(const QTime &heure)
+{
+    return heure.isValid() && heure.hour() >= 1 && heure.hour() <= 5;
+}
+
+bool ReporteALaNuit(qint32 estimationSecondes, const QTime &heure)
+{
+    return estimationSecondes >= SeuilMAJNuit && !HeureDeNuit(heure);
+}
+
+CMAJRTC::CMAJRTC(Role role)
+    : m_role(role)
+{
+    if (role == Role::Serveur)
+        maxIdentifications = 10;
+}
+
+CMAJRTC::~CMAJRTC() = default;
+
 QVariantList CMAJRTC::MinSec(qint32 secondes)
 {
     return {secondes / 60, secondes % 60};
@@ -119,6 +141,155 @@ void CMAJRTC::Init(CCentrale *centrale, std::function<void(const QString &)> pan
     m_dansInit = true;
     GenereMAJJrl();
     m_dansInit = false;
+}
+
+namespace {
+// The telephone-line unit of that name; among several, the only one with
+// that telephone number. Null when none (or no single one) fits.
+CCentrale *trouveCentrale(Residences &base, const QString &nom, const QString &telephone)
+{
+    std::vector<CCentrale *> trouvees;
+    for (const auto &residence : base)
+        for (qint32 i = 1; i <= residence->Get_QteCentrales(); ++i) {
+            CCentrale *c = residence->GetCentrale(i);
+            if (c->GetCentrale() == CodeProRTC && c->GetNom() == nom)
+                trouvees.push_back(c);
+        }
+    if (trouvees.size() == 1)
+        return trouvees.front();
+    CCentrale *choisie = nullptr;
+    for (CCentrale *c : trouvees) {
+        if (c->GetNumTel() != telephone)
+            continue;
+        if (choisie)
+            return nullptr;
+        choisie = c;
+    }
+    return choisie;
+}
+} // namespace
+
+bool CMAJRTC::Init(const QString &dossier, const QString &nomCentrale, const QString &telephone,
+                   SortiesServeur &sorties)
+{
+    m_role = Role::Serveur;
+    m_sorties = &sorties;
+    m_issue = Issue::Aucune;
+    m_identifiee = false;
+    m_numTel = telephone;
+    m_base = std::make_unique<Residences>();
+    // The legacy journal of a v1.0.7 file is "<unit name>.jrl" of the work
+    // folder (a name that could leave the folder names no file); later
+    // files carry the unit's journal inline.
+    OptionsLecture options;
+    options.dossierJournaux = dossier;
+    options.garderCopie = false;
+    const ResultatLecture lu = LitBase(QDir(dossier).filePath(QStringLiteral("Base.sgbd")), *m_base, options);
+    CCentrale *centrale = lu.ok && !lu.absent ? trouveCentrale(*m_base, nomCentrale, telephone) : nullptr;
+    if (!centrale) {
+        m_centrale = nullptr;
+        const QString ligne = LitTexte(QStringLiteral("Suivi"), QStringLiteral("CentraleIntrouvable"),
+                                       QStringLiteral("La centrale n'a pas été trouvée dans la base pour le "))
+            + m_numTel;
+        m_sorties->Suivi(ligne);
+        etat("DonneeInvalide", m_sorties->Maintenant());
+        m_sorties->Mail(ligne);
+        m_sorties->SupprimeDossier();
+        m_issue = Issue::DonneeInvalide;
+        return false;
+    }
+    m_centrale = centrale;
+    const CJournal *j = centrale->GetJournal();
+    if (j) {
+        m_refId = j->GetIDDorvane();
+        m_refNbCle = j->GetNbCle();
+        m_refCrcCle = j->GetCRCCle();
+        m_refNbFiche = j->GetNbFiche();
+        m_refCrcFiche = j->GetCRCFiche();
+    } else {
+        m_refId.clear();
+        m_refNbCle = 0;
+        m_refCrcCle = 255;
+        m_refNbFiche = 0;
+        m_refCrcFiche = 255;
+    }
+    m_mdp = centrale->GetMotdepasse();
+    m_dansInit = true;
+    const bool suite = GenereMAJJrl();
+    m_dansInit = false;
+    return suite;
+}
+
+// ------------------------------------------------------------- server role
+
+void CMAJRTC::suivi(const char *cle, const QString &defaut)
+{
+    if (m_sorties)
+        m_sorties->Suivi(LitTexte(QStringLiteral("Suivi"), QString::fromLatin1(cle), defaut) + m_numTel);
+}
+
+void CMAJRTC::etat(const char *valeur, const QDateTime &fin)
+{
+    if (!m_sorties)
+        return;
+    SortiesServeur::Etat e;
+    e.etat = QString::fromLatin1(valeur);
+    e.fin = fin;
+    if (m_identifiee) {
+        e.id = m_idCentrale;
+        e.nbCle = m_nbCleCentrale;
+        e.crcCle = m_crcCleCentrale;
+        e.nbFiche = m_nbFicheCentrale;
+        e.crcFiche = m_crcFicheCentrale;
+    } else {
+        e.id = m_refId;
+        e.nbCle = m_refNbCle;
+        e.crcCle = m_refCrcCle;
+        e.nbFiche = m_refNbFiche;
+        e.crcFiche = m_refCrcFiche;
+    }
+    m_sorties->EcritEtat(e);
+}
+
+// The night rule, then the log line and "EnCours" with the expected end.
+bool CMAJRTC::accepteServeur(const char *cleSuivi, const QString &defautSuivi)
+{
+    const qint32 t = GetTpsMAJ();
+    if (!m_sorties)
+        return true;
+    const QDateTime maintenant = m_sorties->Maintenant();
+    if (ReporteALaNuit(t, maintenant.time())) {
+        m_sorties->MetEnAttente();
+        etat("EnAttente", maintenant);
+        suivi("MAJNuit", QStringLiteral("Mise à jour de nuit du "));
+        m_issue = Issue::EnAttente;
+        return false;
+    }
+    suivi(cleSuivi, defautSuivi);
+    etat("EnCours", maintenant.addSecs(t + 300));
+    return true;
+}
+
+// A step that failed: log line, and the mail with the step's text.
+void CMAJRTC::echecEtape()
+{
+    if (m_role != Role::Serveur || !m_sorties)
+        return;
+    const QString ligne = LitTexte(QStringLiteral("Suivi"), QStringLiteral("ErreurMAJ"),
+                                   QStringLiteral("Erreur mise à jour du "))
+        + m_numTel;
+    m_sorties->Suivi(ligne);
+    m_sorties->Mail(ligne + QStringLiteral("\n") + m_texteEtape);
+}
+
+void CMAJRTC::termineServeur(Issue issue, const char *valeur, const char *cleSuivi, const QString &defautSuivi)
+{
+    if (m_role != Role::Serveur || !m_sorties)
+        return;
+    etat(valeur, m_sorties->Maintenant());
+    suivi(cleSuivi, defautSuivi);
+    m_sorties->SupprimeDossier();
+    m_issue = issue;
 }
 
 void CMAJRTC::videListes()
@@ -223,20 +394,21 @@ bool CMAJRTC::demande(const char *cle, const QString &defaut)
     return Boite().question(LitMessage(QStringLiteral("MsgBox"), QString::fromLatin1(cle), defaut, MinSec(t)));
 }
 
-void CMAJRTC::GenereMAJJrl()
+bool CMAJRTC::GenereMAJJrl()
 {
     videListes();
     const CJournal *j = m_centrale ? m_centrale->GetJournal() : nullptr;
-    if (!j) {
-        genereTotale(false);
-        return;
-    }
+    if (!j)
+        return genereTotale(false);
     ajouteOperationsCles(*j);
     ajouteOperationsFiches(*j);
     remetListes();
+    if (m_role == Role::Serveur)
+        return accepteServeur("DebutMAJ", QStringLiteral("Début de la mise à jour du "));
     const qint32 t = GetTpsMAJ();
     panneau(LitMessage(QStringLiteral("Dynamique"), QStringLiteral("TpsMAJ"), QStringLiteral("Temps estimé : X1 min X2 s"),
                        MinSec(t)));
+    return true;
 }
 
 bool CMAJRTC::genereTotale(bool demandeAutorisee)
@@ -248,6 +420,8 @@ bool CMAJRTC::genereTotale(bool demandeAutorisee)
         toutesFiches();
     }
     remetListes();
+    if (m_role == Role::Serveur)
+        return accepteServeur("DebutMAJTotale", QStringLiteral("Début de la mise à jour totale du "));
     if (!demandeAutorisee) {
         GetTpsMAJ();
         return true;
@@ -267,6 +441,8 @@ bool CMAJRTC::GenereMAJCle()
         groupeToutesCles();
     }
     remetListes();
+    if (m_role == Role::Serveur)
+        return accepteServeur("DebutMAJCles", QStringLiteral("Début de la mise à jour des clés du "));
     return demande("TpsMAJCles",
                    QStringLiteral("La mise à jour des clés de la centrale durerait :*/*            X1 min X2 s */*"
                                   "       Souhaitez-vous recharger maintenant ?"));
@@ -282,6 +458,8 @@ bool CMAJRTC::GenereMAJFiche()
         toutesFiches();
     }
     remetListes();
+    if (m_role == Role::Serveur)
+        return accepteServeur("DebutMAJFiches", QStringLiteral("Début de la mise à jour des fiches du "));
     return demande("TpsMAJFiches",
                    QStringLiteral("La mise à jour fiches de la centrale durerait :*/*            X1 min X2 s */*"
                                   "       Souhaitez-vous recharger maintenant ?"));
@@ -363,6 +541,7 @@ bool CMAJRTC::VerifieCentrale()
             m_nbFicheCentrale = identite.nbFiche;
             m_crcFicheCentrale = identite.crcFiche;
             m_idCourant = identite.idDorvane;
+            m_identifiee = true;
             const bool clesEgales = identite.nbCle == m_refNbCle && identite.crcCle == m_refCrcCle;
             const bool fichesEgales = identite.nbFiche == m_refNbFiche && identite.crcFiche == m_refCrcFiche;
             const quint16 id = identite.idDorvane.toUShort();
@@ -392,9 +571,11 @@ bool CMAJRTC::VerifieCentrale()
         raccroche();
         if (r == 2) {
             message("MsgBox", "MDPIncorrect", QStringLiteral("Mot de passe incorrect !"));
+            termineServeur(Issue::MDPIncorrect, "MDPIncorrect", "MDPIncorrect",
+                           QStringLiteral("Mot de passe incorrect pour le "));
             return false;
         }
-        if (essai < 3) {
+        if (essai < maxIdentifications) {
             panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("EnAttente"), QStringLiteral("En attente"))
                     + QStringLiteral("..."));
             m_tempsRestant += 60;
@@ -403,14 +584,19 @@ bool CMAJRTC::VerifieCentrale()
         message("MsgBox", "MAJDonneeInvalide",
                 QStringLiteral("Les données sont invalides,*/*vérifiez le n° de téléphone et*/*le mot de passe de la "
                                "centrale !"));
+        termineServeur(Issue::DonneeInvalide, "DonneeInvalide", "DonneeInvalide",
+                       QStringLiteral("Centrale injoignable ou données invalides pour le "));
         return false;
     }
 }
 
 bool CMAJRTC::LanceMAJ()
 {
-    if (!VerifieCentrale())
+    if (!VerifieCentrale()) {
+        if (m_role == Role::Serveur && m_issue == Issue::Aucune)
+            m_issue = Issue::Echec;
         return false;
+    }
     m_lSupprCles.fini = m_lSupprCles.fini || m_supprCles.isEmpty();
     m_lSupprFiches.fini = m_lSupprFiches.fini || m_supprFiches.isEmpty();
     m_lGroupes.fini = m_lGroupes.fini || m_groupes.empty();
@@ -421,10 +607,15 @@ bool CMAJRTC::LanceMAJ()
             message("MsgBox", "MAJEchecs",
                     QStringLiteral("La centrale ne répond pas.*/*Relancez la mise à jour pour reprendre où elle s'est "
                                    "arrêtée."));
+            if (m_role == Role::Serveur)
+                m_issue = Issue::Echec;
             return false;
         }
-        if (!attends(pauses.appelMs))
+        if (!attends(pauses.appelMs)) {
+            if (m_role == Role::Serveur)
+                m_issue = Issue::Echec;
             return false;
+        }
         bool connecte = false;
         if (!appelle(connecte)) {
             ++echecs;
@@ -449,7 +640,9 @@ bool CMAJRTC::LanceMAJ()
         m_crcCleCentrale = identite.crcCle;
         m_nbFicheCentrale = identite.nbFiche;
         m_crcFicheCentrale = identite.crcFiche;
+        m_identifiee = true;
         if ((m_razTotale || m_razCles || m_razFiches) && !EnvoieRaz()) {
+            echecEtape();
             ++echecs;
             continue;
         }
@@ -471,14 +664,18 @@ bool CMAJRTC::LanceMAJ()
             }
             break;
         }
+        if (!ok)
+            echecEtape();
         echecs = ok ? 0 : echecs + 1;
     }
     panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("Disconnect"), QStringLiteral("Déconnexion")));
+    termineServeur(Issue::Fini, "Fini", "FinMAJ", QStringLiteral("Fin de la mise à jour du "));
     return true;
 }
 
 bool CMAJRTC::EnvoieRaz()
 {
+    m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeRaz"), QStringLiteral("Lors du RAZ total"));
     if (!attends(pauses.commandeMs))
         return false;
     const quint8 quoi = m_razTotale ? CommandeRTC::RazTout : m_razFiches ? CommandeRTC::RazFiches : CommandeRTC::RazCles;
@@ -536,6 +733,9 @@ bool CMAJRTC::envoieLot(Liste &l, qint32 taille, qint32 parLot, const std::funct
 bool CMAJRTC::EnvoieSuppressionsCles()
 {
     return envoieLot(m_lSupprCles, qint32(m_supprCles.size()), 10, [this](qint32 i) {
+        m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeSupprCle"),
+                                QStringLiteral("Suppression de la clé n°"))
+            + m_supprCles[i - 1];
         return SupprimeCles(*m_controle, {m_supprCles[i - 1]}) == 0;
     });
 }
@@ -543,6 +743,9 @@ bool CMAJRTC::EnvoieSuppressionsCles()
 bool CMAJRTC::EnvoieSuppressionsFiches()
 {
     return envoieLot(m_lSupprFiches, qint32(m_supprFiches.size()), 5, [this](qint32 i) {
+        m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeSupprFiche"),
+                                QStringLiteral("Suppression de la fiche de l'appart n°"))
+            + m_supprFiches[i - 1];
         return SupprimeFichesAppart(*m_controle, m_supprFiches[i - 1]) == 0;
     });
 }
@@ -551,6 +754,8 @@ bool CMAJRTC::EnvoieCles()
 {
     return envoieLot(m_lGroupes, qint32(m_groupes.size()), 1, [this](qint32 i) {
         const CDCleRTC &g = m_groupes[size_t(i - 1)];
+        m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeParamCles"),
+                                QStringLiteral("Envoi des paramètres de la clé"));
         if (EcritParamCles(*m_controle, !g.GetPorte1().isEmpty(), g.GetSemaine(),
                            {g.GetPlage1(), g.GetPlage2(), g.GetPlage3()})
             != 0)
@@ -558,7 +763,10 @@ bool CMAJRTC::EnvoieCles()
         for (qint32 k = 0; k < g.GetNbCle(); k += CommandeRTC::ClesParTrame) {
             if (k > 0 && !attends(pauses.commandeMs))
                 return false;
-            if (AjouteCles(*m_controle, g.Cles().mid(k, CommandeRTC::ClesParTrame)) != 0)
+            const QStringList lot = g.Cles().mid(k, CommandeRTC::ClesParTrame);
+            m_texteEtape = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtapeEnvoiCles"),
+                                      QStringLiteral("Envoi des clés (nb clés : X1)"), {qint32(lot.size())});
+            if (AjouteCles(*m_controle, lot) != 0)
                 return false;
         }
         return true;
@@ -569,6 +777,9 @@ bool CMAJRTC::EnvoieFiches()
 {
     return envoieLot(m_lApparts, qint32(m_apparts.size()), 5, [this](qint32 i) {
         const CDAppartRTC &a = m_apparts[size_t(i - 1)];
+        m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeAjoutFiche"),
+                                QStringLiteral("Ajout d'une fiche n°"))
+            + a.GetAppart();
         QList<FicheEnvoyee> fiches;
         for (qint32 k = 1; k <= a.GetNbFiche(); ++k) {
             const CDFicheRTC &f = a.GetFiche(k);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CCentrale;
+class Residences;
 class ControleTAPI;
 class CCle;
 class CJournal;
@@ -87,6 +90,40 @@ private:
     std::vector<CDFicheRTC> m_fiches;
 };
 
+// What the unattended server role reports instead of showing it: lines of
+// the follow-up log, the update's status, the report mail, and what becomes
+// of the work folder. The server program implements it over its own files;
+// tests record the calls. The session itself writes no file.
+class SortiesServeur {
+public:
+    // The seven values of a status file (the counts and CRCs of the unit's
+    // last identification, or of the journal's stamp before any).
+    struct Etat {
+        QString etat; // "EnAttente", "EnCours", "Fini", "MDPIncorrect", "DonneeInvalide"
+        QDateTime fin; // expected end ("EnCours"), else the moment of the change
+        QString id;
+        qint32 nbCle = 0, crcCle = 0, nbFiche = 0, crcFiche = 0;
+    };
+    virtual ~SortiesServeur() = default;
+    // The clock of the night rule and of the expected end.
+    virtual QDateTime Maintenant() const = 0;
+    // One line of the follow-up log (the date is added by the log).
+    virtual void Suivi(const QString &texte) = 0;
+    virtual void EcritEtat(const Etat &etat) = 0;
+    // The report mail's body (subject "Infos MAJRTC").
+    virtual void Mail(const QString &corps) = 0;
+    // The work folder waits for the night in "Attente".
+    virtual void MetEnAttente() = 0;
+    // The work folder is done with (finished, or refused for good).
+    virtual void SupprimeDossier() = 0;
+};
+
+// Night hours of the server role: from 01:00 to 05:59.
+bool HeureDeNuit(const QTime &heure);
+// An update estimated at 15 minutes or more waits for the night.
+inline constexpr qint32 SeuilMAJNuit = 15 * 60;
+bool ReporteALaNuit(qint32 estimationSecondes, const QTime &heure);
+
 // What a telephone-line unit needs and how long sending it takes: the four
 // work lists (keys to delete, apartments whose records are deleted, key
 // groups, apartments whose records are sent) built from the unit's journal
@@ -100,7 +137,16 @@ private:
 // never touches a widget.
 class CMAJRTC {
 public:
-    enum class Role { Interactif, Muet };
+    // Interactif: messages to the panel, questions to the prompter.
+    // Muet: nothing shown, every question answered Yes. Serveur: the
+    // unattended update server (dorvane-server): nothing shown, no question,
+    // long updates wait for the night, status, log and mail go to the
+    // SortiesServeur given to Init.
+    enum class Role { Interactif, Muet, Serveur };
+
+    // How a server-role session ended (Aucune: still running, or another
+    // role).
+    enum class Issue { Aucune, Fini, EnAttente, MDPIncorrect, DonneeInvalide, Echec };
 
     struct Liste {
         qint32 index = 1;
@@ -114,17 +160,27 @@ public:
         }
     };
 
-    explicit CMAJRTC(Role role = Role::Interactif)
-        : m_role(role)
-    {
-    }
+    explicit CMAJRTC(Role role = Role::Interactif);
+    ~CMAJRTC();
 
     // Takes the unit (kept, not owned) and its journal's stamp, then builds
     // the lists from the journal, or for a total update without one.
     void Init(CCentrale *centrale, std::function<void(const QString &)> panneau = {});
+    // Server role: the work folder's database "Base.sgbd" (with its legacy
+    // journal "<unit name>.jrl" for a v1.0.7 file), the telephone-line unit
+    // of that name (among several, the one with that telephone number), the
+    // number called and logged (the descriptor's, checked by the server).
+    // False when the session must not go on: unit not found (logged,
+    // "DonneeInvalide", mail, folder deleted) or the update waits for the
+    // night; Resultat() tells which.
+    bool Init(const QString &dossier, const QString &nomCentrale, const QString &telephone, SortiesServeur &sorties);
+    Issue Resultat() const { return m_issue; }
+    // The unit of the server role's database (null before Init).
+    CCentrale *Centrale() const { return m_centrale; }
 
-    // Lists from the journal's pending operations; shows the estimate.
-    void GenereMAJJrl();
+    // Lists from the journal's pending operations; shows the estimate. The
+    // server role answers false when the update waits for the night.
+    bool GenereMAJJrl();
     // Reset flag and lists; in the interactive role asks whether to go on
     // (Yes gives true); the silent role answers true.
     bool GenereMAJTotale() { return genereTotale(true); }
@@ -169,6 +225,9 @@ public:
         int connexionMs = 8000;
     };
     Pauses pauses;
+    // Failed identifications after which VerifieCentrale gives up (3 in the
+    // interactive role; the server role tries 10 times).
+    int maxIdentifications = 3;
     // Failed calls in a row after which LanceMAJ gives up (the lists, indexes
     // and stored identifiers stay: the next LanceMAJ resumes).
     int maxEchecs = 20;
@@ -210,6 +269,11 @@ private:
     void groupeToutesCles();
     void toutesFiches();
     bool demande(const char *cle, const QString &defaut);
+    bool accepteServeur(const char *cleSuivi, const QString &defautSuivi);
+    void suivi(const char *cle, const QString &defaut);
+    void etat(const char *valeur, const QDateTime &fin);
+    void echecEtape();
+    void termineServeur(Issue issue, const char *etat, const char *cleSuivi, const QString &defautSuivi);
     void panneau(const QString &texte);
     void message(const char *section, const char *cle, const QString &defaut);
     bool attends(int ms);
@@ -219,6 +283,11 @@ private:
 
     Role m_role;
     CCentrale *m_centrale = nullptr;
+    std::unique_ptr<Residences> m_base; // server role: the work folder's database
+    SortiesServeur *m_sorties = nullptr;
+    Issue m_issue = Issue::Aucune;
+    bool m_identifiee = false; // the unit was identified once
+    QString m_texteEtape; // server role: what the current step was doing
     std::function<void(const QString &)> m_panneau;
     bool m_dansInit = false;
 

@@ -45,6 +45,17 @@ echo "$version" | grep -q '^dorvane ' || faute "dorvane --version printed: $vers
 HOME="$home" "$racine/usr/bin/dorvane-cli" --help > "$scratch/cli-help.txt" || faute "dorvane-cli --help"
 grep -q '  find ' "$scratch/cli-help.txt" || faute "dorvane-cli --help lists no find command"
 HOME="$home" "$racine/usr/bin/dorvane-sim" --help > /dev/null || faute "dorvane-sim --help"
+# The update server, its systemd unit (installed, not enabled: nothing in
+# the package links it into a target) and its system user.
+for f in usr/bin/dorvane-server usr/lib/systemd/system/dorvane-server.service \
+         usr/lib/sysusers.d/dorvane-server.conf usr/share/man/man1/dorvane-server.1.gz; do
+    [ -e "$racine/$f" ] || faute "missing /$f"
+done
+if [ -e "$racine/usr/bin/dorvane-server" ]; then
+    HOME="$home" "$racine/usr/bin/dorvane-server" --help > "$scratch/server-help.txt" || faute "dorvane-server --help"
+    grep -q -- '--once' "$scratch/server-help.txt" || faute "dorvane-server --help does not tell --once"
+fi
+[ -z "$(find "$racine" -path '*wants*' -name 'dorvane-server.service')" ] || faute "dorvane-server.service is enabled"
 zcat "$racine/usr/share/man/man1/dorvane-cli.1.gz" | grep -q '^dorvane-cli \\- ' || faute "dorvane-cli manual page has no NAME line"
 
 champs=$(dpkg-deb -f "$paquet" Package Architecture Depends)
