@@ -9,6 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DORVANE_BUILD_DIR:-$root/build}"
 out="$(mkdir -p "${1:-$root/docs/windows}" && cd "${1:-$root/docs/windows}" && pwd)"
 tools=(editing_screenshot editing_search_screenshot update_screenshot events_screenshot transfer_screenshot)
+tools+=(remote_screenshot)
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DORVANE_BUILD_TYPE:-RelWithDebInfo}"
 fi
@@ -28,4 +29,6 @@ run "$bin/update_screenshot" "$out"
 run "$bin/events_screenshot" "$out/P0027.png" "$out/P0028.png"
 # Export (P0009), import choice (P0010), import wizard (P0011), backups (P0017).
 run "$bin/transfer_screenshot" "$out"
+# Modem update (P0024), opened and during a call.
+run "$bin/remote_screenshot" "$out"
 ls -1 "$out"

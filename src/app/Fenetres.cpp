@@ -7,6 +7,7 @@
 #include "editing/ui/RechercheWindow.h"
 #include "events/ui/EvenementsWindow.h"
 #include "programmer/ui/LectureCleDialog.h"
+#include "remote/ui/ModemDialog.h"
 #include "startup/DataFolder.h"
 #include "transfer/ui/ChoixImportDialog.h"
 #include "transfer/ui/ExportDialog.h"
@@ -46,6 +47,9 @@ void EnregistreFenetres(MainWindow &fenetre)
 
     // Event log of a unit.
     fenetre.enregistreFenetre("P0027", [](MainWindow &m) { (new EvenementsWindow(m))->ouvre(); });
+
+    // Remote update of a telephone-line unit through a modem.
+    ModemDialog::enregistre(fenetre);
 
     // Find a badge in every residence and unit.
     fenetre.enregistreFenetre("Recherche", [](MainWindow &m) { RechercheWindow::Ouvre(m); });
