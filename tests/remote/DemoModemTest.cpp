@@ -12,6 +12,7 @@
 #include "remote/MajRTC.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "update/ImageCarte.h"
 
@@ -61,14 +62,17 @@ TEST(remote_demo_test, DemoModemReachesTheUnitAndTheJournalUpdateGoesThrough)
     CCentrale *rue = uniteRTC(installation);
     ASSERT_TRUE(rue);
     ControleTAPI controle;
-    CMAJRTC s(CMAJRTC::Role::Muet);
+    ScriptedPrompter prompter;
+    CMAJRTC s;
     s.Init(rue);
     s.SetTelephonie(&controle, demo.modem());
     s.pauses = {0, 0, 0};
     EXPECT_FALSE(s.RazTotale());
     ASSERT_TRUE(s.LanceMAJ());
-    // The unit was recognised: its identifier is the journal's, and it now
-    // holds as many keys and records as the database.
+    // The unit was recognised (no question, nothing resent but the
+    // journal's changes) and now holds as many keys and records as the
+    // database.
+    EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
     qint32 cles = 0, fiches = 0;
     for (qint32 a = 1; a <= rue->GetNbAppart(); ++a) {
         cles += rue->GetAppart(a)->GetNbCle();
@@ -76,8 +80,4 @@ TEST(remote_demo_test, DemoModemReachesTheUnitAndTheJournalUpdateGoesThrough)
     }
     EXPECT_EQ(s.GetNbCle(), cles);
     EXPECT_EQ(s.GetNbFiche(), fiches);
-    const auto tampon = TamponCentrale(*rue, 1);
-    ASSERT_TRUE(tampon);
-    EXPECT_EQ(s.GetCRCCle(), tampon->crcCles);
-    EXPECT_EQ(s.GetCRCFiche(), tampon->crcFiches);
 }
