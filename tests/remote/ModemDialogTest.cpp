@@ -90,6 +90,7 @@ protected:
                                      .arg(sim.path())
                                      .toUtf8());
         Parametres().facteurTimeOut = 0.05f;
+        UserSettings::set("Modem", "Bureau"); // chosen at an earlier update
         SetSerialPump([] { QCoreApplication::processEvents(); });
     }
     void TearDown() override
@@ -186,7 +187,6 @@ protected:
 
 TEST_F(remote_modem_dialog_test, OpensFromTheChoiceWithTheModemsAndTheUnitsValues)
 {
-    UserSettings::set("Modem", "Bureau");
     demarre();
     ModemDialog *d = ouvre();
     ASSERT_TRUE(d);
