@@ -13,7 +13,9 @@
 // A 1500-key total update takes about 23 minutes of DTMF alone: run it with
 // `remote_session_bench 1500` when the machine is free; the figures of a
 // smaller unit scale (the floor and the waits are sums over the frames).
-// Usage: remote_session_bench [keys-of-the-total-update] [--no-journal]
+// Usage: remote_session_bench [keys-of-the-total-update] [--no-journal] [--plan]
+// --plan prints the total update's calls, floor, waits and estimate without
+// running it (for the 1500-key unit).
 #include "model/CCentrale.h"
 #include "model/CCle.h"
 #include "model/CJournal.h"
@@ -155,6 +157,8 @@ bool mesure(const char *titre, SimulatorProcess &sim, CCentrale &centrale, bool 
     return true;
 }
 
+bool planSeul = false;
+
 int lance(const char *titre, CCentrale &centrale, bool totale, bool modifie)
 {
     ControleTAPI controle;
@@ -168,6 +172,13 @@ int lance(const char *titre, CCentrale &centrale, bool totale, bool modifie)
     const double floorS = double(t.octets) * 2 * 0.1;
     const double attentes = t.appels * (s.pauses.appelMs + s.pauses.connexionMs) / 1000.0
         + t.commandes * s.pauses.commandeMs / 1000.0;
+    if (planSeul) {
+        std::printf(" %s (plan): %d calls, %d commands, %lld bytes | estimate %d s | DTMF floor %.1f s | floor + "
+                    "waits %.1f s\n",
+                    titre, t.appels, t.commandes, static_cast<long long>(t.octets), estimate, floorS,
+                    floorS + attentes);
+        return 0;
+    }
     QElapsedTimer chrono;
     chrono.start();
     const bool ok = s.LanceMAJ();
@@ -196,6 +207,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-journal"))
             journal = false;
+        else if (!std::strcmp(argv[i], "--plan"))
+            planSeul = true, journal = false;
         else
             cles = qBound(1, atoi(argv[i]), 1500);
     }
@@ -251,7 +264,7 @@ int main(int argc, char *argv[])
     {
         auto centrale = unite(cles, qMax(1, cles / 12));
         centrale->OteJournal();
-        if (!mesure("total", sim, *centrale, true, dir))
+        if (!planSeul && !mesure("total", sim, *centrale, true, dir))
             return 1;
         const QByteArray titre = QStringLiteral("total update of %1 keys, %2 records").arg(cles).arg(qMax(1, cles / 12)).toUtf8();
         if (lance(titre.constData(), *centrale, true, false))
