@@ -9,6 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DORVANE_BUILD_DIR:-$root/build}"
 out="$(mkdir -p "${1:-$root/docs/windows}" && cd "${1:-$root/docs/windows}" && pwd)"
 tools=(editing_screenshot editing_search_screenshot update_screenshot events_screenshot transfer_screenshot)
+tools+=(remote_screenshot)
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DORVANE_BUILD_TYPE:-RelWithDebInfo}"
 fi
@@ -31,4 +32,6 @@ run "$bin/transfer_screenshot" "$out"
 # Internet update (P0025) and its status (P0026), against local servers.
 cmake --build "$build" --target remote_internet_screenshot
 run "$bin/remote_internet_screenshot" "$out"
+# Modem update (P0024), opened and during a call.
+run "$bin/remote_screenshot" "$out"
 ls -1 "$out"

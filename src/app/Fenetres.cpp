@@ -9,6 +9,7 @@
 #include "programmer/ui/LectureCleDialog.h"
 #include "remote/ui/EtatInternetDialog.h"
 #include "remote/ui/MajInternetDialog.h"
+#include "remote/ui/ModemDialog.h"
 #include "startup/DataFolder.h"
 #include "transfer/ui/ChoixImportDialog.h"
 #include "transfer/ui/ExportDialog.h"
@@ -52,6 +53,8 @@ void EnregistreFenetres(MainWindow &fenetre)
     // Internet update of a telephone-line unit, and its status.
     fenetre.enregistreFenetre("P0025", [](MainWindow &m) { (new MajInternetDialog(m))->ouvre(); });
     fenetre.enregistreFenetre("P0026", [](MainWindow &m) { (new EtatInternetDialog(m))->ouvre(); });
+    // Remote update of a telephone-line unit through a modem.
+    ModemDialog::enregistre(fenetre);
 
     // Find a badge in every residence and unit.
     fenetre.enregistreFenetre("Recherche", [](MainWindow &m) { RechercheWindow::Ouvre(m); });

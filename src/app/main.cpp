@@ -6,6 +6,7 @@
 #include "programmer/SerialLine.h"
 #include "programmer/VerifieProgrammateur.h"
 #include "update/DemoCentrale.h"
+#include "remote/DemoModem.h"
 #include "startup/UserSettings.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
@@ -98,6 +99,7 @@ int main(int argc, char *argv[])
     SetSerialPump([] { QCoreApplication::processEvents(); });
     DemoProgrammer demoProgrammer; // the simulator it starts stops with it
     DemoCentrale demoUnit;         // the demo's autonomous unit on a second port
+    DemoModem demoModem;           // a voice modem with the demo's telephone-line unit
     if (demo) {
         QString error;
         if (!PrepareDemoInstallation(folder, &error))
@@ -108,6 +110,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "dorvane: demo unit not started: %s\n", qPrintable(demoUnit.error()));
         else if (UserSettings::get("ComCentrale", "").isEmpty())
             UserSettings::set("ComCentrale", QStringLiteral("Com%1").arg(demoUnit.port()));
+        if (!demoModem.start(exeDir, qMax(demoUnit.port(), demoProgrammer.port())))
+            std::fprintf(stderr, "dorvane: demo modem not started: %s\n", qPrintable(demoModem.error()));
+        else if (UserSettings::get("Modem", "").isEmpty())
+            UserSettings::set("Modem", demoModem.modem());
     }
     QtPrompter prompter;
     InstalleBoite(&prompter);

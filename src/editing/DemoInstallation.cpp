@@ -108,12 +108,14 @@ Residences InstallationDemo()
     ajouteApparts(*rue, 6, 2, 1, series, 11);
     ajouteFiches(*rue);
     // Changes made since the unit's last update: waiting for the next call.
+    // The stamp is that of the unit's card before these changes, as the
+    // demo's simulated unit holds it (remote/DemoModem; a test checks it).
     CJournal *journal = rue->InitJournal();
-    journal->SetIDDorvane(QStringLiteral("D0000042"));
-    journal->SetNbCle(10);
-    journal->SetCRCCle(0x3C);
+    journal->SetIDDorvane(QStringLiteral("14892"));
+    journal->SetNbCle(11);
+    journal->SetCRCCle(0xA5);
     journal->SetNbFiche(5);
-    journal->SetCRCFiche(0x81);
+    journal->SetCRCFiche(0x32);
     journal->Ajout(CAction(OpAjoutCle, rue->GetAppart(6)->GetCle(1)->GetSerie()));
     journal->Ajout(CAction(OpAjoutCle, rue->GetAppart(6)->GetCle(2)->GetSerie()));
     journal->Ajout(CAction(OpModifCle, rue->GetAppart(2)->GetCle(1)->GetSerie()));

@@ -7,6 +7,8 @@
 #include "model/CResidence.h"
 #include "model/CCle.h"
 #include "model/CPlatine.h"
+#include "remote/MajModem.h"
+#include "startup/ProfileFile.h"
 #include "remote/MajRTC.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
@@ -345,5 +347,44 @@ TEST(remote_majrtc_test, CliEstimatePrintsTheSessionsEstimate)
         EXPECT_EQ(RemoteCommand().run(args, o, e), c.status);
         o.flush();
         EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST(remote_majrtc_test, CountdownLosesTwoSecondsOrGainsTwentyNearTheEnd)
+{
+    TestEnvironment env;
+    const struct
+    {
+        qint32 avant, apres;
+    } cases[] = {{222, 220}, {4, 2}, {3, 1}, {2, 22}, {1, 21}, {0, 20}, {-1, 19}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DecompteSuivant(c.avant), c.apres) << c.avant;
+    EXPECT_EQ(TexteTempsRestant(125), "Temps restant : 2 min 5 s");
+    EXPECT_EQ(TexteTempsEstime(59), "Temps estimé : 0 min 59 s");
+}
+
+TEST(remote_majrtc_test, RetryBoundComesFromTheSettings)
+{
+    TestEnvironment env;
+    const struct
+    {
+        QByteArray ligne;
+        int attendu;
+    } cases[] = {
+        {"", 20},
+        {"EchecsModem=5", 5},
+        {"EchecsModem=1", 1},
+        {"EchecsModem=1000", 1000},
+        {"EchecsModem=0", 20},
+        {"EchecsModem=-3", 20},
+        {"EchecsModem=1001", 20},
+        {"EchecsModem=abc", 20},
+        {"echecsmodem=7", 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ligne.constData());
+        env.write("Dorvane.ini", "[System]\r\n" + c.ligne + "\r\n");
+        ClearProfileCache();
+        EXPECT_EQ(EchecsModem(), c.attendu);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "remote/CommandesRTC.h"
 #include "remote/ControleTAPI.h"
+#include "remote/MajModem.h"
 #include "remote/MajRTC.h"
 
 #include "model/BaseFichier.h"
@@ -10,6 +11,8 @@
 
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
+#include "startup/Prompter.h"
+#include "startup/VerrouBase.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -37,7 +40,21 @@ const char usage[] =
     "          print the time the remote update of the telephone-line unit would\n"
     "          take (seconds: N): the changes pending in its journal, or with\n"
     "          --total / --keys / --records everything, all its keys or all its\n"
-    "          records after the matching reset (without a journal: total).\n\n"
+    "          records after the matching reset (without a journal: total).\n"
+    "  update --db FILE --residence NAME --unit NAME --modem NAME [--total]\n"
+    "         [--tel NUMBER] [--password CODE|-] [--pause-ms MS]\n"
+    "          run the remote update of the telephone-line unit through the modem:\n"
+    "          the changes pending in its journal (or everything with --total; a\n"
+    "          unit changed by other means gets what differs). Progress lines go\n"
+    "          to standard error. The number and password are the unit's unless\n"
+    "          given (then kept in the unit, as the program does); --password -\n"
+    "          reads it from standard input. --pause-ms cuts the session's waits\n"
+    "          (8000 after the unit answers, 6000 before each call, 1000 before\n"
+    "          each command) to at most MS, for a simulated line. On success the\n"
+    "          unit's journal is emptied and stamped with the values the unit\n"
+    "          reported, and the database is saved (the previous file kept as\n"
+    "          Base.sgbd.bak). Exit status 0 only when the unit was brought up\n"
+    "          to date; 1 otherwise (nothing saved).\n\n"
     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
 
 void loadSettings(const QString &dataDir)
@@ -111,6 +128,152 @@ int estimate(const QString &db, const QString &residence, const QString &unite, 
     return 0;
 }
 
+// The session's messages on the error stream; its questions (a longer
+// update after a unit changed by other means) answer Yes: the update was
+// asked for.
+class PrompterMaj final : public Prompter
+{
+public:
+    explicit PrompterMaj(QTextStream &err)
+        : m_err(err)
+    {
+        InstalleBoite(this);
+    }
+    ~PrompterMaj() override { InstalleBoite(nullptr); }
+
+    Reponse message(const QString &texte, Icone, Boutons boutons, const QString &) override
+    {
+        m_err << (boutons == Boutons::OuiNon ? "question: " : "message: ") << uneLigne(texte)
+              << (boutons == Boutons::OuiNon ? " yes" : "") << "\n";
+        m_err.flush();
+        return boutons == Boutons::OuiNon ? Reponse::Oui : Reponse::Ok;
+    }
+    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
+    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
+    QString dossier(const QString &, const QString &) override { return {}; }
+
+    static QString uneLigne(QString texte)
+    {
+        texte.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        return texte.simplified();
+    }
+
+private:
+    QTextStream &m_err;
+};
+
+struct OptionsMaj
+{
+    QString db, residence, unite, modem, tel, motDePasse;
+    bool avecMotDePasse = false;
+    bool totale = false;
+    int pauseMs = -1; // -1: the session's own waits
+};
+
+int update(const OptionsMaj &o, QTextStream &out, QTextStream &err)
+{
+    // The program or another command may have this database open: one writer.
+    VerrouBase verrou(o.db);
+    if (!verrou.prend()) {
+        err << "dorvane-cli remote: " << verrou.raison() << "\n";
+        return 1;
+    }
+    BaseDonnees base(o.db);
+    Residences residences;
+    const ResultatLecture lu = base.Charge(residences);
+    if (!lu.ok || lu.absent || !lu.avertissements.isEmpty()) {
+        err << "dorvane-cli remote: the database " << o.db << " was not read whole"
+            << (lu.ok ? lu.avertissements.join(QStringLiteral("; ")).prepend(QStringLiteral(": "))
+                      : QStringLiteral(": line %1: %2").arg(lu.ligne).arg(lu.erreur))
+            << "\n";
+        return 1;
+    }
+    CResidence *r = residences.ParNom(o.residence);
+    if (!r) {
+        err << "dorvane-cli remote: no residence named '" << o.residence << "'\n";
+        return 1;
+    }
+    CCentrale *centrale = nullptr;
+    for (qint32 i = 1; !centrale && i <= r->Get_QteCentrales(); ++i)
+        if (r->GetCentrale(i)->GetNom() == o.unite)
+            centrale = r->GetCentrale(i);
+    if (!centrale) {
+        err << "dorvane-cli remote: no unit named '" << o.unite << "' in residence '" << o.residence << "'\n";
+        return 1;
+    }
+    if (centrale->GetCentrale() != CodeProRTC) {
+        err << "dorvane-cli remote: unit '" << o.unite << "' is not a telephone-line unit (code "
+            << centrale->GetCentrale() << ")\n";
+        return 1;
+    }
+    if (o.avecMotDePasse)
+        centrale->SetMotdepasse(o.motDePasse);
+    if (!o.tel.isEmpty())
+        centrale->SetNumTel(o.tel);
+    if (centrale->GetMotdepasse().isEmpty()) {
+        err << "dorvane-cli remote: the unit has no password: give --password\n";
+        return 1;
+    }
+    if (centrale->GetNumTel().isEmpty()) {
+        err << "dorvane-cli remote: the unit has no telephone number: give --tel\n";
+        return 1;
+    }
+    ControleTAPI controle;
+    if (!controle.InitTAPI()) {
+        err << "dorvane-cli remote: the telephony service cannot be used\n";
+        return 1;
+    }
+    if (ControleTAPI::GetDeviceByName(o.modem, controle.adresses()) < 1) {
+        QStringList noms;
+        for (const AdresseTelephonie &a : controle.adresses())
+            noms.append(a.nom);
+        err << "dorvane-cli remote: no modem named '" << o.modem
+            << "'; modems: " << (noms.isEmpty() ? QStringLiteral("none") : noms.join(", ")) << "\n";
+        return 1;
+    }
+    controle.CutTAPI();
+
+    PrompterMaj prompter(err);
+    auto progres = [&err](const QString &texte) {
+        if (!texte.isEmpty()) {
+            err << "progress: " << PrompterMaj::uneLigne(texte) << "\n";
+            err.flush();
+        }
+    };
+    controle.afficheMessage = progres;
+    CMAJRTC session(CMAJRTC::Role::Interactif);
+    session.Init(centrale, progres);
+    if (o.totale)
+        session.GenereMAJTotale();
+    session.maxEchecs = EchecsModem();
+    if (o.pauseMs >= 0) {
+        session.pauses.appelMs = qMin(session.pauses.appelMs, o.pauseMs);
+        session.pauses.commandeMs = qMin(session.pauses.commandeMs, o.pauseMs);
+        session.pauses.connexionMs = qMin(session.pauses.connexionMs, o.pauseMs);
+    }
+    session.SetTelephonie(&controle, o.modem);
+    const bool reussi = session.LanceMAJ();
+    controle.CutTAPI();
+    controle.afficheMessage = {};
+    if (!reussi) {
+        err << "dorvane-cli remote: the unit was not brought up to date; nothing saved\n";
+        return 1;
+    }
+    StampeJournalModem(*centrale, session);
+    const ResultatEcriture ecrit = base.Sauve(residences);
+    if (!ecrit.ok) {
+        err << "dorvane-cli remote: the unit is up to date but " << o.db << " was not saved: " << ecrit.erreur
+            << "\n";
+        return 1;
+    }
+    out << "id: " << session.GetIDDorvane() << "\n";
+    out << "keys: " << session.GetNbCle() << "\n";
+    out << "key crc: " << session.GetCRCCle() << "\n";
+    out << "records: " << session.GetNbFiche() << "\n";
+    out << "record crc: " << session.GetCRCFiche() << "\n";
+    return 0;
+}
+
 int probe(const QString &modem, const QString &tel, const QString &motDePasse, int pauseMs, QTextStream &out,
           QTextStream &err)
 {
@@ -164,12 +327,13 @@ int probe(const QString &modem, const QString &tel, const QString &motDePasse, i
 
 CliCommand RemoteCommand()
 {
-    return {"remote", "telephone-line units: modems, probe (call a unit and identify it), estimate",
+    return {"remote", "telephone-line units: modems, probe (call a unit and identify it), estimate, update",
             [](const QStringList &args, QTextStream &out, QTextStream &err) {
                 if (!args.isEmpty() && (args.first() == "upload" || args.first() == "status"))
                     return RemoteInternet(args, out, err);
                 QString command, dataDir, modem, tel, motDePasse, db, residence, unite, reset;
                 bool avecMotDePasse = false;
+                bool pauseDonnee = false;
                 int pauseMs = ControleTAPI::PauseAvantChiffresMs;
                 for (qsizetype i = 0; i < args.size(); ++i) {
                     const QString &a = args[i];
@@ -198,6 +362,7 @@ CliCommand RemoteCommand()
                     } else if (a == "--pause-ms" && valeur) {
                         bool ok = false;
                         pauseMs = args[++i].toInt(&ok);
+                        pauseDonnee = true;
                         if (!ok || pauseMs < 0 || pauseMs > 600000) {
                             err << "dorvane-cli remote: --pause-ms takes 0 - 600000\n";
                             return 2;
@@ -220,6 +385,21 @@ CliCommand RemoteCommand()
                     }
                     loadSettings(dataDir);
                     return estimate(db, residence, unite, reset, out, err);
+                }
+                if (command == "update") {
+                    if (db.isEmpty() || residence.isEmpty() || unite.isEmpty() || modem.isEmpty()
+                        || (!reset.isEmpty() && reset != "--total")) {
+                        err << usage;
+                        return 2;
+                    }
+                    OptionsMaj o{db, residence, unite, modem, tel, motDePasse, avecMotDePasse, !reset.isEmpty(),
+                                 pauseDonnee ? pauseMs : -1};
+                    if (o.avecMotDePasse && o.motDePasse == "-") {
+                        QTextStream in(stdin);
+                        o.motDePasse = in.readLine().trimmed();
+                    }
+                    loadSettings(dataDir);
+                    return update(o, out, err);
                 }
                 if (command != "probe" || modem.isEmpty() || tel.isEmpty() || !avecMotDePasse) {
                     err << usage;

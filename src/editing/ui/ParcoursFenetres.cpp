@@ -96,6 +96,14 @@ void ParcoursFenetres(MainWindow &principale)
             }
         }
     }
+    // Windows that only another window's choice opens (the transfer choice
+    // P0023 opens the modem update).
+    for (const char *formulaire : { "P0024" }) {
+        if (principale.estEnregistree(QString::fromLatin1(formulaire))) {
+            principale.ouvre(QString::fromLatin1(formulaire));
+            fermeAutres(principale);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
