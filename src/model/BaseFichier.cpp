@@ -1,6 +1,7 @@
 #include "BaseFichier.h"
 
 #include "ItemsBase.h"
+#include "GrandesPages.h"
 
 #include "startup/CodePage.h"
 #include "startup/DataFolder.h"
@@ -736,6 +737,7 @@ QByteArray litFichier(const QByteArray &chemin, int *erreur, bool *absent, bool 
     QByteArray octets;
     qsizetype lus = 0;
     octets.resize(st.st_size > 0 && st.st_size < (qint64(1) << 40) ? qsizetype(st.st_size) + 1 : 1 << 16);
+    pool_objets::grandesPages(octets.data(), size_t(octets.size()));
     for (;;) {
         if (lus == octets.size())
             octets.resize(octets.size() + std::max<qsizetype>(octets.size() / 2, 1 << 16));
