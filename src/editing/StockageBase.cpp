@@ -38,16 +38,25 @@ public:
     {
         OptionsLecture options;
         options.garderOctets = true;
+        options.situerResidences = true;
         options.progression = &m_progression;
         ResultatLecture r = m_base.Charge(residences, options);
         // The bytes of the installation as it was read: when they are those
         // of the file, nothing needs writing until something changes. A file
         // read in an older layout (another version line, legacy journals to
-        // fold in), not whole, or absent always differs.
-        m_cache.toutMarque();
-        m_cache.metAJour(residences);
-        m_differeDuFichier = !(r.ok && r.avertissements.isEmpty() && !r.absent && memesOctets(r.octets));
+        // fold in), not whole, or absent always differs. The residences the
+        // reader found as the writer puts them keep the file's own bytes
+        // instead of being serialised a second time.
+        const bool entier = r.ok && r.avertissements.isEmpty() && !r.absent;
+        if (entier) {
+            m_cache.depuisFichier(residences, r.octets, r.residences);
+        } else {
+            m_cache.toutMarque();
+            m_cache.metAJour(residences);
+        }
+        m_differeDuFichier = !(entier && memesOctets(r.octets));
         r.octets = {};
+        r.residences = {};
         return { r.ok && r.avertissements.isEmpty(), MessageLecture(r) };
     }
 
@@ -93,8 +102,9 @@ private:
         if (fichier.size() != m_cache.taille())
             return false;
         const char *cur = fichier.constData();
-        for (const QByteArray &partie : m_cache.parties()) {
-            if (std::memcmp(cur, partie.constData(), size_t(partie.size())) != 0)
+        for (const Morceau &partie : m_cache.parties()) {
+            // A part kept from the file is those bytes.
+            if (partie.data() != cur && std::memcmp(cur, partie.data(), size_t(partie.size())) != 0)
                 return false;
             cur += partie.size();
         }
@@ -108,7 +118,7 @@ private:
             m_reveil.wait(verrou, [this] { return m_enAttente || m_fin; });
             if (!m_enAttente)
                 return;
-            std::vector<QByteArray> parties = std::move(*m_enAttente);
+            std::vector<Morceau> parties = std::move(*m_enAttente);
             m_enAttente.reset();
             m_enCours = true;
             const quint64 numero = m_soumis;
@@ -164,7 +174,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_reveil;
     std::condition_variable m_fini;
-    std::optional<std::vector<QByteArray>> m_enAttente;
+    std::optional<std::vector<Morceau>> m_enAttente;
     bool m_enCours = false;
     bool m_fin = false;
     quint64 m_soumis = 0; // states handed over

@@ -1,6 +1,7 @@
 #include "BaseFichier.h"
 
 #include "ItemsBase.h"
+#include "GrandesPages.h"
 
 #include "startup/CodePage.h"
 #include "startup/DataFolder.h"
@@ -88,7 +89,7 @@ std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget)
     journal.SetCRCFiche(items.octet());
     const qint32 n = items.compte();
     for (qint32 i = 0; i < n; ++i) {
-        const quint8 code = items.octet();
+        const quint8 code = items.codeOperation();
         const QString ident = items.texte();
         budget.ajoute(CoutOperation, items);
         budget.texte(ident, items);
@@ -119,6 +120,7 @@ public:
         , m_combineRtcIgnore(version == QLatin1String("v1.0.3"))
         , m_journalEnLigne(version > QLatin1String(VersionJournauxSepares))
         , m_journalHerite(version == QLatin1String(VersionJournauxSepares))
+        , m_dispositionCourante(version > QLatin1String(VersionJournauxSepares))
     {
     }
 
@@ -129,15 +131,21 @@ public:
         m_tailleFichier = taille;
     }
 
-    void litResidences(Residences &out)
+    // lues (when given) receives where each residence lies, from debut.
+    void litResidences(Residences &out, const char *debut = nullptr, std::vector<ResidenceLue> *lues = nullptr)
     {
         while (!m_items.finDeFichier()) {
+            const char *debutResidence = m_items.position();
+            m_items.nouvelleForme();
             const qint32 nb = m_items.compte();
-            m_budget.ajoute(CoutResidence, m_items);
+            m_budget.ajoute(CoutResidence + (lues ? qint64(sizeof(ResidenceLue)) : 0), m_items);
             CResidence *residence = out.Ajoute(CResidence(texte()));
             for (qint32 i = 0; i < nb; ++i)
                 litCentrale(*residence);
             residence->Set_NbCentrale(nb);
+            if (lues)
+                lues->push_back({ debutResidence - debut, m_items.position() - debutResidence,
+                    m_dispositionCourante && m_items.formeEcrivain() });
         }
     }
 
@@ -315,6 +323,7 @@ private:
         const CCentrale &centrale, const CAppart &appart, qint32 nb, qint32 max, const char *cle, const char *defaut)
     {
         m_resultat.avertissements << texteMsg(cle, defaut, { centrale.GetNom(), appart.GetNom(), nb, max });
+        m_items.horsForme(); // what was left out is not written again
     }
 
     std::unique_ptr<CCleVirdel> litCle()
@@ -326,8 +335,10 @@ private:
         cle->m_typeCle = m_items.nombre32();
         cle->m_mestral = m_items.booleen();
         cle->m_semaine = m_semaines.depuis(m_items.texteBrut(), m_items);
-        if (cle->m_semaine.size() != JoursParSemaine)
+        if (cle->m_semaine.size() != JoursParSemaine) {
             cle->SetSemaine(cle->m_semaine);
+            m_items.horsForme();
+        }
         const qint32 nbPortes = m_items.compte();
         const qint32 nbPlages = m_items.compte();
         if (nbPortes == 0 && nbPlages == 0)
@@ -335,7 +346,10 @@ private:
         m_budget.ajoute(qint64(sizeof(CCle::Restrictions)) + 16 + CoutPlage * (qint64(nbPortes) + nbPlages), m_items);
         CCle::Restrictions &restrictions = cle->restrictions();
         for (qint32 i = 0; i < nbPlages; ++i) {
-            const QString horaire = m_plages.depuis(m_items.texteBrut(), m_items);
+            const QByteArrayView brut = m_items.texteBrut();
+            if (brut == "-")
+                m_items.horsForme(); // kept as "00:00-00:00"
+            const QString horaire = m_plages.depuis(brut, m_items);
             restrictions.plages.emplace_back(horaire, m_items.nombre32());
         }
         for (qint32 i = 0; i < nbPortes; ++i) {
@@ -413,6 +427,7 @@ private:
     const bool m_combineRtcIgnore;
     const bool m_journalEnLigne;
     const bool m_journalHerite;
+    const bool m_dispositionCourante; // the layout this program writes
 };
 
 // ---------------------------------------------------------------- writing
@@ -660,8 +675,8 @@ QString CheminJournalHerite(const QString &dossierJournaux, const QString &nomCe
     return chemin;
 }
 
-ResultatLecture LitBaseOctets(
-    QByteArrayView octets, Residences &out, const QString &dossierJournaux, std::atomic<int> *progression)
+ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux,
+    std::atomic<int> *progression, bool situerResidences)
 {
     ResultatLecture resultat;
     out.Vide();
@@ -681,7 +696,7 @@ ResultatLecture LitBaseOctets(
         LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat, BudgetMemoireLecture(octets.size()));
         if (progression)
             lecteur.suitProgression(progression, octets.data(), octets.size());
-        lecteur.litResidences(out);
+        lecteur.litResidences(out, octets.data(), situerResidences ? &resultat.residences : nullptr);
         if (progression)
             progression->store(1000, std::memory_order_relaxed);
         // Every writer ends the last item with a line end: without one the
@@ -717,12 +732,16 @@ QByteArray litFichier(const QByteArray &chemin, int *erreur, bool *absent, bool 
         ::close(fd);
         return {};
     }
+    // Straight into a block of the file's size (one more byte tells that
+    // the file grew meanwhile); it grows if the file does.
     QByteArray octets;
-    if (st.st_size > 0 && st.st_size < (qint64(1) << 40))
-        octets.reserve(qsizetype(st.st_size));
-    char tampon[1 << 16];
+    qsizetype lus = 0;
+    octets.resize(st.st_size > 0 && st.st_size < (qint64(1) << 40) ? qsizetype(st.st_size) + 1 : 1 << 16);
+    pool_objets::grandesPages(octets.data(), size_t(octets.size()));
     for (;;) {
-        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (lus == octets.size())
+            octets.resize(octets.size() + std::max<qsizetype>(octets.size() / 2, 1 << 16));
+        const ssize_t n = ::read(fd, octets.data() + lus, size_t(octets.size() - lus));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -732,9 +751,10 @@ QByteArray litFichier(const QByteArray &chemin, int *erreur, bool *absent, bool 
         }
         if (n == 0)
             break;
-        octets.append(tampon, qsizetype(n));
+        lus += qsizetype(n);
     }
     ::close(fd);
+    octets.resize(lus);
     return octets;
 }
 } // namespace
@@ -763,7 +783,8 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     const QString dossierJournaux = options.dossierJournaux.isEmpty()
         ? CheminSansCasse(QFileInfo(chemin).absoluteDir().filePath(QStringLiteral("RTC")))
         : options.dossierJournaux;
-    ResultatLecture resultat = LitBaseOctets(octets, out, dossierJournaux, options.progression);
+    ResultatLecture resultat
+        = LitBaseOctets(octets, out, dossierJournaux, options.progression, options.situerResidences);
     if ((!resultat.ok || !resultat.avertissements.isEmpty()) && options.garderCopie)
         resultat.copieEndommagee = garderCopie(chemin, octets);
     if (options.garderOctets)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 // The database file Base.sgbd: the whole installation as a sequence of
 // comma-separated items in the configured single-byte code page, one item
@@ -68,6 +69,18 @@ struct OptionsLecture {
     // Set to how far the read is, in thousandths of the file, as it goes
     // (another thread may watch it).
     std::atomic<int> *progression = nullptr;
+    // Tell where each residence lies in the file (ResultatLecture::residences).
+    bool situerResidences = false;
+};
+
+// Where a residence's items lie in the file. telleQuelle: the file is in
+// the current layout and every item of the residence is in the form the
+// writer puts it (LecteurItems::formeEcrivain), with nothing left out on
+// reading: OctetsResidence of what was read gives back these very bytes.
+struct ResidenceLue {
+    qsizetype debut = 0;
+    qsizetype taille = 0;
+    bool telleQuelle = false;
 };
 
 struct ResultatLecture {
@@ -80,13 +93,16 @@ struct ResultatLecture {
     QStringList avertissements; // content above the caps, not kept
     QStringList journauxHerites; // legacy journal files that were used
     QByteArray octets; // the file's bytes, with OptionsLecture::garderOctets
+    // With OptionsLecture::situerResidences, one for each residence read,
+    // in order.
+    std::vector<ResidenceLue> residences;
 };
 
 // Reads the file into out (emptied first).
 ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options = {});
 // The same on bytes already in memory; no copy is kept aside.
 ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux = {},
-    std::atomic<int> *progression = nullptr);
+    std::atomic<int> *progression = nullptr, bool situerResidences = false);
 
 // Writes the installation with this program's version line, atomically
 // (EcritFichierAtomique); garderPrecedent false leaves <file>.bak as it is.

@@ -17,6 +17,14 @@ LecteurItems::LecteurItems(QByteArrayView octets, const CodePage &page)
     , m_fin(octets.data() + octets.size())
     , m_page(page)
 {
+    for (int b = 0; b < 256; ++b) {
+        Classe classe = Ordinaire;
+        if (b == ',' || b == '\r' || b == '\n')
+            classe = FinDeTexte;
+        else if (b < 0x20 || (b >= 0x80 && quint8(page.encodeChar(page.decodeChar(quint8(b)))) != b))
+            classe = HorsForme;
+        m_classes[size_t(b)] = classe;
+    }
 }
 
 void LecteurItems::echec(const QString &texte) const
@@ -83,18 +91,24 @@ void LecteurItems::compteNegatif(qint32 n) const
 
 bool LecteurItems::booleen()
 {
+    const char *avant = m_p;
     debutItem();
     // "True" and "False" as the writer puts them, without a blank after.
     if (m_fin - m_p >= 5 && std::memcmp(m_p, "False", 5) == 0 && (m_fin - m_p == 5 || finDeTexte(m_p[5]))) {
+        if (m_p != avant || m_fin - m_p < 7 || m_p[5] != '\r' || m_p[6] != '\n')
+            m_horsForme = true;
         m_p += 5;
         finItem();
         return false;
     }
     if (m_fin - m_p >= 4 && std::memcmp(m_p, "True", 4) == 0 && (m_fin - m_p == 4 || finDeTexte(m_p[4]))) {
+        if (m_p != avant || m_fin - m_p < 6 || m_p[4] != '\r' || m_p[5] != '\n')
+            m_horsForme = true;
         m_p += 4;
         finItem();
         return true;
     }
+    m_horsForme = true;
     const char *debut = m_p;
     const qint64 ligne = m_ligne;
     const QByteArrayView j = jeton();
@@ -114,6 +128,24 @@ bool LecteurItems::booleen()
     m_p = debut;
     m_ligne = ligne;
     return nombre32() != 0;
+}
+
+quint8 LecteurItems::codeOperation()
+{
+    const char *avant = m_p;
+    const bool horsForme = m_horsForme;
+    const quint8 code = octet();
+    // " 3 " and the identifier right after it on the same line: one blank,
+    // the digits without a leading zero, one blank (the line end, a comma or
+    // more blanks would have been consumed after it).
+    const char *p = avant;
+    bool forme = p < m_fin && *p++ == ' ';
+    const char *chiffres = p;
+    while (forme && p < m_p && quint8(*p - '0') <= 9)
+        ++p;
+    forme = forme && p > chiffres && (p - chiffres == 1 || *chiffres != '0') && p < m_p && *p == ' ' && p + 1 == m_p;
+    m_horsForme = horsForme || !forme;
+    return code;
 }
 
 QString LecteurItems::decode(QByteArrayView octets) const

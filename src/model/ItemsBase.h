@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -27,6 +28,13 @@
 // of the line, or runs between double quotes when it begins with one; a
 // number ends at a blank, a comma or the end of the line; after an item the
 // blanks and one comma or one line end are consumed.
+//
+// The reader also tells whether the items it read were all in the form the
+// writer puts them (formeEcrivain): then writing what was read gives back
+// the same bytes, and a program may keep those bytes instead of writing
+// the items again. Anything else (extra blanks, commas between items, a
+// line end without CR, quotes, a leading zero, "true", a byte the code page
+// does not give back, a control character) clears it.
 
 // Why reading stopped: thrown inside the model's readers only, and turned
 // into a result at their boundary.
@@ -47,13 +55,34 @@ public:
 
     QByteArrayView texteBrut()
     {
+        const char *avant = m_p;
         debutItem();
-        if (m_p < m_fin && *m_p == '"')
+        if (m_p != avant)
+            m_horsForme = true; // leading blanks
+        if (m_p < m_fin && *m_p == '"') {
+            m_horsForme = true;
             return texteEntreGuillemets();
+        }
         const char *debut = m_p;
-        while (m_p < m_fin && !finDeTexte(*m_p))
-            ++m_p;
-        const QByteArrayView texte(debut, m_p - debut);
+        const char *p = m_p;
+        const char *const fin = m_fin;
+        for (; p < fin; ++p) {
+            const quint8 classe = m_classes[quint8(*p)];
+            if (classe == Ordinaire)
+                continue;
+            if (classe == FinDeTexte)
+                break;
+            m_horsForme = true;
+        }
+        const QByteArrayView texte(debut, p - debut);
+        // The writer's line end: CR LF right after the text.
+        if (fin - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+            m_p = p + 2;
+            ++m_ligne;
+            return texte;
+        }
+        m_horsForme = true;
+        m_p = p;
         finItem();
         return texte;
     }
@@ -70,12 +99,23 @@ public:
         return n;
     }
     bool booleen();
+    // The code of a journal operation line, which the writer puts on the
+    // line of its identifier: " 3 " then the identifier.
+    quint8 codeOperation();
+
+    // Whether every item read since nouvelleForme was in the writer's form.
+    void nouvelleForme() { m_horsForme = false; }
+    bool formeEcrivain() const { return !m_horsForme; }
+    // What was read will not be written back as it was.
+    void horsForme() { m_horsForme = true; }
 
     QString decode(QByteArrayView octets) const;
 
     [[noreturn]] void echec(const QString &texte) const;
 
 private:
+    enum Classe : quint8 { Ordinaire, FinDeTexte, HorsForme };
+
     static bool blanc(char c) { return c == ' ' || c == '\t'; }
     static bool finDeTexte(char c) { return c == ',' || c == '\r' || c == '\n'; }
     static bool finDeJeton(char c) { return blanc(c) || finDeTexte(c); }
@@ -93,6 +133,7 @@ private:
                 return valeur;
             }
         }
+        const char *avant = m_p;
         debutItem();
         // The usual form: a few digits, then a blank or the line end.
         const char *p = m_p;
@@ -109,6 +150,12 @@ private:
             valeur = -valeur;
         if (valeur < min || valeur > max)
             horsLimites();
+        // The writer's form: one blank or the minus sign, the digits without
+        // a leading zero, one blank, CR LF.
+        const bool signe = negatif ? m_p == avant && valeur != 0 : m_p == avant + 1 && *avant == ' ' && chiffres == m_p;
+        if (!signe || (p - chiffres > 1 && *chiffres == '0') || m_fin - p < 3 || p[0] != ' ' || p[1] != '\r'
+            || p[2] != '\n')
+            m_horsForme = true;
         m_p = p;
         finItem();
         return valeur;
@@ -153,6 +200,10 @@ private:
     qint64 m_ligne = 1;
     qint64 m_ligneItem = 1; // where the last item began
     const CodePage &m_page;
+    bool m_horsForme = false;
+    // Each byte inside a text: ordinary, the end of the text (comma, CR,
+    // LF), or a byte the writer would not put back the same way.
+    std::array<quint8, 256> m_classes;
 };
 
 // Gives back the same QString for a text read again lately (week texts,

@@ -1,10 +1,54 @@
 #include "PoolObjets.h"
+#include "GrandesPages.h"
+
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace pool_objets {
+
+void grandesPages(void *debut, std::size_t taille) noexcept
+{
+#ifdef __linux__
+    const auto a = reinterpret_cast<std::uintptr_t>(debut);
+    const std::uintptr_t premier = (a + GrandePage - 1) & ~std::uintptr_t(GrandePage - 1);
+    const std::uintptr_t fin = (a + taille) & ~std::uintptr_t(GrandePage - 1);
+    if (fin > premier)
+        ::madvise(reinterpret_cast<void *>(premier), fin - premier, MADV_HUGEPAGE);
+#else
+    (void)debut;
+    (void)taille;
+#endif
+}
+
 namespace {
 constexpr std::size_t Pas = 8; // sizes are rounded up to a multiple of it
 constexpr std::size_t TailleMax = 256; // larger objects go to the heap
-constexpr std::size_t TailleBloc = 256 * 1024;
+// One large page: the kernel maps a block at its first touch instead of
+// page by page (hundreds of thousands of objects would otherwise cost a
+// page fault every 4 KiB, a large share of reading a big installation).
+constexpr std::size_t TailleBloc = GrandePage;
+
+char *nouveauBloc()
+{
+#ifdef __linux__
+    // Aligned on its size, so that the whole block can be one large page.
+    void *zone = ::mmap(nullptr, 2 * TailleBloc, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (zone != MAP_FAILED) {
+        const auto a = reinterpret_cast<std::uintptr_t>(zone);
+        const std::uintptr_t bloc = (a + TailleBloc - 1) & ~std::uintptr_t(TailleBloc - 1);
+        if (bloc > a)
+            ::munmap(zone, bloc - a);
+        if (a + 2 * TailleBloc > bloc + TailleBloc)
+            ::munmap(reinterpret_cast<void *>(bloc + TailleBloc), a + 2 * TailleBloc - (bloc + TailleBloc));
+        grandesPages(reinterpret_cast<void *>(bloc), TailleBloc);
+        return reinterpret_cast<char *>(bloc);
+    }
+#endif
+    return static_cast<char *>(::operator new(TailleBloc));
+}
 
 struct Libre {
     Libre *suivant;
@@ -34,7 +78,7 @@ void *alloue(std::size_t taille)
     if (std::size_t(p.fin - p.cur) < arrondie) {
         // The rest of the old block is left unused; blocks are never given
         // back (their objects may be freed later, by any thread).
-        p.cur = static_cast<char *>(::operator new(TailleBloc));
+        p.cur = nouveauBloc();
         p.fin = p.cur + TailleBloc;
     }
     void *objet = p.cur;

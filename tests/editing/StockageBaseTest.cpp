@@ -96,6 +96,68 @@ TEST(StockageFichier, EchecDiffereRetenteAuProchainEtatIdentique)
     EXPECT_EQ(relues.Position("R"), 1);
 }
 
+// At load the store keeps the file's own bytes of the residences that are
+// as the writer puts them: a file this program wrote is not written again
+// while nothing changes; a file in another form (LF line ends, one item
+// with an extra blank) is written once, in the writer's form, and every
+// write equals a fresh serialisation of the installation.
+TEST(StockageFichier, LuDuFichierEcritSeulementCeQuiDiffere)
+{
+    Residences origine;
+    for (int i = 0; i < 4; ++i)
+        ajouteResidence(origine, QStringLiteral("R%1").arg(i), 20);
+    const QByteArray ecrit = OctetsBase(origine);
+    QByteArray lf = ecrit;
+    lf.replace("\r\n", "\n");
+    QByteArray unBlanc = ecrit;
+    unBlanc.replace(unBlanc.indexOf("\r\nR2\r\n"), 6, "\r\n R2\r\n"); // a residence's name
+    struct Cas {
+        const char *quoi;
+        QByteArray fichier;
+        bool recrit; // written at the first activation although nothing changed
+    };
+    const Cas cas[] = {
+        { "as written", ecrit, false },
+        { "LF line ends", lf, true },
+        { "a blank before a name", unBlanc, true },
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        TestEnvironment env;
+        const QString chemin = env.file("Base.sgbd");
+        {
+            QFile f(chemin);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.fichier), c.fichier.size());
+        }
+        Residences residences;
+        auto base = StockageFichier(chemin);
+        ASSERT_TRUE(base->lit(residences).reussi);
+        ASSERT_EQ(residences.Count(), 4);
+        const ino_t avant = inode(chemin);
+        base->marqueModifiee(residences.Item(1)); // a dialog that changed nothing
+        ASSERT_TRUE(base->ecrit(residences).reussi);
+        ASSERT_TRUE(base->attend().reussi);
+        EXPECT_EQ(inode(chemin) != avant, c.recrit);
+        auto surDisque = [&chemin] {
+            QFile f(chemin);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        EXPECT_EQ(surDisque(), c.recrit ? OctetsBase(residences) : c.fichier);
+
+        // a change in another residence than the one not in the writer's form
+        residences.Item(1)->SetNom(QStringLiteral("Changée"));
+        base->marqueModifiee(residences.Item(1));
+        ASSERT_TRUE(base->ecrit(residences).reussi);
+        ASSERT_TRUE(base->attend().reussi);
+        EXPECT_EQ(surDisque(), OctetsBase(residences));
+        const ino_t apres = inode(chemin);
+        ASSERT_TRUE(base->ecrit(residences).reussi);
+        ASSERT_TRUE(base->attend().reussi);
+        EXPECT_EQ(inode(chemin), apres);
+    }
+}
+
 // A child process hands a stream of states to the store and is killed at a
 // random moment; the file must read whole each time, as one of the states.
 TEST(StockageFichier, TueEnPleineEcritureLeFichierResteEntier)

@@ -5,6 +5,11 @@
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
 
+#include "model/CJournal.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <random>
 
@@ -14,6 +19,16 @@ QByteArray assemble(const OctetsParResidence &cache)
     QByteArray octets;
     OctetsParResidence::assemble(cache.parties(), octets);
     return octets;
+}
+
+// The store's first state: the installation read from octets, its parts
+// taken from the file where the reader found them as the writer puts them.
+ResultatLecture litEtRemplit(const QByteArray &octets, Residences &residences, OctetsParResidence &cache)
+{
+    ResultatLecture lu = LitBaseOctets(octets, residences, {}, nullptr, true);
+    if (lu.ok && lu.avertissements.isEmpty())
+        cache.depuisFichier(residences, octets, lu.residences);
+    return lu;
 }
 
 CCentrale *ajouteCentrale(CResidence &residence, std::mt19937 &aleas)
@@ -40,16 +55,12 @@ void ajouteCle(CCentrale &centrale, std::mt19937 &aleas)
     appart->AjouteVirdel(std::move(cle));
 }
 
-TEST(OctetsParResidence, EgauxAUneSerialisationFraicheApresDesEditionsAuHasard)
+// Random edits, each marking what it touched; after each one the parts
+// must equal a fresh serialisation.
+void editeAuHasard(Residences &residences, OctetsParResidence &cache, std::mt19937 &aleas, int pas0, int nbPas)
 {
-    for (const unsigned graine : { 1u, 2u, 3u, 4u }) {
-        SCOPED_TRACE(graine);
-        std::mt19937 aleas(graine);
-        Residences residences;
-        OctetsParResidence cache;
-        EXPECT_TRUE(cache.metAJour(residences)); // the first state is always new
-        EXPECT_EQ(assemble(cache), OctetsBase(residences));
-        for (int pas = 0; pas < 300; ++pas) {
+    {
+        for (int pas = pas0; pas < pas0 + nbPas; ++pas) {
             const int n = residences.Count();
             CResidence *touchee = n ? residences.Item(qint32(aleas() % quint32(n)) + 1) : nullptr;
             bool attendu = true; // the file may change
@@ -101,10 +112,205 @@ TEST(OctetsParResidence, EgauxAUneSerialisationFraicheApresDesEditionsAuHasard)
             const QByteArray frais = OctetsBase(residences);
             ASSERT_EQ(assemble(cache), frais) << "step " << pas;
             EXPECT_EQ(cache.taille(), frais.size());
-            if (!attendu)
+            if (!attendu) {
                 EXPECT_FALSE(change) << "step " << pas;
+            }
         }
     }
+}
+
+TEST(OctetsParResidence, EgauxAUneSerialisationFraicheApresDesEditionsAuHasard)
+{
+    for (const unsigned graine : { 1u, 2u, 3u, 4u }) {
+        SCOPED_TRACE(graine);
+        std::mt19937 aleas(graine);
+        Residences residences;
+        OctetsParResidence cache;
+        EXPECT_TRUE(cache.metAJour(residences)); // the first state is always new
+        EXPECT_EQ(assemble(cache), OctetsBase(residences));
+        editeAuHasard(residences, cache, aleas, 0, 300);
+    }
+}
+
+// The same when the parts were filled at load from the file's own bytes:
+// they equal a fresh serialisation of what was read, and stay so through
+// random edits.
+TEST(OctetsParResidence, RemplisALaLectureEgauxAUneSerialisationFraiche)
+{
+    for (const unsigned graine : { 5u, 6u, 7u }) {
+        SCOPED_TRACE(graine);
+        std::mt19937 aleas(graine);
+        Residences origine;
+        OctetsParResidence premier;
+        editeAuHasard(origine, premier, aleas, 0, 150);
+        const QByteArray fichier = OctetsBase(origine);
+
+        Residences residences;
+        OctetsParResidence cache;
+        ASSERT_TRUE(litEtRemplit(fichier, residences, cache).ok);
+        ASSERT_GT(residences.Count(), 0);
+        EXPECT_EQ(assemble(cache), fichier);
+        EXPECT_EQ(assemble(cache), OctetsBase(residences));
+        // What this program wrote is taken as it is, nothing serialised again.
+        EXPECT_EQ(cache.serialiseesALaLecture(), 0);
+        EXPECT_FALSE(cache.metAJour(residences));
+        editeAuHasard(residences, cache, aleas, 150, 200);
+    }
+}
+
+// A small installation with every family, journal, restrictions and
+// records: two residences, so that a change in the second one shows it
+// alone is serialised again.
+QByteArray fichierDeReference()
+{
+    Residences residences;
+    CResidence *premiere = residences.Ajoute(CResidence(QStringLiteral("Les Tilleuls")));
+    CCentrale *autonome = premiere->AjouteCentrale(QStringLiteral("Hall A"), 1, CodeVirdel, QStringLiteral("7394"),
+        QStringLiteral("12"), QStringLiteral("Entrée"), QStringLiteral("Garage"), {}, {}, 0, 0);
+    std::unique_ptr<CAppart> appart = autonome->NouvelAppart();
+    appart->SetNom(QStringLiteral("Apt 1"));
+    CAppart *a = autonome->AjouteAppart(std::move(appart));
+    CCleVirdel cle(CCle::SansDefauts {});
+    cle.SetSerie(QStringLiteral("0000ABCD"));
+    cle.SetCouleur(12);
+    cle.SetSemaine(QStringLiteral("LMMJVSD"));
+    cle.SetPlage(QStringLiteral("08:00-12:00"), 2);
+    cle.SetPorte(QStringLiteral("X"), 1);
+    a->AjouteVirdel(std::move(cle));
+
+    CResidence *seconde = residences.Ajoute(CResidence(QStringLiteral("Le Parc")));
+    CCentrale *rtc = seconde->AjouteCentrale(QStringLiteral("Portail"), 1, CodeProRTC, QStringLiteral("7394"),
+        QStringLiteral("0000BEEF"), QStringLiteral("Rue"), {}, {}, {}, 0, 0);
+    rtc->SetNumTel(QStringLiteral("0491000000"));
+    CJournal journal;
+    journal.SetIDDorvane(QStringLiteral("ID42"));
+    journal.SetNbCle(3);
+    journal.SetCRCCle(17);
+    journal.AjouteTelQuel(CAction(3, QStringLiteral("0000FEED")));
+    rtc->SetJournal(journal);
+    std::unique_ptr<CAppart> appartRtc = rtc->NouvelAppart();
+    appartRtc->SetNom(QStringLiteral("Dupont"));
+    appartRtc->SetNumtel(QStringLiteral("0600000000"));
+    CAppart *b = rtc->AjouteAppart(std::move(appartRtc));
+    CCleVirdel cleRtc(CCle::SansDefauts {});
+    cleRtc.SetSerie(QStringLiteral("00C0FFEE"));
+    cleRtc.SetSemaine(QStringLiteral("LMMJV--"));
+    cleRtc.SetMestral(true);
+    b->AjouteVirdel(std::move(cleRtc));
+    CPlatineRTC fiche;
+    fiche.SetNom(QStringLiteral("DUPONT"));
+    fiche.SetId(QStringLiteral("105"));
+    fiche.SetNumAppel(QStringLiteral("105"));
+    fiche.SetNumtel(QStringLiteral("0600000000"));
+    fiche.SetGroupe(-1);
+    b->AjoutePlatine(fiche);
+    return OctetsBase(residences);
+}
+
+// Files that read to the same installation but whose items are not as the
+// writer puts them: their residence is serialised again at load, never
+// kept as read (else the first save would write a file that differs from
+// the installation's serialisation, and the "nothing changed" test would
+// compare against the wrong bytes).
+TEST(OctetsParResidence, RemplisALaLectureHorsDeLaFormeDeLEcrivain)
+{
+    const QByteArray reference = fichierDeReference();
+    {
+        Residences residences;
+        OctetsParResidence cache;
+        ASSERT_TRUE(litEtRemplit(reference, residences, cache).ok);
+        EXPECT_EQ(cache.serialiseesALaLecture(), 0);
+        EXPECT_EQ(assemble(cache), reference);
+    }
+    struct Cas {
+        const char *quoi;
+        QByteArray avant;
+        QByteArray apres;
+        int serialisees = 1; // residences serialised again at load
+    };
+    const QByteArray semaine("LMMJV--\r\n");
+    const Cas cas[] = {
+        { "leading zero", " 12 \r\n", " 012 \r\n" },
+        { "plus sign", " 12 \r\n", "+12 \r\n" },
+        { "two leading blanks", " 12 \r\n", "  12 \r\n" },
+        { "no blank before a number", " 12 \r\n", "12 \r\n" },
+        { "no blank before a digit", "\r\n 1 \r\nLes Tilleuls", "\r\n1 \r\nLes Tilleuls" },
+        { "no blank after a number", " 12 \r\n", " 12\r\n" },
+        { "two blanks after a number", " 12 \r\n", " 12  \r\n" },
+        { "number ended by LF", " 12 \r\n", " 12 \n" },
+        { "number ended by a comma", " 12 \r\n", " 12 ," },
+        { "negative zero", " 17 \r\n 0 \r\n", " 17 \r\n-0 \r\n" },
+        { "negative with a leading zero", "-1 \r\n", "-01 \r\n" },
+        { "blank before a minus", "-1 \r\n", " -1 \r\n" },
+        { "text ended by LF", "Dupont\r\n", "Dupont\n" },
+        { "text ended by a comma", "Dupont\r\n", "Dupont," },
+        { "text ended by CR", "Dupont\r\n", "Dupont\r" },
+        { "text after a blank", "Dupont\r\n", " Dupont\r\n" },
+        { "quoted text", "Dupont\r\n", "\"Dupont\"\r\n" },
+        { "tab inside a text", "Dupont\r\n", "Du\tpont\r\n" },
+        { "control byte inside a text", "Dupont\r\n", "Du\x01pont\r\n" },
+        { "Boolean in small letters", "True\r\n", "true\r\n" },
+        { "Boolean as a number", "True\r\n", " 1 \r\n" },
+        { "Boolean after a blank", "True\r\n", " True\r\n" },
+        { "Boolean ended by LF", "True\r\n", "True\n" },
+        { "week of six days", semaine, "LMMJV-\r\n" },
+        { "range \"-\"", "08:00-12:00\r\n", "-\r\n" },
+        { "operation code on its own line", " 3 0000FEED\r\n", " 3 \r\n0000FEED\r\n" },
+        { "operation code with a leading zero", " 3 0000FEED\r\n", " 03 0000FEED\r\n" },
+        { "operation code after two blanks", " 3 0000FEED\r\n", "  3 0000FEED\r\n" },
+        { "two blanks after the operation code", " 3 0000FEED\r\n", " 3  0000FEED\r\n" },
+        { "operation code then a comma", " 3 0000FEED\r\n", " 3 ,0000FEED\r\n" },
+        // Another installation, but as the writer puts it: kept as read.
+        { "serial in small letters", "0000ABCD\r\n", "0000abcd\r\n", 0 },
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const qsizetype ou = reference.indexOf(c.avant);
+        ASSERT_GE(ou, 0);
+        QByteArray fichier = reference;
+        fichier.replace(ou, c.avant.size(), c.apres);
+        Residences residences;
+        OctetsParResidence cache;
+        const ResultatLecture lu = litEtRemplit(fichier, residences, cache);
+        ASSERT_TRUE(lu.ok) << qPrintable(lu.erreur);
+        ASSERT_TRUE(lu.avertissements.isEmpty());
+        const QByteArray frais = OctetsBase(residences);
+        EXPECT_EQ(assemble(cache), frais);
+        EXPECT_EQ(cache.taille(), frais.size());
+        // Only the residence that holds the change is serialised again.
+        EXPECT_EQ(cache.serialiseesALaLecture(), c.serialisees);
+    }
+}
+
+// Bytes from anywhere (the reader's fuzz seeds and every cut of them):
+// whatever reads whole gives parts equal to its fresh serialisation.
+TEST(OctetsParResidence, RemplisALaLectureDesGrainesDuFuzz)
+{
+    const QDir graines(QStringLiteral(DORVANE_SOURCE_DIR "/fuzz/corpus/fuzz_database"));
+    const QStringList fichiers = graines.entryList({ "*.sgbd" }, QDir::Files);
+    ASSERT_FALSE(fichiers.isEmpty());
+    int entiers = 0;
+    for (const QString &nom : fichiers) {
+        QFile fichier(graines.filePath(nom));
+        ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+        const QByteArray octets = fichier.readAll();
+        std::mt19937 aleas(unsigned(qHash(nom)));
+        for (int essai = 0; essai < 200; ++essai) {
+            QByteArray variante = octets;
+            // A few bytes changed to the bytes the forms hang on.
+            static constexpr char choix[] = { ' ', '\r', '\n', ',', '"', '0', '-', '\t', 'T', char(0x81) };
+            for (int n = int(aleas() % 3); n >= 0 && !variante.isEmpty(); --n)
+                variante[qsizetype(aleas() % quint32(variante.size()))] = choix[aleas() % sizeof choix];
+            Residences residences;
+            OctetsParResidence cache;
+            const ResultatLecture lu = litEtRemplit(variante, residences, cache);
+            if (!lu.ok || !lu.avertissements.isEmpty())
+                continue;
+            ++entiers;
+            ASSERT_EQ(assemble(cache), OctetsBase(residences)) << qPrintable(nom) << " try " << essai;
+        }
+    }
+    EXPECT_GT(entiers, 0);
 }
 
 // What the cache reports as unchanged really is: two calls without an edit.
