@@ -11,6 +11,7 @@ packages=(
   xvfb xauth socat clang libclang-rt-dev
   python3-pyftpdlib python3-aiosmtpd
   dosfstools
+  fusefat
   qt6-translations-l10n
   lintian appstream
 )
