@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace {
 QString &currentFolder()
 {
@@ -33,9 +35,9 @@ QString DataFolder::resolve(const QString &explicitDir, const QString &executabl
     if (!env.isEmpty())
         return CheminAbsolu(env);
     if (!executableDir.isEmpty() && !estDossierSysteme(executableDir)) {
-        const QFileInfo dir(executableDir);
-        if (QFileInfo::exists(QDir(executableDir).filePath("Dorvane.ini")) || dir.isWritable())
-            return dir.absoluteFilePath();
+        if (NomExiste(QDir(executableDir).filePath("Dorvane.ini"))
+            || ::access(NomNatif(executableDir).constData(), W_OK) == 0)
+            return CheminAbsolu(executableDir);
     }
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("Dorvane");
 }
@@ -79,10 +81,10 @@ void DataFolder::setShippedLanguageFolder(const QString &folder)
 QString DataFolder::shippedLanguageFolderOf(const QString &executableDir)
 {
     const QString beside = QDir(executableDir).filePath("Lang");
-    if (QFileInfo(beside).isDir())
+    if (EstDossier(beside))
         return beside;
     const QString installed = QDir::cleanPath(QDir(executableDir).filePath("../share/dorvane/Lang"));
-    return QFileInfo(installed).isDir() ? installed : beside;
+    return EstDossier(installed) ? installed : beside;
 }
 
 QString DataFolder::languageFile(const QString &fileName)
