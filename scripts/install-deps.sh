@@ -12,6 +12,7 @@ packages=(
   python3-pyftpdlib python3-aiosmtpd
   python3-openssl openssl
   dosfstools
+  fusefat
   qt6-translations-l10n
   lintian appstream
 )

@@ -9,6 +9,7 @@
 #include "remote/DemoModem.h"
 #include "startup/UserSettings.h"
 #include "startup/DataFolder.h"
+#include "startup/NomsFichiers.h"
 #include "startup/Parametres.h"
 #include "startup/SingleInstance.h"
 #include "startup/ui/QtPrompter.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 const char usage[] =
@@ -45,10 +47,12 @@ bool hasDisplay()
 
 QString executableDir(const char *argv0)
 {
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    if (self.exists())
-        return QFileInfo(self.canonicalFilePath()).absolutePath();
-    return QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath();
+    // The program's own folder may be named in bytes that are not UTF-8 too.
+    char chemin[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", chemin, sizeof chemin - 1);
+    if (n > 0)
+        return QFileInfo(NomDepuisNatif(QByteArray(chemin, int(n)))).path();
+    return QFileInfo(CheminAbsolu(NomDepuisNatif(QByteArray(argv0)))).path();
 }
 } // namespace
 
@@ -70,7 +74,7 @@ int main(int argc, char *argv[])
             continue;
         }
         if (!std::strcmp(argv[i], "--data-dir") && i + 1 < argc) {
-            dataDir = QString::fromLocal8Bit(argv[++i]);
+            dataDir = NomDepuisNatif(QByteArray(argv[++i])); // byte for byte, even when not UTF-8
             continue;
         }
         std::fprintf(stderr, "dorvane: unknown option %s\n\n%s", argv[i], usage);
@@ -85,8 +89,8 @@ int main(int argc, char *argv[])
 
     const QString exeDir = executableDir(argv[0]);
     const QString folder = DataFolder::resolve(dataDir, exeDir);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "dorvane: cannot create the data folder %s\n", qPrintable(folder));
+    if (!CreeDossiers(folder)) {
+        std::fprintf(stderr, "dorvane: cannot create the data folder %s\n", NomNatif(folder).constData());
         return 1;
     }
     DataFolder::set(folder);

@@ -2,6 +2,7 @@
 
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
+#include "startup/NomsFichiers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,7 +139,7 @@ Residences InstallationDemo()
 bool PrepareDemoInstallation(const QString &dataFolder, QString *error)
 {
     const QString chemin = QDir(dataFolder).filePath(QStringLiteral("Base.sgbd"));
-    if (QFileInfo::exists(chemin))
+    if (NomExiste(chemin))
         return true;
     const ResultatEcriture resultat = EcritBase(chemin, InstallationDemo());
     if (!resultat.ok && error)

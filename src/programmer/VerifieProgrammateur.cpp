@@ -11,6 +11,7 @@
 
 #include "startup/DataFolder.h"
 #include "startup/EtatCom.h"
+#include "startup/NomsFichiers.h"
 #include "startup/Parametres.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
@@ -36,13 +37,13 @@ QString texteErrMajProg()
 void miseAJourFirmware(SerialControl &control)
 {
     ParametresSysteme &p = Parametres();
-    QFile file(DataFolder::firmwareImage());
-    if (!file.exists()) {
+    QFile file;
+    if (!NomExiste(DataFolder::firmwareImage())) {
         if (p.versionProg < QLatin1String("81.07"))
             Boite().avertissement(texteErrMajProg());
         return;
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OuvreFichier(file, DataFolder::firmwareImage(), QIODevice::ReadOnly))
         return; // unreadable: no update, no warning
     QByteArray image = file.readAll();
     if (file.error() != QFileDevice::NoError)

@@ -1,8 +1,12 @@
 #include "DataFolder.h"
 
+#include "NomsFichiers.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 QString &currentFolder()
@@ -23,27 +27,29 @@ bool estDossierSysteme(const QString &dir)
 
 QString DataFolder::resolve(const QString &explicitDir, const QString &executableDir)
 {
+    // Names are kept as the file system spells them (NomDepuisNatif), even
+    // when they are not UTF-8.
     if (!explicitDir.isEmpty())
-        return QDir(explicitDir).absolutePath();
-    const QString env = qEnvironmentVariable("DORVANE_HOME");
+        return CheminAbsolu(explicitDir);
+    const QString env = NomDepuisNatif(qgetenv("DORVANE_HOME"));
     if (!env.isEmpty())
-        return QDir(env).absolutePath();
+        return CheminAbsolu(env);
     if (!executableDir.isEmpty() && !estDossierSysteme(executableDir)) {
-        const QFileInfo dir(executableDir);
-        if (QFileInfo::exists(QDir(executableDir).filePath("Dorvane.ini")) || dir.isWritable())
-            return dir.absoluteFilePath();
+        if (NomExiste(QDir(executableDir).filePath("Dorvane.ini"))
+            || ::access(NomNatif(executableDir).constData(), W_OK) == 0)
+            return CheminAbsolu(executableDir);
     }
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("Dorvane");
 }
 
 void DataFolder::set(const QString &folder)
 {
-    currentFolder() = QDir(folder).absolutePath();
+    currentFolder() = CheminAbsolu(folder);
 }
 
 QString DataFolder::path()
 {
-    return currentFolder().isEmpty() ? QDir::currentPath() : currentFolder();
+    return currentFolder().isEmpty() ? CheminAbsolu(QString()) : currentFolder();
 }
 
 QString DataFolder::file(const QString &relative)
@@ -75,32 +81,35 @@ void DataFolder::setShippedLanguageFolder(const QString &folder)
 QString DataFolder::shippedLanguageFolderOf(const QString &executableDir)
 {
     const QString beside = QDir(executableDir).filePath("Lang");
-    if (QFileInfo(beside).isDir())
+    if (EstDossier(beside))
         return beside;
     const QString installed = QDir::cleanPath(QDir(executableDir).filePath("../share/dorvane/Lang"));
-    return QFileInfo(installed).isDir() ? installed : beside;
+    return EstDossier(installed) ? installed : beside;
 }
 
 QString DataFolder::languageFile(const QString &fileName)
 {
     const QString local = CheminSansCasse(QDir(languageFolder()).filePath(fileName));
-    if (QFileInfo::exists(local) || shippedLanguages().isEmpty())
+    if (NomExiste(local) || shippedLanguages().isEmpty())
         return local;
     const QString shipped = CheminSansCasse(QDir(shippedLanguages()).filePath(fileName));
-    return QFileInfo::exists(shipped) ? shipped : local;
+    return NomExiste(shipped) ? shipped : local;
 }
 
 QString CheminSansCasse(const QString &path)
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
+    if (path.isEmpty() || NomExiste(path))
         return path;
-    const QFileInfo info(path);
-    const QDir dir(CheminSansCasse(info.absolutePath()));
-    if (!dir.exists())
+    const QString absolu = CheminAbsolu(path);
+    const QFileInfo info(absolu);
+    const QString dossier = CheminSansCasse(info.path());
+    if (!EstDossier(dossier))
         return path;
     const QString wanted = info.fileName();
-    for (const QString &entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    QStringList entries = EntreesDossier(dossier);
+    entries.sort(); // the same choice whatever the system's order
+    for (const QString &entry : entries)
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
+            return QDir(dossier).filePath(entry);
     return path;
 }

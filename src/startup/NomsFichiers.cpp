@@ -1,5 +1,16 @@
 #include "NomsFichiers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // Length of the valid UTF-8 sequence at p (1 to 4), or 0.
 int longueurUtf8(const unsigned char *p, qsizetype reste)
@@ -81,4 +92,106 @@ QByteArray NomNatif(const QString &nom)
     }
     octets += QStringView(nom).mid(debut).toUtf8();
     return octets;
+}
+
+namespace {
+// True when Qt's own encoding of the name gives its real bytes.
+bool qtPorteLeNom(const QString &nom, const QByteArray &natif)
+{
+    return QFile::encodeName(nom) == natif;
+}
+} // namespace
+
+EtatNom EtatDuNom(const QString &nom)
+{
+    EtatNom etat;
+    struct stat st;
+    if (nom.isEmpty() || ::stat(NomNatif(nom).constData(), &st) != 0)
+        return etat;
+    etat.existe = true;
+    etat.fichier = S_ISREG(st.st_mode);
+    etat.dossier = S_ISDIR(st.st_mode);
+    etat.taille = qint64(st.st_size);
+    etat.modifie = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    return etat;
+}
+
+bool NomExiste(const QString &nom) { return EtatDuNom(nom).existe; }
+bool EstFichier(const QString &nom) { return EtatDuNom(nom).fichier; }
+bool EstDossier(const QString &nom) { return EtatDuNom(nom).dossier; }
+
+bool OuvreFichier(QFile &fichier, const QString &nom, QIODevice::OpenMode mode)
+{
+    const QByteArray natif = NomNatif(nom);
+    fichier.setFileName(nom);
+    if (qtPorteLeNom(nom, natif))
+        return fichier.open(mode);
+    int drapeaux = O_CLOEXEC;
+    const bool lit = mode & QIODevice::ReadOnly;
+    const bool ecrit = mode & QIODevice::WriteOnly;
+    drapeaux |= lit && ecrit ? O_RDWR : ecrit ? O_WRONLY : O_RDONLY;
+    if (ecrit) {
+        if (!(mode & QIODevice::ExistingOnly))
+            drapeaux |= O_CREAT;
+        if (mode & QIODevice::NewOnly)
+            drapeaux |= O_EXCL;
+        if (mode & QIODevice::Append)
+            drapeaux |= O_APPEND;
+        // As QFile: writing alone empties the file unless told otherwise.
+        else if ((mode & QIODevice::Truncate) || !lit)
+            drapeaux |= O_TRUNC;
+    }
+    const int fd = ::open(natif.constData(), drapeaux, 0666);
+    if (fd < 0)
+        return false;
+    if (!fichier.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool CreeDossiers(const QString &nom)
+{
+    if (nom.isEmpty())
+        return false;
+    if (EstDossier(nom))
+        return true;
+    const QString parent = QFileInfo(nom).path();
+    if (parent != nom && !parent.isEmpty() && !EstDossier(parent) && !CreeDossiers(parent))
+        return false;
+    return ::mkdir(NomNatif(nom).constData(), 0777) == 0 || (errno == EEXIST && EstDossier(nom));
+}
+
+bool SupprimeFichier(const QString &nom)
+{
+    return ::unlink(NomNatif(nom).constData()) == 0;
+}
+
+QStringList EntreesDossier(const QString &nom)
+{
+    QStringList noms;
+    DIR *dossier = ::opendir(NomNatif(nom).constData());
+    if (!dossier)
+        return noms;
+    while (const dirent *e = ::readdir(dossier)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            noms << NomDepuisNatif(QByteArray(e->d_name));
+    }
+    ::closedir(dossier);
+    return noms;
+}
+
+QString CheminAbsolu(const QString &nom)
+{
+    if (nom.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(nom);
+    QByteArray courant(4096, '\0');
+    while (!::getcwd(courant.data(), size_t(courant.size()))) {
+        if (errno != ERANGE || courant.size() > (1 << 20))
+            return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + nom);
+        courant.resize(courant.size() * 2);
+    }
+    const QString dossier = NomDepuisNatif(QByteArray(courant.constData()));
+    return QDir::cleanPath(nom.isEmpty() ? dossier : dossier + QLatin1Char('/') + nom);
 }

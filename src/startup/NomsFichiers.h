@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <QStringList>
+
+class QFile;
 
 // File names as the file system holds them. A Linux file name is a string
 // of bytes, usually UTF-8 but not always (names copied from an old USB
@@ -16,3 +20,31 @@
 // NomDepuisNatif, and is handed to the system through NomNatif.
 QString NomDepuisNatif(const QByteArray &octets);
 QByteArray NomNatif(const QString &nom);
+
+// The file-system operations the program needs on names in that form.
+// Qt's own file classes encode a name as UTF-8 and would open another file
+// (or none) when the name carries such bytes: these go to the system with
+// the real bytes. A name Qt carries unchanged takes Qt's own way, as before.
+struct EtatNom
+{
+    bool existe = false;
+    bool fichier = false;  // a regular file (after links)
+    bool dossier = false;
+    qint64 taille = -1;
+    qint64 modifie = 0;    // last change, nanoseconds since 1970
+};
+EtatNom EtatDuNom(const QString &nom);
+bool NomExiste(const QString &nom);
+bool EstFichier(const QString &nom);
+bool EstDossier(const QString &nom);
+// Opens fichier on nom (fichier.fileName() then gives nom); the system's
+// reason is in errno and in fichier's error string when it fails.
+bool OuvreFichier(QFile &fichier, const QString &nom, QIODevice::OpenMode mode);
+// mkdir -p; true when the folder exists afterwards.
+bool CreeDossiers(const QString &nom);
+bool SupprimeFichier(const QString &nom);
+// Names of a folder's entries (without "." and ".."), in the system's order.
+QStringList EntreesDossier(const QString &nom);
+// The name made absolute against the real current folder, cleaned
+// ("a/./b/../c" gives "a/c"); names are never decoded on the way.
+QString CheminAbsolu(const QString &nom);

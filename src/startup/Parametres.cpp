@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DataFolder.h"
+#include "NomsFichiers.h"
 #include "ProfileFile.h"
 
 #include <QFile>
@@ -58,14 +59,14 @@ void ChargeParametres(const QString &iniPath)
     p.codeLangue = "FR";
     p.fichierLangue.clear();
 
-    if (!QFileInfo::exists(iniPath))
+    if (!NomExiste(iniPath))
         return;
 
     // The code page decides how the rest of the file (and every language
     // file) is decoded, so it is read first; its value is plain digits,
     // which every code page reads alike.
-    QFile settingsFile(iniPath);
-    const QByteArray bytes = settingsFile.open(QIODevice::ReadOnly) ? settingsFile.readAll() : QByteArray();
+    QFile settingsFile;
+    const QByteArray bytes = OuvreFichier(settingsFile, iniPath, QIODevice::ReadOnly) ? settingsFile.readAll() : QByteArray();
     const int codePage = int(LitNombre(ProfileFile::parse(bytes).value("System", "CodePage", "1252")));
     p.codePage = codePage > 0 ? codePage : 1252;
     SetCurrentCodePage(p.codePage);

@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include "CodePage.h"
+#include "NomsFichiers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,8 +45,8 @@ ProfileFile ProfileFile::parse(const QByteArray &bytes)
 
 ProfileFile ProfileFile::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OuvreFichier(file, path, QIODevice::ReadOnly))
         return {};
     return parse(file.readAll());
 }
@@ -78,7 +79,7 @@ QStringList ProfileFile::keys(const QString &section) const
 namespace {
 struct CacheEntry
 {
-    QDateTime modified;
+    qint64 modified = 0;
     qint64 size = -1;
     int codePage = 0;
     ProfileFile profile;
@@ -97,10 +98,10 @@ const ProfileFile &CachedProfile(const QString &path)
     if (path.isEmpty())
         return empty;
     QMutexLocker lock(&cacheMutex);
-    const QFileInfo info(path);
+    const EtatNom info = EtatDuNom(path);
     CacheEntry &entry = cache()[path];
-    const qint64 size = info.exists() ? info.size() : -1;
-    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.existe ? info.taille : -1;
+    const qint64 modified = info.existe ? info.modifie : 0;
     if (entry.size != size || entry.modified != modified || entry.codePage != CurrentCodePage().number()) {
         entry.size = size;
         entry.modified = modified;

@@ -3,6 +3,7 @@
 #include "model/CCentrale.h"
 #include "model/FormesTexte.h"
 #include "startup/CodePage.h"
+#include "startup/NomsFichiers.h"
 #include "startup/Textes.h"
 
 #include <QFile>
@@ -158,7 +159,7 @@ QString FaconneChamp(int champ, const QString &texte)
 
 Refus VerifieConfigImport(const ConfigImport &config, int code)
 {
-    if (config.fichier.isEmpty() || !QFileInfo(config.fichier).isFile())
+    if (config.fichier.isEmpty() || !EstFichier(config.fichier))
         return { "FichierInvalide", QStringLiteral("Le fichier contenant les données n'existe pas !"),
             QStringLiteral("Txtfichier") };
     if (config.positions[ChampAppart] == 0)
@@ -217,8 +218,8 @@ int ImportTexte::nombreRefuses() const
 
 bool ImportTexte::lit(const ConfigImport &config, QString *erreur, const Progression &progression)
 {
-    QFile fichier(config.fichier);
-    if (!fichier.open(QIODevice::ReadOnly)) {
+    QFile fichier;
+    if (!OuvreFichier(fichier, config.fichier, QIODevice::ReadOnly)) {
         if (erreur)
             *erreur = fichier.errorString();
         return false;

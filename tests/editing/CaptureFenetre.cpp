@@ -6,12 +6,10 @@
 // the unit information box are saved there too, to check their layout, and
 // the apartment dialog, the record dialog and the door panel of a unit with
 // a door panel (screenshot-P0005.png, -P0007.png, -P0013.png).
-#include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
-#include "startup/DataFolder.h"
 #include "startup/Prompter.h"
+#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +19,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -33,20 +30,12 @@ int main(int argc, char **argv)
         std::fputs("usage: editing_screenshot OUT.png\n", stderr);
         return 2;
     }
-    QTemporaryDir dossier;
-    DataFolder::set(dossier.path());
-    QString erreur;
-    if (!PrepareDemoInstallation(dossier.path(), &erreur)) {
-        std::fprintf(stderr, "demo installation: %s\n", qPrintable(erreur));
+    DossierCapture dossier;
+    if (!dossier.demo())
         return 1;
-    }
     MainWindow fenetre;
-    EnregistreFenetres(fenetre);
-    fenetre.show();
-    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000)) {
-        std::fputs("the database was not read\n", stderr);
+    if (!MontreFenetrePrincipale(fenetre))
         return 1;
-    }
     const auto choisit = [&](const char *combo, const QString &texte) {
         auto *c = fenetre.findChild<QComboBox *>(combo);
         c->setCurrentIndex(c->findText(texte));

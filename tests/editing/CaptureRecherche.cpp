@@ -3,18 +3,15 @@
 // of another residence, which selects that key in the main window.
 //
 //   editing_search_screenshot SEARCH.png MAIN.png   (under xvfb-run)
-#include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "editing/ui/RechercheWindow.h"
 #include "model/CResidence.h"
-#include "startup/DataFolder.h"
+#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -25,20 +22,12 @@ int main(int argc, char **argv)
         std::fputs("usage: editing_search_screenshot SEARCH.png MAIN.png\n", stderr);
         return 2;
     }
-    QTemporaryDir dossier;
-    DataFolder::set(dossier.path());
-    QString erreur;
-    if (!PrepareDemoInstallation(dossier.path(), &erreur)) {
-        std::fprintf(stderr, "demo installation: %s\n", qPrintable(erreur));
+    DossierCapture dossier;
+    if (!dossier.demo())
         return 1;
-    }
     MainWindow fenetre;
-    EnregistreFenetres(fenetre);
-    fenetre.show();
-    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000)) {
-        std::fputs("the database was not read\n", stderr);
+    if (!MontreFenetrePrincipale(fenetre))
         return 1;
-    }
     fenetre.findChild<QPushButton *>("cmdRecherche")->click();
     auto *recherche = fenetre.findChild<RechercheWindow *>("Recherche");
     if (!recherche)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -305,12 +306,81 @@ TEST_F(Sauvegarde, LesRestesDUneSauvegardeTueeSontOtes)
         QStringList({ "Base.sgbd.tmp-1-1", "Base.sgbd.tmp-999999-copie" }));
 }
 
-// Three saves on a real FAT file system (no hard links, no owners), where
-// the machine allows making and mounting one.
+// The save of older builds (QSaveFile) used Base.sgbd.XXXXXX, six random
+// letters and digits, with the final file's mode and a whole database in
+// it: nothing tells such a leftover from the installer's own copy named
+// alike, so the save leaves both alone (a copy deleted is data lost; a
+// leftover only takes room).
+TEST_F(Sauvegarde, LesNomsDeLAncienneSauvegardeSontLaisses)
+{
+    const QStringList autres = { "Base.sgbd.Ab3xYz", "Base.sgbd.backup", "Base.sgbd.201205", "Base.sgbd.zZ9aQ1" };
+    for (const QString &nom : autres)
+        env.write(nom, Courant);
+    ASSERT_TRUE(EcritFichierAtomique(chemin, Nouveau).ok);
+    QStringList restants = restes(env.path(), { "Base.sgbd", "Base.sgbd.bak" });
+    restants.sort();
+    QStringList attendus = autres;
+    attendus.sort();
+    EXPECT_EQ(restants, attendus);
+    for (const QString &nom : autres)
+        EXPECT_EQ(env.read(nom), Courant) << nom.toStdString();
+}
+
+// Three saves on a real FAT file system (no hard links, no owners): an image
+// mounted through a loop device where the kernel allows it, else through
+// FUSE (fusefat), which needs no loop device.
+class MontageFat
+{
+public:
+    // Mounts image on point; false with the reasons when neither way works.
+    bool monte(const QString &image, const QString &point, std::string *raisons)
+    {
+        m_point = point;
+        if (::geteuid() == 0) {
+            QProcess mount;
+            mount.start("mount", { "-o", "loop", image, point });
+            if (mount.waitForFinished(30000) && mount.exitCode() == 0) {
+                m_fuse = false;
+                return true;
+            }
+            *raisons += "loop mount: " + mount.readAllStandardError().trimmed().toStdString() + "; ";
+        }
+        if (!QFileInfo::exists("/dev/fuse")) {
+            *raisons += "no /dev/fuse";
+            return false;
+        }
+        QProcess fusefat;
+        // The daemon keeps writing after the mount: its output goes nowhere.
+        fusefat.setStandardOutputFile(QProcess::nullDevice());
+        fusefat.setStandardErrorFile(QProcess::nullDevice());
+        fusefat.start("fusefat", { "-o", "rw+", image, point });
+        if (!fusefat.waitForFinished(30000) || fusefat.exitStatus() != QProcess::NormalExit
+            || fusefat.exitCode() != 0) {
+            *raisons += "fusefat: " + fusefat.errorString().toStdString();
+            return false;
+        }
+        m_fuse = true;
+        return true;
+    }
+    ~MontageFat()
+    {
+        if (m_point.isEmpty())
+            return;
+        QProcess umount;
+        if (m_fuse)
+            umount.start("fusermount", { "-u", m_point });
+        else
+            umount.start("umount", { m_point });
+        umount.waitForFinished(30000);
+    }
+
+private:
+    QString m_point;
+    bool m_fuse = false;
+};
+
 TEST_F(Sauvegarde, SurUnDisqueFat)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a FAT image needs root; the test above plays a file system without hard links";
     const QString image = env.file("fat.img");
     {
         QFile f(image);
@@ -323,11 +393,19 @@ TEST_F(Sauvegarde, SurUnDisqueFat)
         GTEST_SKIP() << "mkfs.vfat (dosfstools) is not available";
     const QString point = env.file("fat");
     QDir().mkpath(point);
-    QProcess mount;
-    mount.start("mount", { "-o", "loop", image, point });
-    if (!mount.waitForFinished(30000) || mount.exitCode() != 0)
-        GTEST_SKIP() << "no loop device could be mounted here: "
-                     << mount.readAllStandardError().trimmed().toStdString();
+    MontageFat montage;
+    std::string raisons;
+    if (!montage.monte(image, point, &raisons))
+        GTEST_SKIP() << "no FAT image could be mounted here (" << raisons
+                     << "); the test above plays a file system without hard links";
+    // Really without hard links, or the test proves nothing.
+    {
+        QFile essai(point + "/essai");
+        ASSERT_TRUE(essai.open(QIODevice::WriteOnly));
+    }
+    ASSERT_NE(::link(QFile::encodeName(point + "/essai").constData(), QFile::encodeName(point + "/lien").constData()),
+        0);
+    ASSERT_TRUE(QFile::remove(point + "/essai"));
     const QString base = point + "/Base.sgbd";
     for (const QByteArray &octets : { Ancien, Courant, Nouveau }) {
         const ResultatEcriture r = EcritFichierAtomique(base, octets);
@@ -347,8 +425,5 @@ TEST_F(Sauvegarde, SurUnDisqueFat)
     // FAT names are case-insensitive and short-name-mangled; only ours remain.
     EXPECT_EQ(QDir(point).entryList(QDir::Files).size(), 2)
         << QDir(point).entryList(QDir::Files).join(' ').toStdString();
-    QProcess umount;
-    umount.start("umount", { point });
-    umount.waitForFinished(30000);
 }
 } // namespace

@@ -2,20 +2,16 @@
 // layout:   cable_screenshot FOLDER   (run under xvfb-run for a real display)
 // saves P0016.png (backup card read), P0018.png and P0019.png into FOLDER,
 // against dorvane-sim of this build.
-#include "app/Fenetres.h"
-#include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
-#include "programmer/PortTable.h"
-#include "programmer/SimulatorProcess.h"
 #include "startup/DataFolder.h"
 #include "startup/UserSettings.h"
+#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -27,17 +23,12 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir sortie(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir dossier;
-    DataFolder::set(dossier.path());
+    DossierCapture dossier;
     UserSettings::useFile(dossier.filePath("user.ini"));
     UserSettings::set("ProgPort", "1");
-    PortTable::setDetection(false);
     SimulatorProcess sim;
-    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), {"--data-dir", dossier.path()})) {
-        std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
+    if (!DemarreSimulateur(sim, dossier.path()))
         return 1;
-    }
-    PortTable::setEntry(1, sim.ptyPath());
     sim.command("card backup 5E6F7081");
 
     Residences residences;
@@ -47,19 +38,14 @@ int main(int argc, char **argv)
     EcritBase(DataFolder::databaseFile(), residences);
 
     MainWindow fenetre;
-    EnregistreFenetres(fenetre);
-    fenetre.show();
-    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000))
+    if (!MontreFenetrePrincipale(fenetre))
         return 1;
     ContexteSelection &c = fenetre.contexte();
     c.choisitResidence("Résidence des Grands Châtaigniers");
     c.choisitCentrale("Hall A - entrée principale");
 
     bool ok = true;
-    const auto enregistre = [&](QWidget *w, const char *nom) {
-        QTest::qWait(150);
-        ok = w && w->grab().save(sortie.filePath(nom)) && ok;
-    };
+    const auto enregistre = [&](QWidget *w, const char *nom) { ok = EnregistreCapture(w, sortie.filePath(nom)) && ok; };
 
     fenetre.ouvre("P0016");
     QWidget *d = fenetre.dialogueOuvert();

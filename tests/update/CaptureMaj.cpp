@@ -3,26 +3,23 @@
 // saves P0014.png (card read, waiting for the update), P0023.png,
 // P0008.png (a black badge just read) and couleurs.png (every colour
 // picture, 0 - 15) into FOLDER, against a dorvane-sim of this build.
-#include "app/Fenetres.h"
 #include "editing/ContenuGrille.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
-#include "programmer/PortTable.h"
-#include "programmer/SimulatorProcess.h"
 #include "programmer/ui/ImagesCle.h"
 #include "programmer/ui/LectureCleDialog.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "startup/Prompter.h"
+#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -35,15 +32,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir sortie(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir dossier;
-    DataFolder::set(dossier.path());
-    PortTable::setDetection(false);
+    DossierCapture dossier;
     SimulatorProcess sim;
-    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), {"--data-dir", dossier.path()})) {
-        std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
+    if (!DemarreSimulateur(sim, dossier.path()))
         return 1;
-    }
-    PortTable::setEntry(1, sim.ptyPath());
     sim.command("card backup 5E6F7081");
     sim.command("badge 2 0A1B2C3D colour 46");
 
@@ -62,9 +54,7 @@ int main(int argc, char **argv)
     EcritBase(DataFolder::databaseFile(), residences);
 
     MainWindow fenetre;
-    EnregistreFenetres(fenetre);
-    fenetre.show();
-    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000))
+    if (!MontreFenetrePrincipale(fenetre))
         return 1;
     ContexteSelection &c = fenetre.contexte();
     c.choisitResidence("Résidence des Grands Châtaigniers");
@@ -73,10 +63,7 @@ int main(int argc, char **argv)
     fenetre.remplitGrille();
 
     bool ok = true;
-    const auto enregistre = [&](QWidget *w, const char *nom) {
-        QTest::qWait(150);
-        ok = w && w->grab().save(sortie.filePath(nom)) && ok;
-    };
+    const auto enregistre = [&](QWidget *w, const char *nom) { ok = EnregistreCapture(w, sortie.filePath(nom)) && ok; };
 
     fenetre.ouvre("MajCentrale");
     QWidget *d = fenetre.dialogueOuvert();

@@ -2,9 +2,10 @@
 
 #include "editing/ui/DialogueEdition.h"
 
+#include "update/ui/CadresCable.h"
+
 class BarreTransfert;
-class QComboBox;
-class QLineEdit;
+class CadreFichierTexte;
 class QPushButton;
 
 // P0018: reads the memory of an autonomous unit on the direct cable and
@@ -23,16 +24,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void parcourir();
     void importe();
     void quitte();
     void legende(const QString &etape);
 
-    QLineEdit *m_adresse;
-    QLineEdit *m_mdp;
-    QComboBox *m_com;
-    QLineEdit *m_fichier;
-    QPushButton *m_parcourir;
+    CadresCable m_cadres;
+    CadreFichierTexte *m_cadreFichier;
     QPushButton *m_importe;
     QPushButton *m_quitte;
     BarreTransfert *m_barre;

@@ -1,5 +1,7 @@
 #include "ImportSauvegardeDialog.h"
 
+#include "CadreFichierTexte.h"
+
 #include "editing/ui/MainWindow.h"
 #include "programmer/DeviceSecrets.h"
 #include "programmer/Identification.h"
@@ -10,15 +12,12 @@
 #include "update/LiaisonCarte.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,20 +45,9 @@ ImportSauvegardeDialog::ImportSauvegardeDialog(MainWindow &principale)
     m_message->setReadOnly(true);
     m_principal = new QGroupBox(this);
     m_principal->setObjectName("FrmPrincipal");
-    auto *cadreFichier =
-        new QGroupBox(QStringLiteral("Chemin du fichier vers lequel on sauve les données"), m_principal);
-    cadreFichier->setObjectName("Frmfichier");
-    m_fichier = new QLineEdit(cadreFichier);
-    m_fichier->setObjectName("Txtfichier");
-    m_fichier->setMinimumWidth(380);
-    m_parcourir = new QPushButton(QStringLiteral("Parcourir ..."), cadreFichier);
-    m_parcourir->setObjectName("cmdParcourir");
-    m_parcourir->setToolTip(QStringLiteral("Sélectionner le chemin du fichier à créer"));
-    auto *lf = new QHBoxLayout(cadreFichier);
-    lf->addWidget(m_fichier);
-    lf->addWidget(m_parcourir);
+    m_cadreFichier = new CadreFichierTexte(m_principal, 380);
     auto *lp = new QVBoxLayout(m_principal);
-    lp->addWidget(cadreFichier);
+    lp->addWidget(m_cadreFichier);
 
     m_barre = new QProgressBar(this);
     m_barre->setObjectName("barProgression");
@@ -81,7 +69,6 @@ ImportSauvegardeDialog::ImportSauvegardeDialog(MainWindow &principale)
     l->addWidget(m_barre);
     l->addLayout(commandes);
 
-    connect(m_parcourir, &QPushButton::clicked, this, &ImportSauvegardeDialog::parcourir);
     connect(m_ecrit, &QPushButton::clicked, this, &ImportSauvegardeDialog::ecrit);
     connect(m_quitte, &QPushButton::clicked, this, &QWidget::close);
     // No close box: the window closes through cmdQuitter.
@@ -205,30 +192,9 @@ bool ImportSauvegardeDialog::lit()
     return true;
 }
 
-void ImportSauvegardeDialog::parcourir()
-{
-    QString dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!dossier.isEmpty())
-        dossier = QDir(dossier).filePath(QString());
-    const QString choisi =
-        Boite().fichierAEnregistrer(windowTitle(), dossier, QStringLiteral("Fichiers de texte (*.txt)"));
-    if (!choisi.isEmpty())
-        m_fichier->setText(choisi);
-}
-
 void ImportSauvegardeDialog::ecrit()
 {
-    if (m_fichier->text().trimmed().isEmpty()) {
-        avertit("NomFicVide", QStringLiteral("Veuillez entrer un nom de fichier avec son chemin !"));
-        m_fichier->setFocus();
+    if (!m_cadreFichier->nomDonne() || !m_cadreFichier->ecrit(TexteSauvegarde(m_contenu)))
         return;
-    }
-    QSaveFile fichier(m_fichier->text());
-    const QByteArray texte = TexteSauvegarde(m_contenu);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(texte) != texte.size() || !fichier.commit()) {
-        Boite().avertissement(LitMessage("MsgBox", "ErrEcritureFichier",
-                                         QStringLiteral("Le fichier X1 n'a pas pu être écrit !"), {m_fichier->text()}));
-        return;
-    }
     close();
 }

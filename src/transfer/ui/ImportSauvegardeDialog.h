@@ -4,6 +4,7 @@
 #include "programmer/SerialControl.h"
 #include "transfer/LectureSauvegarde.h"
 
+class CadreFichierTexte;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -28,14 +29,12 @@ private:
     bool charge();
     bool lit();
     void progres(const char *cle, const QString &defaut);
-    void parcourir();
     void ecrit();
 
     SerialControl m_control;
     QLineEdit *m_message;
     QGroupBox *m_principal;
-    QLineEdit *m_fichier;
-    QPushButton *m_parcourir;
+    CadreFichierTexte *m_cadreFichier;
     QPushButton *m_ecrit;
     QPushButton *m_quitte;
     QProgressBar *m_barre;

@@ -15,11 +15,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,42 +28,8 @@ constexpr qint16 Stop = 6;
 
 MajCableDialog::MajCableDialog(MainWindow &principale)
     : DialogueEdition(principale, "P0019")
+    , m_cadres(this, true)
 {
-    auto *centrale = new QGroupBox(QStringLiteral("Paramètres de la centrale"), this);
-    centrale->setObjectName("FraCentrale");
-    m_nom = new QLineEdit(centrale);
-    m_nom->setObjectName("TxtNom");
-    m_nom->setReadOnly(true);
-    m_nom->setMinimumWidth(240);
-    m_adresse = new QLineEdit(centrale);
-    m_adresse->setObjectName("TxtAdresse");
-    m_adresse->setMaxLength(3);
-    m_mdp = new QLineEdit(centrale);
-    m_mdp->setObjectName("TxtMdp");
-    m_mdp->setMaxLength(8);
-    auto *lblNom = new QLabel(QStringLiteral("Nom :"), centrale);
-    lblNom->setObjectName("LblNom");
-    auto *lblAdresse = new QLabel(QStringLiteral("Adresse :"), centrale);
-    lblAdresse->setObjectName("LblAdresse");
-    auto *lblMdp = new QLabel(QStringLiteral("Mdp :"), centrale);
-    lblMdp->setObjectName("LblMdp");
-    auto *fc = new QFormLayout(centrale);
-    fc->addRow(lblNom, m_nom);
-    fc->addRow(lblAdresse, m_adresse);
-    fc->addRow(lblMdp, m_mdp);
-
-    auto *comm = new QGroupBox(QStringLiteral("Paramètres de communication"), this);
-    comm->setObjectName("FraComm");
-    m_com = new QComboBox(comm);
-    m_com->setObjectName("CboCom");
-    m_com->setEditable(true);
-    for (int n = 1; n <= 10; ++n)
-        m_com->addItem(QStringLiteral("Com%1").arg(n));
-    auto *lblCom = new QLabel(QStringLiteral("Numéro du port Com :"), comm);
-    lblCom->setObjectName("LblCom");
-    auto *fm = new QFormLayout(comm);
-    fm->addRow(lblCom, m_com);
-
     m_barre = new BarreTransfert(this);
     m_ok = new QPushButton(QStringLiteral("Valider"), this);
     m_ok->setObjectName("Cmdok");
@@ -79,8 +43,8 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
     commandes->addWidget(m_annule);
 
     auto *haut = new QHBoxLayout;
-    haut->addWidget(centrale);
-    haut->addWidget(comm, 0, Qt::AlignTop);
+    haut->addWidget(m_cadres.centrale);
+    haut->addWidget(m_cadres.communication, 0, Qt::AlignTop);
     auto *l = new QVBoxLayout(this);
     l->addLayout(haut);
     l->addWidget(m_barre);
@@ -92,14 +56,14 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
     termine({}, {});
     m_legende = windowTitle();
     legende(LitTexte("P0019", "Titre", QStringLiteral("/ Mise à jour d'une centrale Virdel")));
-    m_com->setCurrentText(UserSettings::get("ComCentrale", "Com1"));
+    m_cadres.com->setCurrentText(UserSettings::get("ComCentrale", "Com1"));
     EtatCom().etat = Repos;
 
     if (const CCentrale *unite = ctx().centraleCourante) {
-        m_nom->setText(unite->GetNom());
-        m_nom->setCursorPosition(0);
-        m_adresse->setText(unite->GetAdresse());
-        m_mdp->setText(unite->GetMotdepasse());
+        m_cadres.nom->setText(unite->GetNom());
+        m_cadres.nom->setCursorPosition(0);
+        m_cadres.adresse->setText(unite->GetAdresse());
+        m_cadres.mdp->setText(unite->GetMotdepasse());
     }
 }
 
@@ -119,37 +83,14 @@ void MajCableDialog::valide()
     if (!unite)
         return;
     int adresse = 0;
-    if (!AdresseCentraleValide(m_adresse->text(), adresse)) {
-        Boite().avertissement(LitTexte("MsgBox", "InterAdresse",
-                                       QStringLiteral("L'adresse doit être un entier compris en 1 et 250 inclus !")));
-        m_adresse->setFocus();
-        return;
-    }
     int port = 0;
-    QString sauve;
-    if (!LitPortSaisi(m_com->currentText(), port, sauve)) {
-        Boite().information(LitTexte("MsgBox", "ErrNumPortCom",
-                                     QStringLiteral("Le numéro du port Com doit être un entier numérique, (Ex : Com4 ou 4)")));
-        m_com->setFocus();
+    if (!m_cadres.verifie(adresse, port, false))
         return;
-    }
-    if (!CodeCentraleValide(m_mdp->text())) {
-        Boite().avertissement(
-            LitTexte("MsgBox", "ErrMDPCen", QStringLiteral("Le mot de passe de la centrale est incorrect !")));
-        m_mdp->clear();
-        m_mdp->setFocus();
-        return;
-    }
 
     EtatCommunication &etat = EtatCom();
     SerialControl control;
     if (OuvreCableDirect(control, port) != 0) {
-        Boite().message(LitMessage("MsgBox", "ErrPortComUtilise",
-                                   QStringLiteral("Le port série (COMX1) est utilisé par un autre programme.*/*"
-                                                  "Changer de port série !"),
-                                   {port}),
-                        Prompter::Icone::Avertissement, Prompter::Boutons::Ok,
-                        LitTexte("MsgBox", "TitreErreur", QStringLiteral("Erreur")));
+        MessagePortUtilise(port);
         etat.etat = Repos;
         return;
     }
@@ -158,7 +99,7 @@ void MajCableDialog::valide()
     legende(LitTexte("P0019", "ConnexionCentrale", QStringLiteral("/ Connexion à la Centrale")));
     etat.etat = 10;
     m_barre->demarre();
-    const int resultat = MetAJourCentraleDirecte(control, adresse, m_mdp->text(), *unite, nullptr, [this] {
+    const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, nullptr, [this] {
         legende(LitTexte("P0019", "MAJCen", QStringLiteral("/ Mise à jour d'une centrale Virdel")));
     });
     ClosePort(control);
@@ -170,13 +111,7 @@ void MajCableDialog::valide()
         close();
         return;
     }
-    if (etat.etat == Stop)
-        Boite().avertissement(
-            LitTexte("MsgBox", "ComInterrompue", QStringLiteral("Communication interrompue par l'utilisateur !")));
-    else
-        Boite().avertissement(LitTexte("MsgBox", "ErrComVirdel",
-                                       QStringLiteral("Erreur de communication : vérifier les paramètres de "
-                                                      "connection*/*(N° Com, Mot de passe, Adresse) !")));
+    MessageEchecCable(etat.etat == Stop);
     etat.etat = Repos;
 }
 

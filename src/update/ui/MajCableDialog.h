@@ -2,9 +2,9 @@
 
 #include "editing/ui/DialogueEdition.h"
 
+#include "CadresCable.h"
+
 class BarreTransfert;
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 
 // P0019: updates the current autonomous unit (code 0) over the direct
@@ -27,10 +27,7 @@ private:
     void annule();
     void legende(const QString &etape);
 
-    QLineEdit *m_nom;
-    QLineEdit *m_adresse;
-    QLineEdit *m_mdp;
-    QComboBox *m_com;
+    CadresCable m_cadres;
     QPushButton *m_ok;
     QPushButton *m_annule;
     BarreTransfert *m_barre;

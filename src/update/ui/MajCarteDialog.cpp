@@ -7,6 +7,7 @@
 #include "programmer/Identification.h"
 #include "programmer/ProgrammerSearch.h"
 #include "startup/DataFolder.h"
+#include "startup/NomsFichiers.h"
 #include "startup/Parametres.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
@@ -190,7 +191,7 @@ bool MajCarteDialog::demarre()
         QCoreApplication::processEvents();
 
         const QString fichier = QDir(DataFolder::path()).filePath(QString::fromLatin1(FichierSecteur));
-        const bool fichierSecteur = QFile::exists(fichier);
+        const bool fichierSecteur = NomExiste(fichier);
         const auto lecture = [&] {
             QCoreApplication::processEvents();
             return true;
@@ -199,8 +200,8 @@ bool MajCarteDialog::demarre()
         if (issue == IssueCarte::Ok) {
             message("LectSvg", QStringLiteral("Lecture de la sauvegarde"));
             if (fichierSecteur) {
-                QFile f(fichier);
-                if (!f.open(QIODevice::ReadOnly) || !LitSecteurFichier(f.readAll(), m_secteur))
+                QFile f;
+                if (!OuvreFichier(f, fichier, QIODevice::ReadOnly) || !LitSecteurFichier(f.readAll(), m_secteur))
                     issue = IssueCarte::ErreurLecture;
             } else {
                 QByteArray secteur;

@@ -1,0 +1,36 @@
+#pragma once
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QString;
+class QWidget;
+
+// What the two direct-cable windows share (P0018 reads an autonomous unit,
+// P0019 updates one): the frame "Paramètres de la centrale" (FraCentrale:
+// the address TxtAdresse, the code TxtMdp and, in P0019, the unit's name
+// TxtNom), the frame "Paramètres de communication" (FraComm: the port
+// CboCom, Com1 to Com10 or typed), their
+// checks, and the messages of the cable's opening and of a failed transfer.
+class CadresCable
+{
+public:
+    CadresCable(QWidget *parent, bool avecNom);
+
+    QGroupBox *centrale = nullptr;
+    QGroupBox *communication = nullptr;
+    QLineEdit *nom = nullptr; // P0019 only
+    QLineEdit *adresse = nullptr;
+    QLineEdit *mdp = nullptr;
+    QComboBox *com = nullptr;
+
+    // Address, port, then code, stopping at the first refusal, which is
+    // shown; its field gets the focus (the code box is emptied). The port
+    // typed is kept as ComCentrale once it passed when enregistrePort.
+    bool verifie(int &adresseLue, int &port, bool enregistrePort) const;
+};
+
+// "ErrPortComUtilise": the cable's port could not be opened.
+void MessagePortUtilise(int port);
+// "ComInterrompue" when the installer stopped the transfer, else "ErrComVirdel".
+void MessageEchecCable(bool arrete);
