@@ -53,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const ProfileFile profil = ProfileFile::parse(data);
     LitNombre(profil.value(QStringLiteral("System"), QStringLiteral("UseTimeOutFacteur")));
     profil.hasSection(QStringLiteral("Ports"));
+    // Every key of the usual sections looked up and expanded, so that the
+    // fuzzer reaches the expansion without guessing a key's name.
+    for (const char *section : { "MsgBox", "Dynamique", "P0001" }) {
+        const QStringList cles = profil.keys(QLatin1String(section));
+        for (qsizetype i = 0; i < cles.size() && i < 16; ++i)
+            LitMessage(QLatin1String(section), cles.at(i), QStringLiteral("X1 X2"), { QStringLiteral("a"), 7 });
+    }
 
     DefinitFichierLangue({});
     SetCurrentCodePage(1252);

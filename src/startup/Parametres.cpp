@@ -67,8 +67,10 @@ void ChargeParametres(const QString &iniPath)
     // which every code page reads alike.
     QFile settingsFile;
     const QByteArray bytes = OuvreFichier(settingsFile, iniPath, QIODevice::ReadOnly) ? settingsFile.readAll() : QByteArray();
-    const int codePage = int(LitNombre(ProfileFile::parse(bytes).value("System", "CodePage", "1252")));
-    p.codePage = codePage > 0 ? codePage : 1252;
+    // A number out of every code page's range (4e30, NaN) is no code page;
+    // converting it to an integer would be undefined.
+    const double lu = LitNombre(ProfileFile::parse(bytes).value("System", "CodePage", "1252"));
+    p.codePage = lu >= 1 && lu <= 65535 ? int(lu) : 1252;
     SetCurrentCodePage(p.codePage);
     const ProfileFile ini = ProfileFile::parse(bytes);
     auto key = [&](const char *name, const char *fallback) {

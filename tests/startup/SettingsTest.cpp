@@ -146,6 +146,17 @@ TEST(CodePage, Windows1251ForRussianFiles)
     EXPECT_EQ(cp.encode(QString::fromUtf8("Аб")), QByteArray("\xC0\xE1", 2));
 }
 
+// Found by fuzz_settings: 4e30 was converted to an int (undefined).
+TEST(CodePage, ValeursHorsDesCodesDonnent1252)
+{
+    for (const char *valeur : { "4e30", "04e30", "-1e30", "70000", "0", "-5", "abc" }) {
+        TestEnvironment env;
+        env.write("Dorvane.ini", ini(QByteArray("CodePage=") + valeur));
+        ChargeParametres(env.file("Dorvane.ini"));
+        EXPECT_EQ(Parametres().codePage, 1252) << valeur;
+    }
+}
+
 TEST(CodePage, SettingChoosesCodePageOfLanguageFiles)
 {
     TestEnvironment env;

@@ -12,7 +12,6 @@
 #include "update/ui/BarreTransfert.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -27,8 +26,7 @@ constexpr qint16 Lecture = 10;
 } // namespace
 
 ImportCentraleDialog::ImportCentraleDialog(MainWindow &principale)
-    : DialogueEdition(principale, "P0018")
-    , m_cadres(this, false)
+    : DialogueCable(principale, "P0018", false)
 {
     m_cadreFichier = new CadreFichierTexte(this, 320);
 
@@ -55,10 +53,10 @@ ImportCentraleDialog::ImportCentraleDialog(MainWindow &principale)
     l->addLayout(commandes);
 
     connect(m_importe, &QPushButton::clicked, this, &ImportCentraleDialog::importe);
-    connect(m_quitte, &QPushButton::clicked, this, &ImportCentraleDialog::quitte);
+    connect(m_quitte, &QPushButton::clicked, this, &ImportCentraleDialog::quitteOuArrete);
 
     termine({}, {});
-    m_legende = windowTitle();
+    retientLegende();
     legende(LitTexte("P0018", "Titre", QStringLiteral("/ Importation des données d'une centrale Virdel")));
     m_cadres.com->setCurrentText(UserSettings::get("ComCentrale", "Com1"));
     EtatCom().etat = Repos;
@@ -67,11 +65,6 @@ ImportCentraleDialog::ImportCentraleDialog(MainWindow &principale)
 void ImportCentraleDialog::enregistre(MainWindow &principale)
 {
     principale.enregistreFenetre("P0018", [](MainWindow &m) { (new ImportCentraleDialog(m))->ouvre(); });
-}
-
-void ImportCentraleDialog::legende(const QString &etape)
-{
-    setWindowTitle(m_legende + QLatin1Char(' ') + etape);
 }
 
 void ImportCentraleDialog::importe()
@@ -112,23 +105,4 @@ void ImportCentraleDialog::importe()
     if (!m_cadreFichier->ecrit(TexteClesVirdel(image)))
         return;
     close();
-}
-
-void ImportCentraleDialog::quitte()
-{
-    if (EtatCom().etat == Repos)
-        close();
-    else
-        EtatCom().etat = Stop; // the transfer stops before its next frame
-}
-
-void ImportCentraleDialog::closeEvent(QCloseEvent *event)
-{
-    // While a transfer runs, closing asks it to stop instead.
-    if (EtatCom().etat != Repos) {
-        EtatCom().etat = Stop;
-        event->ignore();
-        return;
-    }
-    DialogueEdition::closeEvent(event);
 }

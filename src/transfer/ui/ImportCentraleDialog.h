@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editing/ui/DialogueEdition.h"
-
 #include "update/ui/CadresCable.h"
 
 class BarreTransfert;
@@ -12,7 +10,7 @@ class QPushButton;
 // writes its keys to a text file (one line per key, tab-separated, no
 // heading) that the text import reads back. cmdQuitter closes the window
 // when idle and stops the transfer while one runs.
-class ImportCentraleDialog : public DialogueEdition
+class ImportCentraleDialog : public DialogueCable
 {
     Q_OBJECT
 public:
@@ -20,18 +18,11 @@ public:
 
     static void enregistre(MainWindow &principale);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void importe();
-    void quitte();
-    void legende(const QString &etape);
 
-    CadresCable m_cadres;
     CadreFichierTexte *m_cadreFichier;
     QPushButton *m_importe;
     QPushButton *m_quitte;
     BarreTransfert *m_barre;
-    QString m_legende; // the caption without the step
 };

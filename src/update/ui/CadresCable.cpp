@@ -1,10 +1,12 @@
 #include "CadresCable.h"
 
+#include "startup/EtatCom.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
 #include "startup/UserSettings.h"
 #include "update/CentraleDirecte.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -97,4 +99,38 @@ void MessageEchecCable(bool arrete)
         Boite().avertissement(LitTexte("MsgBox", "ErrComVirdel",
                                        QStringLiteral("Erreur de communication : vérifier les paramètres de "
                                                       "connection*/*(N° Com, Mot de passe, Adresse) !")));
+}
+
+namespace {
+constexpr qint16 Repos = 4;
+constexpr qint16 Stop = 6;
+} // namespace
+
+DialogueCable::DialogueCable(MainWindow &principale, const QString &formulaire, bool avecNom)
+    : DialogueEdition(principale, formulaire)
+    , m_cadres(this, avecNom)
+{
+}
+
+void DialogueCable::legende(const QString &etape)
+{
+    setWindowTitle(m_legende + QLatin1Char(' ') + etape);
+}
+
+void DialogueCable::quitteOuArrete()
+{
+    if (EtatCom().etat == Repos)
+        close();
+    else
+        EtatCom().etat = Stop; // the transfer stops before its next frame
+}
+
+void DialogueCable::closeEvent(QCloseEvent *event)
+{
+    if (EtatCom().etat != Repos) {
+        EtatCom().etat = Stop;
+        event->ignore();
+        return;
+    }
+    DialogueEdition::closeEvent(event);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "editing/ui/DialogueEdition.h"
+
+#include <QString>
+
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
-class QString;
 class QWidget;
 
 // What the two direct-cable windows share (P0018 reads an autonomous unit,
@@ -34,3 +37,26 @@ public:
 void MessagePortUtilise(int port);
 // "ComInterrompue" when the installer stopped the transfer, else "ErrComVirdel".
 void MessageEchecCable(bool arrete);
+
+// A window that drives the direct cable (P0018, P0019): its two frames, its
+// caption (the window's title, a blank and the current step) and its way
+// out: the cancel command and the close box close it while the line is
+// idle, and stop the running transfer otherwise (it ends before its next
+// frame).
+class DialogueCable : public DialogueEdition
+{
+    Q_OBJECT
+protected:
+    DialogueCable(MainWindow &principale, const QString &formulaire, bool avecNom);
+
+    // After termine(): the title the steps follow.
+    void retientLegende() { m_legende = windowTitle(); }
+    void legende(const QString &etape);
+    void quitteOuArrete();
+    void closeEvent(QCloseEvent *event) override;
+
+    CadresCable m_cadres;
+
+private:
+    QString m_legende;
+};

@@ -13,7 +13,6 @@
 #include "update/CentraleDirecte.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -27,8 +26,7 @@ constexpr qint16 Stop = 6;
 } // namespace
 
 MajCableDialog::MajCableDialog(MainWindow &principale)
-    : DialogueEdition(principale, "P0019")
-    , m_cadres(this, true)
+    : DialogueCable(principale, "P0019", true)
 {
     m_barre = new BarreTransfert(this);
     m_ok = new QPushButton(QStringLiteral("Valider"), this);
@@ -51,10 +49,10 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
     l->addLayout(commandes);
 
     connect(m_ok, &QPushButton::clicked, this, &MajCableDialog::valide);
-    connect(m_annule, &QPushButton::clicked, this, &MajCableDialog::annule);
+    connect(m_annule, &QPushButton::clicked, this, &MajCableDialog::quitteOuArrete);
 
     termine({}, {});
-    m_legende = windowTitle();
+    retientLegende();
     legende(LitTexte("P0019", "Titre", QStringLiteral("/ Mise à jour d'une centrale Virdel")));
     m_cadres.com->setCurrentText(UserSettings::get("ComCentrale", "Com1"));
     EtatCom().etat = Repos;
@@ -70,11 +68,6 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
 void MajCableDialog::enregistre(MainWindow &principale)
 {
     principale.enregistreFenetre("P0019", [](MainWindow &m) { (new MajCableDialog(m))->ouvre(); });
-}
-
-void MajCableDialog::legende(const QString &etape)
-{
-    setWindowTitle(m_legende + QLatin1Char(' ') + etape);
 }
 
 void MajCableDialog::valide()
@@ -113,22 +106,4 @@ void MajCableDialog::valide()
     }
     MessageEchecCable(etat.etat == Stop);
     etat.etat = Repos;
-}
-
-void MajCableDialog::annule()
-{
-    if (EtatCom().etat == Repos)
-        close();
-    else
-        EtatCom().etat = Stop;
-}
-
-void MajCableDialog::closeEvent(QCloseEvent *event)
-{
-    if (EtatCom().etat != Repos) {
-        EtatCom().etat = Stop;
-        event->ignore();
-        return;
-    }
-    DialogueEdition::closeEvent(event);
 }

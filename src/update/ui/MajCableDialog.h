@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editing/ui/DialogueEdition.h"
-
 #include "CadresCable.h"
 
 class BarreTransfert;
@@ -11,7 +9,7 @@ class QPushButton;
 // cable: its memory is read, its key table replaced by the keys of the
 // database in serial order, and written back. Cmdannuler closes the window
 // when idle and stops the transfer while one runs.
-class MajCableDialog : public DialogueEdition
+class MajCableDialog : public DialogueCable
 {
     Q_OBJECT
 public:
@@ -19,17 +17,10 @@ public:
 
     static void enregistre(MainWindow &principale);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void valide();
-    void annule();
-    void legende(const QString &etape);
 
-    CadresCable m_cadres;
     QPushButton *m_ok;
     QPushButton *m_annule;
     BarreTransfert *m_barre;
-    QString m_legende;
 };
