@@ -351,7 +351,7 @@ TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
     ASSERT_TRUE(dialogue());
     EXPECT_EQ(dialogue()->objectName(), "P0023");
     EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptProgrammeur")->isChecked());
-    EXPECT_FALSE(dialogue()->findChild<QRadioButton *>("OptModem")->isEnabled());
+    EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptModem")->isEnabled()); // P0024 is registered
     EXPECT_FALSE(dialogue()->findChild<QRadioButton *>("OptInternet")->isEnabled());
     EXPECT_FALSE(w->isEnabled());
     clique("Cmdannuler");
