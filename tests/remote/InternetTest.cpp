@@ -7,6 +7,7 @@
 #include "remote/Compte.h"
 #include "remote/MajInternet.h"
 #include "remote/Transferts.h"
+#include "startup/ProfileFile.h"
 #include "support/PageCompte.h"
 #include "support/ServeursLocaux.h"
 #include "support/TestEnvironment.h"
@@ -52,6 +53,38 @@ TEST(remote_internet_test, PagesDeCompte)
                         && compte.utilisateurEtat.isEmpty() && compte.motDePasseEtat.isEmpty()) << c.nom;
         }
     }
+}
+
+// The page of the fuzzer's seeds, made outside the program with the
+// default key set 6, reads back.
+TEST(remote_internet_test, PageDesGraines)
+{
+    TestEnvironment env;
+    QFile f(QStringLiteral(DORVANE_SOURCE_DIR "/fuzz/corpus/fuzz_internet/page-bonne"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const CompteInternet c = DecodePageCompte(f.readAll().mid(1));
+    EXPECT_EQ(c.hote, "ftp.example.org:21");
+    EXPECT_EQ(c.motDePasseEtat, "secret2");
+}
+
+TEST(remote_internet_test, Reglages)
+{
+    TestEnvironment env;
+    struct Cas { const char *tls; ModeTLS mode; };
+    const Cas cas[] = {{"NON", ModeTLS::Non}, {"oui", ModeTLS::Oui}, {"Exige", ModeTLS::Exige}, {"", ModeTLS::Oui},
+                       {"PEUTETRE", ModeTLS::Oui}};
+    for (const Cas &c : cas) {
+        env.write("Dorvane.ini", QByteArray("[Internet]\r\nCompte=https://maj.example.org/\r\nCompteTest=http://test:8080"
+                                            "\r\nFtpTLS=") + c.tls + "\r\nSmtp=smtp://relais:25\r\nMailDe=a@b\r\nMailA=c@d\r\n");
+        ClearProfileCache();
+        const ParametresInternet p = LitParametresInternet();
+        EXPECT_EQ(p.ftpTls, c.mode) << c.tls;
+        EXPECT_EQ(AdressePageCompte(p, false), "https://maj.example.org/compte.php");
+        EXPECT_EQ(AdressePageCompte(p, true), "http://test:8080/compte.php");
+        EXPECT_EQ(p.smtp, "smtp://relais:25");
+        EXPECT_EQ(p.mailA, "c@d");
+    }
+    EXPECT_TRUE(AdressePageCompte(ParametresInternet(), false).isEmpty());
 }
 
 TEST(remote_internet_test, HotesRefuses)

@@ -343,16 +343,17 @@ TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
         }
     }
 
-    // A telephone-line unit always gets the choice; modem and internet wait
-    // for their windows; cancelling returns to the main window.
+    // A telephone-line unit always gets the choice of programmer, modem and
+    // internet; cancelling returns to the main window.
     Parametres().versionProg = "81.06";
     choisit("U3");
     w->ouvre("MajCentrale");
     ASSERT_TRUE(dialogue());
     EXPECT_EQ(dialogue()->objectName(), "P0023");
     EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptProgrammeur")->isChecked());
-    EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptModem")->isEnabled()); // P0024 is registered
-    EXPECT_FALSE(dialogue()->findChild<QRadioButton *>("OptInternet")->isEnabled());
+    // both windows are registered
+    EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptModem")->isEnabled());
+    EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptInternet")->isEnabled());
     EXPECT_FALSE(w->isEnabled());
     clique("Cmdannuler");
     attendsFermeture();
