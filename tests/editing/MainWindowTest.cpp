@@ -536,6 +536,9 @@ TEST_F(FenetrePrincipale, ActivationSansChangementNeReecritPas)
 {
     demarre();
     creeResidence("R");
+    // Two states handed over quickly may be written once (coalesced): R is
+    // on disk before S, so that S's write keeps it as the backup.
+    w->attendsEcriture();
     creeResidence("S");
     w->attendsEcriture();
     const Empreinte fichier = empreinte(env.file("Base.sgbd"));
