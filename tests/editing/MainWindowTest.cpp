@@ -536,8 +536,8 @@ TEST_F(FenetrePrincipale, ActivationSansChangementNeReecritPas)
 {
     demarre();
     creeResidence("R");
-    // two separate writes, so that the second leaves a backup (quick
-    // changes are coalesced into one write)
+    // Two states handed over quickly may be written once (coalesced): R is
+    // on disk before S, so that S's write keeps it as the backup.
     w->attendsEcriture();
     creeResidence("S");
     w->attendsEcriture();

@@ -108,6 +108,21 @@ MainWindow::MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent)
     // Writes finish on the store's thread: a failure found then is shown
     // as one found at once.
     m_base->suitEcritures(this, [this](const IssueBase &issue) { montreIssueEcriture(issue); });
+    // The database is read on a worker from now on, while the window is
+    // built, shown and painted; the first activation waits for it. The
+    // worker touches only its own tree and the store (which the window
+    // does not use until the read is over); the window takes the tree when
+    // the thread has finished and the first activation has come.
+    m_lues = std::make_unique<Residences>();
+    m_chargement = QThread::create(
+        [base = m_base.get(), lues = m_lues.get(), issue = &m_issueLecture] { *issue = base->lit(*lues); });
+    connect(m_chargement, &QThread::finished, this, [this] {
+        // Taken now if the first activation waits for it (its status is
+        // shown), else by that activation.
+        if (m_chargement && m_chargement->isFinished() && m_cadreChargement && !m_cadreChargement->isHidden())
+            finChargement();
+    });
+    m_chargement->start();
 
     marqueDisponibilites();
 
@@ -618,7 +633,8 @@ void MainWindow::active()
 
 void MainWindow::commenceChargement()
 {
-    if (m_chargement)
+    // Already waiting for the tree.
+    if (m_cadreChargement && !m_cadreChargement->isHidden())
         return;
     m_ctx.reinitialise();
     remplitGrille();
@@ -655,23 +671,23 @@ void MainWindow::commenceChargement()
     m_cadreChargement->show();
     m_cadreChargement->raise();
 
-    // The worker touches only its own tree and the store (which the window
-    // does not use until the read is over); the window takes the tree when
-    // the thread has finished.
-    m_lues = std::make_unique<Residences>();
-    m_chargement = QThread::create([this, lues = m_lues.get()] { m_issueLecture = m_base->lit(*lues); });
-    connect(m_chargement, &QThread::finished, this, &MainWindow::finChargement);
+    // The read started with the window: already over, or still going.
+    if (!m_chargement || m_chargement->isFinished()) {
+        finChargement();
+        return;
+    }
     auto *suivi = new QTimer(m_chargement);
     connect(suivi, &QTimer::timeout, this, [this] {
         if (m_barreChargement)
             m_barreChargement->setValue(m_base->progressionLecture());
     });
     suivi->start(50);
-    m_chargement->start();
 }
 
 void MainWindow::finChargement()
 {
+    if (!m_chargement)
+        return;
     m_chargement->wait();
     delete m_chargement;
     m_chargement = nullptr;
