@@ -1,4 +1,5 @@
 #include "RemoteCommand.h"
+#include "LigneCommande.h"
 #include "RemoteInternetCommand.h"
 
 #include "remote/CommandesRTC.h"
@@ -56,13 +57,6 @@ const char usage[] =
     "          Base.sgbd.bak). Exit status 0 only when the unit was brought up\n"
     "          to date; 1 otherwise (nothing saved).\n\n"
     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
-
-void loadSettings(const QString &dataDir)
-{
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    DataFolder::set(DataFolder::resolve(dataDir, exeDir));
-    ChargeParametres(DataFolder::iniFile());
-}
 
 int modems(QTextStream &out)
 {
@@ -331,51 +325,43 @@ CliCommand RemoteCommand()
             [](const QStringList &args, QTextStream &out, QTextStream &err) {
                 if (!args.isEmpty() && (args.first() == "upload" || args.first() == "status"))
                     return RemoteInternet(args, out, err);
-                QString command, dataDir, modem, tel, motDePasse, db, residence, unite, reset;
-                bool avecMotDePasse = false;
-                bool pauseDonnee = false;
-                int pauseMs = ControleTAPI::PauseAvantChiffresMs;
-                for (qsizetype i = 0; i < args.size(); ++i) {
-                    const QString &a = args[i];
-                    const bool valeur = i + 1 < args.size();
-                    if (a == "--help" || a == "-h") {
-                        out << usage;
-                        return 0;
+                const SyntaxeCommande syntaxe {"remote", usage,
+                    {"data-dir", "db", "residence", "unit", "modem", "tel", "password", "pause-ms"},
+                    {"total", "keys", "records"}, 1};
+                LigneCommande ligne;
+                if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
+                    return statut;
+                const QString command = ligne.arguments.value(0);
+                const QString dataDir = ligne.valeur("data-dir");
+                const QString db = ligne.valeur("db");
+                const QString residence = ligne.valeur("residence");
+                const QString unite = ligne.valeur("unit");
+                const QString modem = ligne.valeur("modem");
+                const QString tel = ligne.valeur("tel");
+                QString motDePasse = ligne.valeur("password");
+                const bool avecMotDePasse = ligne.contient("password");
+                QString reset;
+                for (const char *r : {"total", "keys", "records"}) {
+                    if (!ligne.contient(r))
+                        continue;
+                    if (!reset.isEmpty()) {
+                        err << "dorvane-cli remote: --total, --keys and --records exclude each other\n\n" << usage;
+                        return 2;
                     }
-                    if (a == "--data-dir" && valeur) {
-                        dataDir = args[++i];
-                    } else if (a == "--db" && valeur) {
-                        db = args[++i];
-                    } else if (a == "--residence" && valeur) {
-                        residence = args[++i];
-                    } else if (a == "--unit" && valeur) {
-                        unite = args[++i];
-                    } else if ((a == "--total" || a == "--keys" || a == "--records") && reset.isEmpty()) {
-                        reset = a;
-                    } else if (a == "--modem" && valeur) {
-                        modem = args[++i];
-                    } else if (a == "--tel" && valeur) {
-                        tel = args[++i];
-                    } else if (a == "--password" && valeur) {
-                        motDePasse = args[++i];
-                        avecMotDePasse = true;
-                    } else if (a == "--pause-ms" && valeur) {
-                        bool ok = false;
-                        pauseMs = args[++i].toInt(&ok);
-                        pauseDonnee = true;
-                        if (!ok || pauseMs < 0 || pauseMs > 600000) {
-                            err << "dorvane-cli remote: --pause-ms takes 0 - 600000\n";
-                            return 2;
-                        }
-                    } else if (command.isEmpty() && !a.startsWith('-')) {
-                        command = a;
-                    } else {
-                        err << "dorvane-cli remote: unexpected argument '" << a << "'\n\n" << usage;
+                    reset = QStringLiteral("--") + r;
+                }
+                const bool pauseDonnee = ligne.contient("pause-ms");
+                int pauseMs = ControleTAPI::PauseAvantChiffresMs;
+                if (pauseDonnee) {
+                    bool ok = false;
+                    pauseMs = ligne.valeur("pause-ms").toInt(&ok);
+                    if (!ok || pauseMs < 0 || pauseMs > 600000) {
+                        err << "dorvane-cli remote: --pause-ms takes 0 - 600000\n";
                         return 2;
                     }
                 }
                 if (command == "modems") {
-                    loadSettings(dataDir);
+                    ChargeReglagesCli(dataDir);
                     return modems(out);
                 }
                 if (command == "estimate") {
@@ -383,7 +369,7 @@ CliCommand RemoteCommand()
                         err << usage;
                         return 2;
                     }
-                    loadSettings(dataDir);
+                    ChargeReglagesCli(dataDir);
                     return estimate(db, residence, unite, reset, out, err);
                 }
                 if (command == "update") {
@@ -398,7 +384,7 @@ CliCommand RemoteCommand()
                         QTextStream in(stdin);
                         o.motDePasse = in.readLine().trimmed();
                     }
-                    loadSettings(dataDir);
+                    ChargeReglagesCli(dataDir);
                     return update(o, out, err);
                 }
                 if (command != "probe" || modem.isEmpty() || tel.isEmpty() || !avecMotDePasse) {
@@ -409,7 +395,7 @@ CliCommand RemoteCommand()
                     QTextStream in(stdin);
                     motDePasse = in.readLine().trimmed();
                 }
-                loadSettings(dataDir);
+                ChargeReglagesCli(dataDir);
                 return probe(modem, tel, motDePasse, pauseMs, out, err);
             }};
 }

@@ -1,4 +1,5 @@
 #include "RemoteInternetCommand.h"
+#include "LigneCommande.h"
 
 #include "remote/MajInternet.h"
 
@@ -48,34 +49,16 @@ QString RaisonEchec(const ErreurTransfert &e, bool atteint)
 int RemoteInternet(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const QString commande = args.value(0);
-    QString db, residenceNom, uniteNom, dataDir;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool valeur = i + 1 < args.size();
-        if (a == "--help" || a == "-h") {
-            out << usage;
-            return 0;
-        }
-        if (a == "--db" && valeur)
-            db = args[++i];
-        else if (a == "--residence" && valeur)
-            residenceNom = args[++i];
-        else if (a == "--unit" && valeur)
-            uniteNom = args[++i];
-        else if (a == "--data-dir" && valeur)
-            dataDir = args[++i];
-        else {
-            err << "dorvane-cli remote: unexpected argument '" << a << "'\n\n" << usage;
-            return 2;
-        }
-    }
-    if (db.isEmpty() || residenceNom.isEmpty() || uniteNom.isEmpty()) {
-        err << usage;
+    const SyntaxeCommande syntaxe {"remote " + commande, usage, {"db", "residence", "unit", "data-dir"}};
+    LigneCommande ligne;
+    if (const int statut = LitLigneCommande(syntaxe, args.mid(1), ligne, out, err); statut >= 0)
+        return statut;
+    if (!OptionsPresentes(syntaxe, ligne, {"db", "residence", "unit"}, err))
         return 2;
-    }
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    DataFolder::set(DataFolder::resolve(dataDir, exeDir));
-    ChargeParametres(DataFolder::iniFile());
+    const QString db = ligne.valeur("db");
+    const QString residenceNom = ligne.valeur("residence");
+    const QString uniteNom = ligne.valeur("unit");
+    ChargeReglagesCli(ligne.valeur("data-dir"));
 
     VerrouBase verrou(db);
     if (!verrou.prend()) {
