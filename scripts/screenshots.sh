@@ -28,4 +28,7 @@ run "$bin/update_screenshot" "$out"
 run "$bin/events_screenshot" "$out/P0027.png" "$out/P0028.png"
 # Export (P0009), import choice (P0010), import wizard (P0011), backups (P0017).
 run "$bin/transfer_screenshot" "$out"
+# Internet update (P0025) and its status (P0026), against local servers.
+cmake --build "$build" --target remote_internet_screenshot
+run "$bin/remote_internet_screenshot" "$out"
 ls -1 "$out"

@@ -7,6 +7,8 @@
 #include "editing/ui/RechercheWindow.h"
 #include "events/ui/EvenementsWindow.h"
 #include "programmer/ui/LectureCleDialog.h"
+#include "remote/ui/EtatInternetDialog.h"
+#include "remote/ui/MajInternetDialog.h"
 #include "startup/DataFolder.h"
 #include "transfer/ui/ChoixImportDialog.h"
 #include "transfer/ui/ExportDialog.h"
@@ -46,6 +48,10 @@ void EnregistreFenetres(MainWindow &fenetre)
 
     // Event log of a unit.
     fenetre.enregistreFenetre("P0027", [](MainWindow &m) { (new EvenementsWindow(m))->ouvre(); });
+
+    // Internet update of a telephone-line unit, and its status.
+    fenetre.enregistreFenetre("P0025", [](MainWindow &m) { (new MajInternetDialog(m))->ouvre(); });
+    fenetre.enregistreFenetre("P0026", [](MainWindow &m) { (new EtatInternetDialog(m))->ouvre(); });
 
     // Find a badge in every residence and unit.
     fenetre.enregistreFenetre("Recherche", [](MainWindow &m) { RechercheWindow::Ouvre(m); });

@@ -6,7 +6,6 @@
 #include "startup/Textes.h"
 
 namespace {
-const char Dyn[] = "Dynamique";
 
 QString TexteServeurIndisponible()
 {
@@ -32,35 +31,35 @@ struct SuiviPanneau
         const QString feuille = nom.section(QLatin1Char('/'), -1);
         switch (etat) {
         case EtatTransfert::RechercheServeur:
-            montre(LitTexte(Dyn, "RechServeur", QStringLiteral("Recherche du serveur*/*à contacter.")));
+            montre(LitTexte("Dynamique", "RechServeur", QStringLiteral("Recherche du serveur*/*à contacter.")));
             break;
         case EtatTransfert::Requete:
-            montre(LitTexte(Dyn, "DebEnvoiFichier", QStringLiteral("Début de l'envoi du fichier :*/*")) + feuille);
+            montre(LitTexte("Dynamique", "DebEnvoiFichier", QStringLiteral("Début de l'envoi du fichier :*/*")) + feuille);
             break;
         case EtatTransfert::AttenteReponse:
             if (!envoi)
-                montre(LitTexte(Dyn, "WaitAnswer", QStringLiteral("En attente d'une réponse*/*du serveur...")));
+                montre(LitTexte("Dynamique", "WaitAnswer", QStringLiteral("En attente d'une réponse*/*du serveur...")));
             break;
         case EtatTransfert::ReponseRecue:
-            montre(LitTexte(Dyn, "RecuReponse",
+            montre(LitTexte("Dynamique", "RecuReponse",
                             QStringLiteral("Le contrôle reçoit avec succès une réponse*/*en provenance de l'ordinateur hôte.")));
             break;
         case EtatTransfert::Deconnexion:
-            montre(LitTexte(Dyn, "ServeurDisconnect", QStringLiteral("Déconnexion en cours*/*avec le serveur")));
+            montre(LitTexte("Dynamique", "ServeurDisconnect", QStringLiteral("Déconnexion en cours*/*avec le serveur")));
             break;
         case EtatTransfert::Deconnecte:
-            montre(LitTexte(Dyn, "FinComm", QStringLiteral("Fin de la communication*/*Opération réussie")));
+            montre(LitTexte("Dynamique", "FinComm", QStringLiteral("Fin de la communication*/*Opération réussie")));
             break;
         case EtatTransfert::Erreur:
             if (envoi)
-                montre(LitTexte(Dyn, "ErrEnvoiFichier", QStringLiteral("Erreur lors de l'envoi du fichier.")));
+                montre(LitTexte("Dynamique", "ErrEnvoiFichier", QStringLiteral("Erreur lors de l'envoi du fichier.")));
             else if (atteint)
                 montre(TexteServeurIndisponible());
             else
-                montre(LitTexte(Dyn, "PasInternet", QStringLiteral("Pas de connexion internet disponible.")));
+                montre(LitTexte("Dynamique", "PasInternet", QStringLiteral("Pas de connexion internet disponible.")));
             break;
         case EtatTransfert::ReponseComplete:
-            montre(LitTexte(Dyn, "FinEnvoiFichier",
+            montre(LitTexte("Dynamique", "FinEnvoiFichier",
                             QStringLiteral("Fin de l'envoi du fichier*/*Les données ont été reçues avec succès.")));
             break;
         case EtatTransfert::Connecte:
@@ -103,7 +102,7 @@ ResultatEnvoi EnvoieMajInternet(const CResidence &residence, CCentrale &centrale
     const QByteArray base = BaseDeLaResidence(residence);
 
     SuiviPanneau panneau{ctx};
-    panneau.montre(LitTexte(Dyn, "ConnectToServer", QStringLiteral("Connexion au serveur")));
+    panneau.montre(LitTexte("Dynamique", "ConnectToServer", QStringLiteral("Connexion au serveur")));
     ErreurTransfert erreurPage;
     const CompteInternet compte = LitCompte(ctx.parametres, ctx.modeDebug, ctx.pompe, &erreurPage);
     if (erreurPage.genre == ErreurTransfert::Genre::Annulee) {
@@ -148,7 +147,6 @@ ResultatEnvoi EnvoieMajInternet(const CResidence &residence, CCentrale &centrale
 ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx)
 {
     ResultatEtat r;
-    auto texteDyn = [](const char *cle, const QString &defaut) { return LitTexte("Dynamique", cle, defaut); };
     const QString numero = centrale.GetNumMAJ();
     if (!EstNumeroSimple(numero)) {
         r.issue = IssueEtat::Erreur;
@@ -157,7 +155,7 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
         return r;
     }
     SuiviPanneau panneau{ctx};
-    panneau.montre(LitTexte(Dyn, "ConnectToServer", QStringLiteral("Connexion au serveur")));
+    panneau.montre(LitTexte("Dynamique", "ConnectToServer", QStringLiteral("Connexion au serveur")));
     ErreurTransfert erreurPage;
     const CompteInternet compte = LitCompte(ctx.parametres, ctx.modeDebug, ctx.pompe, &erreurPage);
     if (erreurPage.genre == ErreurTransfert::Genre::Annulee) {
@@ -175,7 +173,7 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
         },
         ctx.pompe);
     session = &ftp;
-    panneau.montre(texteDyn("MAJVerif", QStringLiteral("Vérification de l'état*/*de la mise à jour.")));
+    panneau.montre(LitTexte("Dynamique", "MAJVerif", QStringLiteral("Vérification de l'état*/*de la mise à jour.")));
     const QString fichier = numero + QStringLiteral(".etat");
     QByteArray octets;
     bool present = false;
@@ -194,12 +192,12 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
             r.texte = TextePasInternet();
             r.boite = true;
         } else if (r.issue == IssueEtat::Erreur && ctx.modeDebug)
-            r.texte = LitMessage(Dyn, "ErrNumber", QStringLiteral("Erreur n°X1, X2"), {r.erreur.numero, r.erreur.description});
+            r.texte = LitMessage("Dynamique", "ErrNumber", QStringLiteral("Erreur n°X1, X2"), {r.erreur.numero, r.erreur.description});
         return r;
     }
     const auto attente = [&] {
         r.issue = IssueEtat::Attente;
-        r.texte = texteDyn("MAJAttente", QStringLiteral("Mise à jour en attente"));
+        r.texte = LitTexte("Dynamique", "MAJAttente", QStringLiteral("Mise à jour en attente"));
     };
     // No file yet, or one that does not read: the update is still waiting.
     r.etat = present ? LitEtatMaj(octets) : std::nullopt;
@@ -213,7 +211,7 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
         attente();
     } else if (e == Etat(EtatsMaj::EnCours)) {
         r.issue = IssueEtat::EnCours;
-        r.texte = LitMessage(Dyn, "MAJEnCours", QStringLiteral("Mise à jour en cours*/*Fin prévu le X1 vers X2"),
+        r.texte = LitMessage("Dynamique", "MAJEnCours", QStringLiteral("Mise à jour en cours*/*Fin prévu le X1 vers X2"),
                              {r.etat->dateFin(), r.etat->heureFin()});
     } else {
         centrale.SetNumMAJ(QString());
@@ -228,7 +226,7 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
                 journal->SetNbCle(r.etat->nbCle);
                 journal->SetNbFiche(r.etat->nbFiche);
             }
-            r.texte = texteDyn("MAJTermine", QStringLiteral("Mise à jour terminée avec succès"));
+            r.texte = LitTexte("Dynamique", "MAJTermine", QStringLiteral("Mise à jour terminée avec succès"));
         } else if (e == Etat(EtatsMaj::MDPIncorrect)) {
             r.issue = IssueEtat::MDPIncorrect;
             r.boite = true;
@@ -237,11 +235,11 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
                                               "est incorrect,*/*       entrez le bon et réessayez !"));
         } else if (e == Etat(EtatsMaj::DonneeInvalide)) {
             r.issue = IssueEtat::DonneeInvalide;
-            r.texte = texteDyn("MAJDonneeInvalide", QStringLiteral("Les données sont invalides,*/*vérifiez le n° de "
+            r.texte = LitTexte("Dynamique", "MAJDonneeInvalide", QStringLiteral("Les données sont invalides,*/*vérifiez le n° de "
                                                                    "téléphone et*/*le mot de passe de la centrale !"));
         } else {
             r.issue = IssueEtat::ErrCom;
-            r.texte = texteDyn("MAJErrCom", QStringLiteral("Mise à jour impossible,*/*erreur de communication,*/*"
+            r.texte = LitTexte("Dynamique", "MAJErrCom", QStringLiteral("Mise à jour impossible,*/*erreur de communication,*/*"
                                                            "veuillez réessayer ultérieurement !"));
         }
         r.fichierRestant = !ftp.supprime(fichier, true);

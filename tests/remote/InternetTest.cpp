@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,6 +280,13 @@ TEST_F(Internet, CompteFauxOuRefuse)
     EXPECT_EQ(sansTls.issue, IssueInternet::ServeurIndisponible);
     EXPECT_TRUE(centrale->GetNumMAJ().isEmpty());
     sansSecret({faux.erreur.description, refuse.erreur.description, sansTls.erreur.description});
+
+    // Stopped by the installer: nothing sent, no number.
+    ContexteInternet arrete = contexte();
+    arrete.pompe = [] { return false; };
+    const ResultatEnvoi stoppe = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), arrete);
+    EXPECT_EQ(stoppe.issue, IssueInternet::Annulee);
+    EXPECT_TRUE(centrale->GetNumMAJ().isEmpty());
 }
 
 TEST_F(Internet, NumeroQuiNestPasSimple)
@@ -320,5 +328,66 @@ TEST_F(Internet, PageEtMail)
     serveurs.arreteSmtp();
     p.mailA = "installateur@example.org";
     EXPECT_FALSE(EnvoieMail(p, "x", "y", &erreur));
+}
+} // namespace
+
+namespace {
+// dorvane-cli remote upload and status on a database file.
+TEST_F(Internet, LigneDeCommande)
+{
+    ASSERT_TRUE(serveurs.demarreFtp(ServeursLocaux::Tls::Offert)) << serveurs.erreur().toStdString();
+    ASSERT_TRUE(serveurs.demarreHttp(page(serveurs.hoteFtp())));
+    env.write("Dorvane.ini", ("[Internet]\r\nCompte=" + serveurs.adresseCompte() + "\r\nFtpCA=" + serveurs.certificat()
+                              + "\r\n").toUtf8());
+    ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), residences).ok);
+
+    struct Sortie { int code; QString out, err; };
+    auto cli = [&](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral(DORVANE_BINARY_DIR "/bin/dorvane-cli"),
+                QStringList{"remote"} + args
+                    + QStringList{"--db", env.file("Base.sgbd"), "--residence", QString::fromUtf8("Parc des Érables"),
+                                  "--unit", "Interphone rue", "--data-dir", env.path()});
+        if (!p.waitForFinished(60000))
+            p.kill();
+        p.waitForFinished(5000);
+        return Sortie{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    auto numero = [&] {
+        Residences lues;
+        EXPECT_TRUE(LitBase(env.file("Base.sgbd"), lues).ok);
+        return lues.ParNom(QString::fromUtf8("Parc des Érables"))->GetCentrale(2)->GetNumMAJ();
+    };
+
+    const Sortie envoi = cli({"upload"});
+    ASSERT_EQ(envoi.code, 0) << envoi.err.toStdString();
+    ASSERT_TRUE(envoi.out.startsWith("update number: ")) << envoi.out.toStdString();
+    const QString n = envoi.out.mid(15).trimmed();
+    EXPECT_EQ(numero(), n);
+    EXPECT_TRUE(QFile::exists(serveurs.spool() + "/0123453456/Base.sgbd"));
+    EXPECT_TRUE(envoi.err.contains("Fin de l'envoi du fichier"));
+
+    const Sortie attente = cli({"status"});
+    EXPECT_EQ(attente.code, 0) << attente.err.toStdString();
+    EXPECT_EQ(attente.out, "state: EnAttente\n");
+    EXPECT_EQ(numero(), n);
+
+    QFile etat(serveurs.dossierEtat() + "/" + n + ".etat");
+    ASSERT_TRUE(etat.open(QIODevice::WriteOnly));
+    etat.write(EcritEtatMaj({"Fini", "12/05/2011 22:30", "77", 0, 0, 0, 0}));
+    etat.close();
+    const Sortie fini = cli({"status"});
+    EXPECT_EQ(fini.code, 0) << fini.err.toStdString();
+    EXPECT_EQ(fini.out, "state: Fini\n");
+    EXPECT_TRUE(numero().isEmpty());
+    EXPECT_FALSE(etat.exists());
+
+    // Server gone: the reason, exit 1, nothing saved.
+    serveurs.arreteFtp();
+    const Sortie injoignable = cli({"upload"});
+    EXPECT_EQ(injoignable.code, 1);
+    EXPECT_TRUE(injoignable.err.contains("cannot be reached")) << injoignable.err.toStdString();
+    EXPECT_TRUE(numero().isEmpty());
+    sansSecret({envoi.out, envoi.err, attente.err, fini.err, injoignable.err});
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "RemoteCommand.h"
+#include "RemoteInternetCommand.h"
 
 #include "remote/CommandesRTC.h"
 #include "remote/ControleTAPI.h"
@@ -18,6 +19,8 @@ namespace {
 const char usage[] =
     "Usage: dorvane-cli remote <command> [options] [--data-dir DIR]\n\n"
     "Commands:\n"
+    "  upload, status --db FILE --residence NAME --unit NAME\n"
+    "          the internet update of a telephone-line unit (remote upload --help)\n"
     "  modems  list the voice modems (section [Modems] of Dorvane.ini, then the\n"
     "          ports of the port table that answer as voice modems); the one\n"
     "          remembered by the program is marked with *\n"
@@ -163,6 +166,8 @@ CliCommand RemoteCommand()
 {
     return {"remote", "telephone-line units: modems, probe (call a unit and identify it), estimate",
             [](const QStringList &args, QTextStream &out, QTextStream &err) {
+                if (!args.isEmpty() && (args.first() == "upload" || args.first() == "status"))
+                    return RemoteInternet(args, out, err);
                 QString command, dataDir, modem, tel, motDePasse, db, residence, unite, reset;
                 bool avecMotDePasse = false;
                 int pauseMs = ControleTAPI::PauseAvantChiffresMs;

@@ -101,6 +101,8 @@ void ParcoursFenetres(MainWindow &principale)
 // ---------------------------------------------------------------------------
 
 #include "FinImportDialog.h"
+#include "remote/ui/EtatInternetDialog.h"
+#include "remote/ui/MajInternetDialog.h"
 #include "editing/DemoInstallation.h"
 #include "startup/DataFolder.h"
 #include "startup/Prompter.h"
@@ -160,6 +162,8 @@ ClesDuProgramme CollecteClesDuProgramme(
             fermeAutres(principale);
             // Windows no command of the main window opens by itself.
             delete new FinImportDialog(principale, 0, nullptr);
+            delete new MajInternetDialog(principale);
+            delete new EtatInternetDialog(principale);
             principale.close();
             QCoreApplication::processEvents();
         }
