@@ -54,6 +54,18 @@ TEST(remote_internet_test, PagesDeCompte)
     }
 }
 
+// The page of the fuzzer's seeds, made outside the program with the
+// default key set 6, reads back.
+TEST(remote_internet_test, PageDesGraines)
+{
+    TestEnvironment env;
+    QFile f(QStringLiteral(DORVANE_SOURCE_DIR "/fuzz/corpus/fuzz_internet/page-bonne"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const CompteInternet c = DecodePageCompte(f.readAll().mid(1));
+    EXPECT_EQ(c.hote, "ftp.example.org:21");
+    EXPECT_EQ(c.motDePasseEtat, "secret2");
+}
+
 TEST(remote_internet_test, HotesRefuses)
 {
     for (const char *bon : {"127.0.0.1", "127.0.0.1:2121", "maj.example.org", "[::1]:21", "a"})

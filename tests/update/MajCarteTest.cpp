@@ -352,7 +352,7 @@ TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
     EXPECT_EQ(dialogue()->objectName(), "P0023");
     EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptProgrammeur")->isChecked());
     EXPECT_FALSE(dialogue()->findChild<QRadioButton *>("OptModem")->isEnabled());
-    EXPECT_FALSE(dialogue()->findChild<QRadioButton *>("OptInternet")->isEnabled());
+    EXPECT_TRUE(dialogue()->findChild<QRadioButton *>("OptInternet")->isEnabled()); // P0025 is registered
     EXPECT_FALSE(w->isEnabled());
     clique("Cmdannuler");
     attendsFermeture();
