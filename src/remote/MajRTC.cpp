@@ -1,6 +1,7 @@
 #include "MajRTC.h"
 
 #include "CommandesRTC.h"
+#include "FichiersMaj.h"
 #include "ControleTAPI.h"
 #include "update/ImageCarte.h"
 
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include "model/BaseFichier.h"
@@ -169,6 +171,19 @@ CCentrale *trouveCentrale(Residences &base, const QString &nom, const QString &t
 }
 } // namespace
 
+bool CMAJRTC::Init(const QString &dossier, SortiesServeur &sorties)
+{
+    QFile fichier(QDir(dossier).filePath(QStringLiteral("info.maj")));
+    std::optional<DescripteurMaj> d;
+    if (fichier.open(QIODevice::ReadOnly))
+        d = LitDescripteur(fichier.read(TailleMaxFichierMaj + 1));
+    if (!d || !EstNumeroSimple(d->telephone) || !EstNumeroSimple(d->numeroMaj)) {
+        // Nothing to call: the unit is not found under any number.
+        return Init(dossier, QString(), d && EstNumeroSimple(d->telephone) ? d->telephone : QString(), sorties);
+    }
+    return Init(dossier, d->nom, d->telephone, sorties);
+}
+
 bool CMAJRTC::Init(const QString &dossier, const QString &nomCentrale, const QString &telephone,
                    SortiesServeur &sorties)
 {
@@ -185,12 +200,12 @@ bool CMAJRTC::Init(const QString &dossier, const QString &nomCentrale, const QSt
     options.dossierJournaux = dossier;
     options.garderCopie = false;
     const ResultatLecture lu = LitBase(QDir(dossier).filePath(QStringLiteral("Base.sgbd")), *m_base, options);
-    CCentrale *centrale = lu.ok && !lu.absent ? trouveCentrale(*m_base, nomCentrale, telephone) : nullptr;
+    CCentrale *centrale = lu.ok && !lu.absent && !nomCentrale.isEmpty() ? trouveCentrale(*m_base, nomCentrale, telephone) : nullptr;
     if (!centrale) {
         m_centrale = nullptr;
-        const QString ligne = LitTexte(QStringLiteral("Suivi"), QStringLiteral("CentraleIntrouvable"),
-                                       QStringLiteral("La centrale n'a pas été trouvée dans la base pour le "))
-            + m_numTel;
+        const QString ligne = LitMessage(QStringLiteral("Suivi"), QStringLiteral("CentraleIntrouvable"),
+                                         QStringLiteral("La centrale n'a pas été trouvée dans la base pour le X1"),
+                                         {m_numTel});
         m_sorties->Suivi(ligne);
         etat("DonneeInvalide", m_sorties->Maintenant());
         m_sorties->Mail(ligne);
@@ -222,10 +237,11 @@ bool CMAJRTC::Init(const QString &dossier, const QString &nomCentrale, const QSt
 
 // ------------------------------------------------------------- server role
 
+// A log line; X1 in the text is the unit's telephone number.
 void CMAJRTC::suivi(const char *cle, const QString &defaut)
 {
     if (m_sorties)
-        m_sorties->Suivi(LitTexte(QStringLiteral("Suivi"), QString::fromLatin1(cle), defaut) + m_numTel);
+        m_sorties->Suivi(LitMessage(QStringLiteral("Suivi"), QString::fromLatin1(cle), defaut, {m_numTel}));
 }
 
 void CMAJRTC::etat(const char *valeur, const QDateTime &fin)
@@ -261,7 +277,7 @@ bool CMAJRTC::accepteServeur(const char *cleSuivi, const QString &defautSuivi)
     if (ReporteALaNuit(t, maintenant.time())) {
         m_sorties->MetEnAttente();
         etat("EnAttente", maintenant);
-        suivi("MAJNuit", QStringLiteral("Mise à jour de nuit du "));
+        suivi("MAJNuit", QStringLiteral("Mise à jour de nuit du X1"));
         m_issue = Issue::EnAttente;
         return false;
     }
@@ -275,9 +291,8 @@ void CMAJRTC::echecEtape()
 {
     if (m_role != Role::Serveur || !m_sorties)
         return;
-    const QString ligne = LitTexte(QStringLiteral("Suivi"), QStringLiteral("ErreurMAJ"),
-                                   QStringLiteral("Erreur mise à jour du "))
-        + m_numTel;
+    const QString ligne = LitMessage(QStringLiteral("Suivi"), QStringLiteral("ErreurMAJ"),
+                                     QStringLiteral("Erreur mise à jour du X1"), {m_numTel});
     m_sorties->Suivi(ligne);
     m_sorties->Mail(ligne + QStringLiteral("\n") + m_texteEtape);
 }
@@ -404,7 +419,7 @@ bool CMAJRTC::GenereMAJJrl()
     ajouteOperationsFiches(*j);
     remetListes();
     if (m_role == Role::Serveur)
-        return accepteServeur("DebutMAJ", QStringLiteral("Début de la mise à jour du "));
+        return accepteServeur("DebutMAJ", QStringLiteral("Début de la mise à jour du X1"));
     const qint32 t = GetTpsMAJ();
     panneau(LitMessage(QStringLiteral("Dynamique"), QStringLiteral("TpsMAJ"), QStringLiteral("Temps estimé : X1 min X2 s"),
                        MinSec(t)));
@@ -421,7 +436,7 @@ bool CMAJRTC::genereTotale(bool demandeAutorisee)
     }
     remetListes();
     if (m_role == Role::Serveur)
-        return accepteServeur("DebutMAJTotale", QStringLiteral("Début de la mise à jour totale du "));
+        return accepteServeur("DebutMAJTotale", QStringLiteral("Début de la mise à jour totale du X1"));
     if (!demandeAutorisee) {
         GetTpsMAJ();
         return true;
@@ -442,7 +457,7 @@ bool CMAJRTC::GenereMAJCle()
     }
     remetListes();
     if (m_role == Role::Serveur)
-        return accepteServeur("DebutMAJCles", QStringLiteral("Début de la mise à jour des clés du "));
+        return accepteServeur("DebutMAJCles", QStringLiteral("Début de la mise à jour des clés du X1"));
     return demande("TpsMAJCles",
                    QStringLiteral("La mise à jour des clés de la centrale durerait :*/*            X1 min X2 s */*"
                                   "       Souhaitez-vous recharger maintenant ?"));
@@ -459,7 +474,7 @@ bool CMAJRTC::GenereMAJFiche()
     }
     remetListes();
     if (m_role == Role::Serveur)
-        return accepteServeur("DebutMAJFiches", QStringLiteral("Début de la mise à jour des fiches du "));
+        return accepteServeur("DebutMAJFiches", QStringLiteral("Début de la mise à jour des fiches du X1"));
     return demande("TpsMAJFiches",
                    QStringLiteral("La mise à jour fiches de la centrale durerait :*/*            X1 min X2 s */*"
                                   "       Souhaitez-vous recharger maintenant ?"));
@@ -572,7 +587,7 @@ bool CMAJRTC::VerifieCentrale()
         if (r == 2) {
             message("MsgBox", "MDPIncorrect", QStringLiteral("Mot de passe incorrect !"));
             termineServeur(Issue::MDPIncorrect, "MDPIncorrect", "MDPIncorrect",
-                           QStringLiteral("Mot de passe incorrect pour le "));
+                           QStringLiteral("Mot de passe incorrect pour le X1"));
             return false;
         }
         if (essai < maxIdentifications) {
@@ -585,7 +600,7 @@ bool CMAJRTC::VerifieCentrale()
                 QStringLiteral("Les données sont invalides,*/*vérifiez le n° de téléphone et*/*le mot de passe de la "
                                "centrale !"));
         termineServeur(Issue::DonneeInvalide, "DonneeInvalide", "DonneeInvalide",
-                       QStringLiteral("Centrale injoignable ou données invalides pour le "));
+                       QStringLiteral("Centrale injoignable ou données invalides pour le X1"));
         return false;
     }
 }
@@ -669,7 +684,7 @@ bool CMAJRTC::LanceMAJ()
         echecs = ok ? 0 : echecs + 1;
     }
     panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("Disconnect"), QStringLiteral("Déconnexion")));
-    termineServeur(Issue::Fini, "Fini", "FinMAJ", QStringLiteral("Fin de la mise à jour du "));
+    termineServeur(Issue::Fini, "Fini", "FinMAJ", QStringLiteral("Fin de la mise à jour du X1"));
     return true;
 }
 
@@ -733,9 +748,8 @@ bool CMAJRTC::envoieLot(Liste &l, qint32 taille, qint32 parLot, const std::funct
 bool CMAJRTC::EnvoieSuppressionsCles()
 {
     return envoieLot(m_lSupprCles, qint32(m_supprCles.size()), 10, [this](qint32 i) {
-        m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeSupprCle"),
-                                QStringLiteral("Suppression de la clé n°"))
-            + m_supprCles[i - 1];
+        m_texteEtape = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtapeSupprCle"),
+                                  QStringLiteral("Suppression de la clé n°X1"), {m_supprCles[i - 1]});
         return SupprimeCles(*m_controle, {m_supprCles[i - 1]}) == 0;
     });
 }
@@ -743,9 +757,8 @@ bool CMAJRTC::EnvoieSuppressionsCles()
 bool CMAJRTC::EnvoieSuppressionsFiches()
 {
     return envoieLot(m_lSupprFiches, qint32(m_supprFiches.size()), 5, [this](qint32 i) {
-        m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeSupprFiche"),
-                                QStringLiteral("Suppression de la fiche de l'appart n°"))
-            + m_supprFiches[i - 1];
+        m_texteEtape = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtapeSupprFiche"),
+                                  QStringLiteral("Suppression de la fiche de l'appart n°X1"), {m_supprFiches[i - 1]});
         return SupprimeFichesAppart(*m_controle, m_supprFiches[i - 1]) == 0;
     });
 }
@@ -777,9 +790,8 @@ bool CMAJRTC::EnvoieFiches()
 {
     return envoieLot(m_lApparts, qint32(m_apparts.size()), 5, [this](qint32 i) {
         const CDAppartRTC &a = m_apparts[size_t(i - 1)];
-        m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeAjoutFiche"),
-                                QStringLiteral("Ajout d'une fiche n°"))
-            + a.GetAppart();
+        m_texteEtape = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtapeAjoutFiche"),
+                                  QStringLiteral("Ajout d'une fiche n°X1"), {a.GetAppart()});
         QList<FicheEnvoyee> fiches;
         for (qint32 k = 1; k <= a.GetNbFiche(); ++k) {
             const CDFicheRTC &f = a.GetFiche(k);

@@ -174,6 +174,11 @@ public:
     // "DonneeInvalide", mail, folder deleted) or the update waits for the
     // night; Resultat() tells which.
     bool Init(const QString &dossier, const QString &nomCentrale, const QString &telephone, SortiesServeur &sorties);
+    // The same from the work folder alone: its descriptor "info.maj" gives
+    // the unit's name and the number. A descriptor that cannot be read, or
+    // whose number is not a plain telephone number, is invalid data (logged,
+    // "DonneeInvalide", mail, folder deleted).
+    bool Init(const QString &dossier, SortiesServeur &sorties);
     Issue Resultat() const { return m_issue; }
     // The unit of the server role's database (null before Init).
     CCentrale *Centrale() const { return m_centrale; }

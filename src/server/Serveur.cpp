@@ -359,7 +359,8 @@ void Serveur::Mail(const QString &corps)
     QString erreur;
     if (envoieMail && envoieMail(QStringLiteral("Infos MAJRTC"), corps, &erreur))
         return;
-    Suivi(texte("MailImpossible", QStringLiteral("Mail non envoyé : ")) + erreur);
+    Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("MailImpossible"), QStringLiteral("Mail non envoyé : X1"),
+                     {erreur}));
 }
 
 void Serveur::refuse(const QString &chemin, const QString &nom, const QString &raison)

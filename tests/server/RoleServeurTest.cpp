@@ -5,6 +5,7 @@
 
 #include "model/CJournal.h"
 #include "remote/ControleTAPI.h"
+#include "remote/FichiersMaj.h"
 #include "remote/MajRTC.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,33 @@ TEST_F(server_role_test_f, UnitNotFoundIsInvalidDataMailedAndDeleted)
     CMAJRTC t(CMAJRTC::Role::Serveur);
     EXPECT_FALSE(t.Init(dossier, "../Hall", Tel, o));
     EXPECT_EQ(t.Resultat(), CMAJRTC::Issue::DonneeInvalide);
+}
+
+TEST_F(server_role_test_f, InitFromTheWorkFolderReadsItsDescriptor)
+{
+    auto centrale = uniteRTC(3);
+    struct Cas
+    {
+        const char *nom;
+        QByteArray descripteur;
+        bool trouvee;
+    };
+    const Cas cas[] = {
+        {"good", EcritDescripteur({"Hall", Tel, "1"}), true},
+        {"other unit", EcritDescripteur({"Portail", Tel, "1"}), false},
+        {"number that is a path", EcritDescripteur({"Hall", "../" + Tel, "1"}), false},
+        {"not a descriptor", "Hall\r\n", false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ecritDossier(dossier, *centrale, c.descripteur);
+        SortiesEnregistrees o;
+        o.maintenant = jour(14, 0);
+        CMAJRTC s(CMAJRTC::Role::Serveur);
+        EXPECT_EQ(s.Init(dossier, o), c.trouvee);
+        EXPECT_EQ(s.Resultat(), c.trouvee ? CMAJRTC::Issue::Aucune : CMAJRTC::Issue::DonneeInvalide);
+        EXPECT_EQ(o.evenements.last(), c.trouvee ? "etat: EnCours" : "supprime");
+    }
 }
 
 TEST_F(server_role_test_f, WrongPasswordEndsWithItsStatus)

@@ -93,8 +93,9 @@ TEST(server_spool_test, EachEntryIsJudged)
         SCOPED_TRACE(c.nom);
         const ExamenEntree e = ExamineEntree(s.spool, c.nom);
         EXPECT_EQ(e.genre, c.genre) << qPrintable(e.raison);
-        if (c.genre == ExamenEntree::Refuse)
+        if (c.genre == ExamenEntree::Refuse) {
             EXPECT_FALSE(e.raison.isEmpty());
+        }
     }
     const ExamenEntree complet = ExamineEntree(s.spool, "0123456789");
     EXPECT_EQ(complet.descripteur.nom, "Hall");
