@@ -242,11 +242,12 @@ private:
         if (chemin.isEmpty() || m_journauxPris.contains(chemin))
             return std::nullopt;
         m_journauxPris.insert(chemin);
-        const QFileInfo info(chemin);
-        if (!info.exists() || info.isSymLink() || !info.isFile())
+        // the data folder's name may hold bytes that are not UTF-8
+        struct stat lien { };
+        if (::lstat(NomNatif(chemin).constData(), &lien) != 0 || !S_ISREG(lien.st_mode))
             return std::nullopt;
-        QFile fichier(chemin);
-        if (info.size() > TailleMaxJournalHerite || !fichier.open(QIODevice::ReadOnly)) {
+        QFile fichier;
+        if (lien.st_size > TailleMaxJournalHerite || !OuvreFichier(fichier, chemin, QIODevice::ReadOnly)) {
             m_resultat.avertissements << texteMsg(
                 "BaseJournalIllisible", "Journal X1 illisible : X2", { chemin, fichier.errorString() });
             return std::nullopt;
@@ -844,7 +845,7 @@ bool SupprimeJournauxHerites(const QStringList &fichiers)
 {
     bool ok = true;
     for (const QString &fichier : fichiers)
-        ok = QFile::remove(fichier) && ok;
+        ok = SupprimeFichier(fichier) && ok;
     return ok;
 }
 

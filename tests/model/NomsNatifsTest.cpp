@@ -3,6 +3,7 @@
 // database under the folder's real name, and create no second folder whose
 // name Qt would have made up.
 #include "model/BaseFichier.h"
+#include "model/CJournal.h"
 #include "model/CResidence.h"
 #include "startup/DataFolder.h"
 #include "startup/NomsFichiers.h"
@@ -105,6 +106,36 @@ TEST(DossierNonUtf8, DemarrageSauvegardeEtRelectureTrouventLeMemeFichier)
     ASSERT_TRUE(programme.acquire());
     VerrouBase commande(NomDepuisNatif(brut + "/Base.sgbd"));
     EXPECT_FALSE(commande.prend());
+}
+
+// A database of the layout with separate journal files, in such a folder:
+// the unit's journal is read from RTC/ and the file goes once the
+// installation has been saved with the journal inside.
+TEST(DossierNonUtf8, JournalSepareLuPuisSupprime)
+{
+    TestEnvironment env;
+    const QByteArray parent = QFile::encodeName(env.file("chantiers"));
+    ASSERT_EQ(::mkdir(parent.constData(), 0700), 0);
+    const OteNatif ote(parent);
+    const QString dossier = NomDepuisNatif(parent + "/\xe9t\xe9");
+    ASSERT_TRUE(CreeDossiers(dossier + "/RTC"));
+    const QString fixtures = QStringLiteral(DORVANE_SOURCE_DIR "/tests/model/fixtures/v107/");
+    for (const char *nom : { "Base.sgbd", "RTC/Tour A.jrl" }) {
+        QFile source(fixtures + nom);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ecritNatif(dossier + "/" + nom, source.readAll());
+    }
+
+    BaseDonnees base(dossier + "/Base.sgbd");
+    Residences residences;
+    const ResultatLecture lu = base.Charge(residences);
+    ASSERT_TRUE(lu.ok) << lu.erreur.toStdString();
+    const CCentrale *tour = residences.Item(1)->GetCentrale(1);
+    ASSERT_NE(tour->GetJournal(), nullptr);
+    EXPECT_EQ(tour->GetJournal()->GetIDDorvane(), "MAJ-0042");
+    EXPECT_TRUE(NomExiste(dossier + "/RTC/Tour A.jrl"));
+    ASSERT_TRUE(base.Sauve(residences).ok);
+    EXPECT_FALSE(NomExiste(dossier + "/RTC/Tour A.jrl"));
 }
 
 // What the helpers do with names Qt carries unchanged, and with the others.
