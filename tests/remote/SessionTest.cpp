@@ -1,7 +1,7 @@
 // The remote update session end to end: dorvane-sim plays the voice modem
 // and the telephone-line units; each session ends with the updated unit's
 // tables equal to those of a unit loaded from a card of the database.
-#include "programmer/SimulatorFixture.h"
+#include "remote/LigneRTCSimulee.h"
 
 #include "app/cli/RemoteCommand.h"
 #include "model/BaseFichier.h"
@@ -22,88 +22,27 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-const char Tel[] = "0123456789";
-const char TelReference[] = "0987654321";
+using namespace rtc_test;
 
-std::unique_ptr<CCentrale> uniteRTC(int cles)
+namespace {
+// The session's units: password 1234, two groups of rights.
+std::unique_ptr<CCentrale> uniteSession(int cles)
 {
-    auto centrale = CreeCentrale(CodeProRTC);
-    centrale->SetNom("Hall");
-    centrale->SetMotdepasse("1234");
-    centrale->SetNumTel(Tel);
-    for (int a = 0; a < 3; ++a) {
-        auto appart = centrale->NouvelAppart();
-        appart->SetNom(QStringLiteral("A%1").arg(a));
-        appart->SetNumCombine(QStringLiteral("00%1").arg(10 + a));
-        appart->SetNumtel(QStringLiteral("04123456%1").arg(10 + a));
-        CAppart *aj = centrale->AjouteAppart(std::move(appart));
-        for (int k = a; k < cles; k += 3) {
-            CCleVirdel cle;
-            cle.SetSerie(QStringLiteral("%1").arg(0x1000 + k, 8, 16, QLatin1Char('0')).toUpper());
-            if (k % 5 == 4)
-                cle.SetSemaine("LMMJV--");
-            aj->AjouteVirdel(std::move(cle));
-        }
-        CPlatineCom p;
-        p.SetNom(QStringLiteral("NOM%1").arg(a));
-        p.SetId("1");
-        p.SetNumAppel("12");
-        aj->AjoutePlatine(p);
-    }
-    return centrale;
+    return uniteRTC(cles, QStringLiteral("Hall"), QStringLiteral("1234"), true);
 }
 
 class remote_session_test : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(sim.started) << qPrintable(sim.error());
-        env.write("Dorvane.ini",
-                  QStringLiteral("[System]\nUseTimeOutFacteur=0.05\nUseApiWindows=NON\n[Ports]\nCOM5=%1\n"
-                                 "Detection=NON\n[Modems]\nBureau=COM5\n")
-                      .arg(sim.path())
-                      .toUtf8());
-        Parametres().facteurTimeOut = 0.05f;
-    }
+    void SetUp() override { ASSERT_TRUE(sim.started) << qPrintable(sim.error()); }
 
-    // The card of the unit as the programmer writes it (stamps the journal).
     QString carte(CCentrale &centrale, const QString &nom,
-                  const QDateTime &quand = QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20)))
+        const QDateTime &quand = QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20)))
     {
-        QByteArray image(ImageCarte::TailleImage, '\0');
-        const ImageConstruite c = GenereImageRTC(centrale, image, quand);
-        EXPECT_EQ(c.resultat, ResultatImage::Ok);
-        QByteArray entete(ImageCarte::TailleEntete, '\0');
-        PrepareEntete(entete);
-        QByteArray octets = entete + QByteArray(2112 - entete.size(), '\0') + image.left(45936);
-        octets.resize(64152, char(0xFF));
-        env.write(nom, octets);
-        return env.file(nom);
+        return ligne.carte(centrale, nom, quand);
     }
-
-    // The unit's tables without its identifier line.
-    QString tables(const QString &tel)
-    {
-        const QString file = env.file("unit.txt");
-        if (!sim("dump " + file + " tel " + tel))
-            return {};
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lignes = QString::fromUtf8(f.readAll()).split('\n');
-        lignes.removeFirst();
-        return lignes.join('\n');
-    }
-
-    // What the database says: a unit at another number loaded from its card.
-    QString attendu(const CCentrale &centrale)
-    {
-        auto copie = centrale.Clone();
-        EXPECT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(TelReference, carte(*copie, "reference.bin"))));
-        return tables(TelReference);
-    }
+    QString tables(const QString &tel) { return ligne.tables(tel); }
+    QString attendu(const CCentrale &centrale) { return ligne.attendu(centrale); }
 
     void prepare(CMAJRTC &s, CCentrale &centrale)
     {
@@ -113,15 +52,15 @@ protected:
     }
 
     TestEnvironment env;
-    IsolatedPortTable table;
-    Simulator sim{env.path(), {"--modem"}};
+    LigneSimulee ligne{env};
+    Simulator &sim = ligne.sim;
     ControleTAPI controle;
 };
 } // namespace
 
 TEST_F(remote_session_test, JournalUpdateSendsThePendingChanges)
 {
-    auto centrale = uniteRTC(40);
+    auto centrale = uniteSession(40);
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte(*centrale, "carte.bin"))));
     const QString avant = tables(Tel);
     ASSERT_FALSE(avant.isEmpty());
@@ -157,7 +96,7 @@ TEST_F(remote_session_test, JournalUpdateSendsThePendingChanges)
 
 TEST_F(remote_session_test, UnitWithoutJournalGetsATotalUpdate)
 {
-    auto centrale = uniteRTC(31 * 3);
+    auto centrale = uniteSession(31 * 3);
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234").arg(Tel)));
     centrale->OteJournal();
     CMAJRTC s(CMAJRTC::Role::Muet);
@@ -169,7 +108,7 @@ TEST_F(remote_session_test, UnitWithoutJournalGetsATotalUpdate)
 
 TEST_F(remote_session_test, WrongPasswordEndsAtOnceAndTheBoundStopsUnreachableSessions)
 {
-    auto centrale = uniteRTC(3);
+    auto centrale = uniteSession(3);
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 4321").arg(Tel)));
     {
         ScriptedPrompter prompter;
@@ -193,7 +132,7 @@ TEST_F(remote_session_test, WrongPasswordEndsAtOnceAndTheBoundStopsUnreachableSe
 
 TEST_F(remote_session_test, InterruptedAndStoppedSessionsResume)
 {
-    auto centrale = uniteRTC(6);
+    auto centrale = uniteSession(6);
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte(*centrale, "carte.bin"))));
     // Three key groups pending (three kinds of rights).
     CJournal *j = centrale->GetJournal();
@@ -221,7 +160,7 @@ TEST_F(remote_session_test, InterruptedAndStoppedSessionsResume)
 
     // The stop command: the session ends at its next wait, the lists stay,
     // and the next LanceMAJ resumes where it stopped.
-    auto autre = uniteRTC(6);
+    auto autre = uniteSession(6);
     const QString tel2 = "0444444444";
     autre->SetNumTel(tel2);
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(tel2, carte(*autre, "carte2.bin"))));
@@ -291,7 +230,7 @@ TEST_F(remote_session_test, UnitChangedElsewhereGetsWhatDiffers)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nom);
         const QString tel = QStringLiteral("01000000%1").arg(++numero);
-        auto centrale = uniteRTC(12);
+        auto centrale = uniteSession(12);
         centrale->SetNumTel(tel);
         carte(*centrale, "carte.bin"); // the journal's stamp: what the program sent last
         // Meanwhile the unit was changed by other means.
@@ -328,7 +267,7 @@ TEST_F(remote_session_test, UnitChangedElsewhereGetsWhatDiffers)
 
 TEST_F(remote_session_test, NothingPendingStillCallsTwice)
 {
-    auto centrale = uniteRTC(6);
+    auto centrale = uniteSession(6);
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte(*centrale, "carte.bin"))));
     ASSERT_EQ(centrale->GetJournal()->GetNBOperations(), 0);
     const QString avant = tables(Tel);
@@ -359,7 +298,7 @@ TEST_F(remote_session_test, CardUpdateThenRemoteUpdateSendsOnlyTheChanges)
     Parametres().portProg = PortProg; // not asked whether it is a modem
     Parametres().facteurTimeOut = 1.0f;
 
-    auto centrale = uniteRTC(40);
+    auto centrale = uniteSession(40);
     centrale->OteJournal();
     {
         SerialControl control;
@@ -436,7 +375,7 @@ CliRun remote(const QStringList &args)
 // journal stamped and the file saved only when the unit is up to date.
 TEST_F(remote_session_test, CliUpdateStampsTheJournalAndSavesTheDatabase)
 {
-    auto centrale = uniteRTC(9);
+    auto centrale = uniteSession(9);
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte(*centrale, "carte.bin"))));
     CCleVirdel cle;
     cle.SetSerie("0000ABCD");

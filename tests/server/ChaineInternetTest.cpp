@@ -4,7 +4,7 @@
 // voice modem and writes the status where the status account reads it,
 // then the program fetches "Fini", stamps the unit's journal and clears
 // its update number.
-#include "UniteServeur.h"
+#include "remote/LigneRTCSimulee.h"
 
 #include "model/CJournal.h"
 #include "remote/MajInternet.h"
@@ -14,7 +14,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-using namespace serveur_test;
+using namespace rtc_test;
 
 namespace {
 class server_internet_chain_test : public ::testing::Test

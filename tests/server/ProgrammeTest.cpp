@@ -2,7 +2,7 @@
 // simulator's voice modem and telephone-line unit at the other end; the
 // unit comes out equal to the database, the status file says "Fini", the
 // follow-up log tells the story and the folder is gone.
-#include "UniteServeur.h"
+#include "remote/LigneRTCSimulee.h"
 
 #include "model/CJournal.h"
 #include "remote/FichiersMaj.h"
@@ -14,7 +14,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-using namespace serveur_test;
+using namespace rtc_test;
 
 namespace {
 const char NumeroMaj[] = "0303201107453456";

@@ -1,7 +1,7 @@
 // The server role of the remote update session: what it logs, the statuses
 // it writes, the mails and what becomes of the work folder, recorded by a
 // fake, with dorvane-sim's voice modem and unit at the other end.
-#include "UniteServeur.h"
+#include "remote/LigneRTCSimulee.h"
 
 #include "model/CJournal.h"
 #include "remote/ControleTAPI.h"
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace serveur_test;
+using namespace rtc_test;
 
 namespace {
 // Records every output of the session, in order.

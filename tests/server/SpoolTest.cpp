@@ -2,7 +2,7 @@
 // uploads in progress left alone, anything else refused and moved aside
 // without ever following a link or naming a path outside the server's
 // folders.
-#include "UniteServeur.h"
+#include "remote/LigneRTCSimulee.h"
 
 #include "server/Serveur.h"
 #include "support/TestEnvironment.h"
@@ -135,7 +135,7 @@ TEST(server_spool_test, LinksAreRefusedNeverFollowed)
 TEST(server_spool_test, APassTakesCompleteFoldersAndLeavesUploadsAlone)
 {
     Spool s;
-    serveur_test::ecritDossier(s.spool + "/0123456789", *serveur_test::uniteRTC(3),
+    rtc_test::ecritDossier(s.spool + "/0123456789", *rtc_test::uniteRTC(3),
                                descripteur("Hall", "0123456789", "0303201107453456"));
     s.fichier("0111111111/Base.sgbd.part");
     s.fichier("123abc/info.maj", descripteur("Hall", "0123456789", "1"));
@@ -183,7 +183,7 @@ TEST(server_spool_test, WaitingFoldersComeBackAtNight)
     s.parametres.modem = "Absent";
     s.parametres.pauses = {0, 0, 0};
     auto serveur = s.serveur();
-    serveur_test::ecritDossier(s.env.file("Attente/0123456789"), *serveur_test::uniteRTC(3),
+    rtc_test::ecritDossier(s.env.file("Attente/0123456789"), *rtc_test::uniteRTC(3),
                                descripteur("Hall", "0123456789", "1"));
     serveur->Passe(); // 14:00: stays
     EXPECT_TRUE(QFileInfo::exists(s.env.file("Attente/0123456789/info.maj")));

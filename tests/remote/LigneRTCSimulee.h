@@ -1,7 +1,8 @@
 #pragma once
 
-// A telephone-line unit, its database in a work folder and dorvane-sim's
-// voice modem with the unit behind it, for the update server's tests.
+// A telephone-line unit, dorvane-sim's voice modem with the unit behind it,
+// and the unit's database in a work folder: what the remote session's and
+// the update server's tests run against.
 #include "programmer/SimulatorFixture.h"
 
 #include "model/BaseFichier.h"
@@ -17,18 +18,20 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace serveur_test {
+namespace rtc_test {
 inline const QString Tel = QStringLiteral("0123456789");
 inline const QString TelReference = QStringLiteral("0987654321");
 // The units' password; it must never appear in a log, a status or an output.
 inline const QString MotDePasse = QStringLiteral("8642");
 
-// A unit of three apartments, each with its keys and one record.
-inline std::unique_ptr<CCentrale> uniteRTC(int cles, const QString &nom = QStringLiteral("Hall"))
+// A unit of three apartments, each with its keys and one record; with
+// variedWeeks every fifth key has its own week (a second group of rights).
+inline std::unique_ptr<CCentrale> uniteRTC(int cles, const QString &nom = QStringLiteral("Hall"),
+    const QString &motDePasse = MotDePasse, bool variedWeeks = false)
 {
     auto centrale = CreeCentrale(CodeProRTC);
     centrale->SetNom(nom);
-    centrale->SetMotdepasse(MotDePasse);
+    centrale->SetMotdepasse(motDePasse);
     centrale->SetNumTel(Tel);
     for (int a = 0; a < 3; ++a) {
         auto appart = centrale->NouvelAppart();
@@ -39,6 +42,8 @@ inline std::unique_ptr<CCentrale> uniteRTC(int cles, const QString &nom = QStrin
         for (int k = a; k < cles; k += 3) {
             CCleVirdel cle;
             cle.SetSerie(QStringLiteral("%1").arg(0x1000 + k, 8, 16, QLatin1Char('0')).toUpper());
+            if (variedWeeks && k % 5 == 4)
+                cle.SetSemaine("LMMJV--");
             aj->AjouteVirdel(std::move(cle));
         }
         CPlatineCom p;
@@ -70,10 +75,11 @@ public:
     }
 
     // The card of the unit as the programmer writes it (stamps the journal).
-    QString carte(CCentrale &centrale, const QString &nom)
+    QString carte(CCentrale &centrale, const QString &nom,
+        const QDateTime &quand = QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20)))
     {
         QByteArray image(ImageCarte::TailleImage, '\0');
-        const ImageConstruite c = GenereImageRTC(centrale, image, QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20)));
+        const ImageConstruite c = GenereImageRTC(centrale, image, quand);
         EXPECT_EQ(c.resultat, ResultatImage::Ok);
         QByteArray entete(ImageCarte::TailleEntete, '\0');
         PrepareEntete(entete);
@@ -128,4 +134,4 @@ inline void ecritDossier(const QString &dossier, const CCentrale &centrale, cons
         f.write(descripteur);
     }
 }
-} // namespace serveur_test
+} // namespace rtc_test
