@@ -8,6 +8,7 @@
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -31,13 +32,13 @@ protected:
         w = std::make_unique<MainWindow>();
         EnregistreFenetres(*w);
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!ctx().premiereActivation, 5000);
+        ATTEND_QUE(!ctx().premiereActivation, 5000);
     }
     void TearDown() override
     {
         if (QWidget *d = w->dialogueOuvert())
             d->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->dialogueOuvert(), 5000);
+        ATTEND_QUE(!w->dialogueOuvert(), 5000);
         w->close();
     }
 
@@ -67,7 +68,7 @@ protected:
     // 11, 12 or 13, which leaves nothing current.
     void attendsRetour(bool apresEtat = true)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!w->dialogueOuvert() && w->isEnabled(), 5000);
+        ATTEND_QUE(!w->dialogueOuvert() && w->isEnabled(), 5000);
         QCoreApplication::processEvents();
         EXPECT_EQ(ctx().modeOperation, ModeAucun);
         if (!apresEtat)
@@ -389,7 +390,7 @@ TEST_F(Dialogues, CentraleAPlatineEtSesFiches)
     clique(d, "cmdsuivant"); // wraps round to the first again
     EXPECT_EQ(dans<QLineEdit>(d, "Txtplatine1")->text(), grille().litCellule(1, ligne(0, "Apt 1")));
     clique(d, "cmdQuite");
-    QTRY_VERIFY_WITH_TIMEOUT(!w->dialogueOuvert() && w->isEnabled(), 5000);
+    ATTEND_QUE(!w->dialogueOuvert() && w->isEnabled(), 5000);
 }
 
 // Code 2 from the keys view: P0006 carries the record frame of the key's apartment.

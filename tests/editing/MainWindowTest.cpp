@@ -8,6 +8,7 @@
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
 #include "startup/UserSettings.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -38,7 +39,7 @@ protected:
     {
         w = std::make_unique<MainWindow>();
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!ctx().premiereActivation, 5000);
+        ATTEND_QUE(!ctx().premiereActivation, 5000);
     }
 
     // The program closes and starts again on the same data folder.
@@ -83,7 +84,7 @@ protected:
     // The dialog has closed: the main window is back, refreshed and saved.
     void attendsRetour()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogue() && w->isEnabled(), 5000);
+        ATTEND_QUE(!dialogue() && w->isEnabled(), 5000);
         QCoreApplication::processEvents();
         EXPECT_EQ(ctx().modeOperation, ModeAucun);
     }
@@ -501,7 +502,7 @@ TEST_F(FenetrePrincipale, EcritureEnEchecMontreeEtFermetureRetenue)
     ASSERT_TRUE(QDir().mkpath(env.file("Base.sgbd")));
     creeResidence("R");
     // the write fails on the writer's thread; the window tells it then
-    QTRY_VERIFY_WITH_TIMEOUT(!boite.affiches().isEmpty(), 5000);
+    ATTEND_QUE(!boite.affiches().isEmpty(), 5000);
     EXPECT_TRUE(boite.dernier().startsWith(
         QStringLiteral("Les modifications n'ont pas pu être enregistrées dans la base de données")));
     EXPECT_EQ(boite.affiches().last().icone, Prompter::Icone::Erreur);
@@ -614,9 +615,9 @@ TEST_F(FenetrePrincipale, FinDImportRendLaMain)
     EXPECT_FALSE(fin->close()); // no close box: only OK ends it
     QPointer<QWidget> garde(fin);
     clique(fin, "cmdok");
-    QTRY_VERIFY(garde.isNull());
+    ATTEND_QUE(garde.isNull(), 5000);
     EXPECT_TRUE(w->isEnabled());
-    QTRY_VERIFY(QFileInfo::exists(env.file("Base.sgbd")));
+    ATTEND_QUE(QFileInfo::exists(env.file("Base.sgbd")), 5000);
 }
 
 TEST(DemoInstallation, EcriteSeulementQuandAbsente)
@@ -770,7 +771,7 @@ TEST_F(FenetrePrincipale, EchapAnnuleEtEntreeValideUneFois)
     int ecritures = 0;
     w = std::make_unique<MainWindow>(std::make_unique<StockageCompte>(&ecritures));
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!ctx().premiereActivation, 5000);
+    ATTEND_QUE(!ctx().premiereActivation, 5000);
 
     // Escape in the text box: the cancel command's path, the protocol once.
     QWidget *d = ouvre("cmdcreres");

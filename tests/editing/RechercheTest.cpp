@@ -7,6 +7,7 @@
 #include "editing/ui/MainWindow.h"
 #include "editing/ui/RechercheWindow.h"
 #include "model/CResidence.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -197,7 +198,7 @@ protected:
         w = std::make_unique<MainWindow>();
         w->enregistreFenetre("Recherche", [](MainWindow &m) { RechercheWindow::Ouvre(m); });
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->contexte().premiereActivation, 5000);
+        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
         w->contexte().residences = installation();
         w->active(); // what every dialog's end does: the installation changed
         w->montreResidences();

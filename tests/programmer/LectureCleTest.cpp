@@ -14,6 +14,7 @@
 #include "programmer/ui/LectureCleDialog.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -111,7 +112,7 @@ protected:
         w = std::make_unique<MainWindow>();
         EnregistreFenetres(*w);
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->contexte().premiereActivation, 5000);
+        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
         ASSERT_TRUE(w->contexte().choisitResidence("R"));
         ASSERT_TRUE(w->contexte().choisitCentrale("U3"));
         w->contexte().vueGrille = VueCles;
@@ -217,7 +218,7 @@ TEST_F(LectureCle, BadgesFillTheColumnDuplicatesAreRefusedAReplacementIsJournale
     prompter.repondra(Prompter::Reponse::Oui);
     d->tick();
     EXPECT_EQ(B->GetCle(1)->GetSerie(), "33333333");
-    QTRY_VERIFY_WITH_TIMEOUT(!w->dialogueOuvert() && w->isEnabled(), 5000);
+    ATTEND_QUE(!w->dialogueOuvert() && w->isEnabled(), 5000);
 
     const CJournal *journal = w->contexte().centraleCourante->GetJournal();
     ASSERT_TRUE(journal);
@@ -232,7 +233,7 @@ TEST_F(LectureCle, NoProgrammerClosesTheDialog)
     ASSERT_TRUE(sim("programmer off"));
     clique(1);
     w->ouvre("P0008");
-    QTRY_VERIFY_WITH_TIMEOUT(!w->dialogueOuvert() && w->isEnabled(), 20000);
+    ATTEND_QUE(!w->dialogueOuvert() && w->isEnabled(), 20000);
     EXPECT_TRUE(prompter.dernier().startsWith("Le programmateur n'a pas été trouvé !!!"));
 }
 } // namespace

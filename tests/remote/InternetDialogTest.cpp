@@ -8,6 +8,7 @@
 #include "remote/FichiersMaj.h"
 #include "remote/ui/EtatInternetDialog.h"
 #include "remote/ui/MajInternetDialog.h"
+#include "support/Attente.h"
 #include "support/PageCompte.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ServeursLocaux.h"
@@ -68,7 +69,7 @@ protected:
         w = std::make_unique<MainWindow>();
         EnregistreFenetres(*w);
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->contexte().premiereActivation, 5000);
+        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
         choisit("cboresidence", Residence);
     }
     void choisit(const char *nom, const QString &texte)
@@ -109,7 +110,8 @@ TEST_F(InternetDialog, EnvoiPuisEtatFini)
     boite.efface();
     d->findChild<QLineEdit *>("TxtNum")->setText("0499887766");
     d->findChild<QPushButton *>("CmdMAJ")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->dialogueOuvert(), 10000);
+    ATTEND_QUE(!w->dialogueOuvert(), 10000);
+    QCoreApplication::processEvents(); // the activation that follows the dialog
     EXPECT_TRUE(boite.affiches().isEmpty()) << boite.dernier().toStdString();
     const QString numero = unite()->GetNumMAJ();
     EXPECT_TRUE(numero.endsWith("7766")) << numero.toStdString();
@@ -146,7 +148,7 @@ TEST_F(InternetDialog, ServeurInjoignable)
     EXPECT_TRUE(d->findChild<QPushButton *>("CmdMAJ")->isEnabled());
     EXPECT_TRUE(unite()->GetNumMAJ().isEmpty());
     d->close();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->dialogueOuvert(), 5000);
+    ATTEND_QUE(!w->dialogueOuvert(), 5000);
 }
 
 TEST_F(InternetDialog, EtatEnCoursGardeLeNumero)

@@ -17,6 +17,7 @@
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "startup/UserSettings.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "update/ImageCarte.h"
@@ -135,7 +136,7 @@ protected:
         w = std::make_unique<MainWindow>();
         EnregistreFenetres(*w);
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->contexte().premiereActivation, 5000);
+        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
         ASSERT_TRUE(w->contexte().choisitResidence("R"));
         ASSERT_TRUE(w->contexte().choisitCentrale("Rue"));
     }
@@ -287,7 +288,7 @@ TEST_F(remote_modem_dialog_test, SuccessfulUpdateStampsTheJournalAndCloses)
     espion.stop();
     EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
     EXPECT_TRUE(decompte); // the countdown ran while a call was connected
-    QTRY_VERIFY_WITH_TIMEOUT(!d, 5000);
+    ATTEND_QUE(!d, 5000);
     EXPECT_EQ(w->dialogueOuvert(), nullptr);
     const CJournal *j = unite()->GetJournal();
     ASSERT_TRUE(j);
@@ -335,7 +336,7 @@ TEST_F(remote_modem_dialog_test, QuitStopsTheSessionAndUpdateResumes)
 
     // Again: the session goes on with the second group.
     dans<QPushButton>(d, "CmdMAJ")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!d, 5000);
+    ATTEND_QUE(!d, 5000);
     EXPECT_EQ(unite()->GetJournal()->GetNBOperations(), 0);
     const QString dump = tables();
     for (const char *serie : {"00009000", "00009001", "00009002"})
@@ -359,7 +360,7 @@ TEST_F(remote_modem_dialog_test, UnusableTelephonyClosesAtActivation)
     demarre();
     SetFabriqueTelephony([] { return std::make_unique<TelephonieAbsente>(); });
     ModemDialog::Ouvre(*w);
-    QTRY_VERIFY_WITH_TIMEOUT(w->dialogueOuvert() == nullptr, 5000);
+    ATTEND_QUE(w->dialogueOuvert() == nullptr, 5000);
     EXPECT_EQ(prompter.dernier(),
               "Votre système d'exploitation\r\nne supporte pas l'utilisation\r\nde l'objet téléphonie TAPI3.0");
     EXPECT_TRUE(w->isEnabled());

@@ -9,6 +9,7 @@
 #include "startup/ui/QtPrompter.h"
 #include "startup/ui/StartupWindow.h"
 #include "startup/ui/TraductionsQt.h"
+#include "support/Attente.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -133,7 +134,7 @@ TEST(LangueMessages, DemarrageRefuseLaFermetureDuGestionnaireDeFenetres)
     fenetre = &demarrage;
     QObject::connect(&demarrage, &StartupWindow::finished, [&](bool) { fini = true; });
     demarrage.show();
-    QTRY_VERIFY_WITH_TIMEOUT(fini, 5000);
+    ATTEND_QUE(fini, 5000);
     EXPECT_TRUE(refusee);
     EXPECT_FALSE(demarrage.isVisible()); // it closes itself when done
 }

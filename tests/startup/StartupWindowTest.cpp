@@ -6,6 +6,7 @@
 #include "startup/SingleInstance.h"
 #include "startup/UserSettings.h"
 #include "startup/ui/StartupWindow.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -45,7 +46,7 @@ void runStartup(SingleInstance &instance, StartupRun &run)
         }
     });
     startup.show();
-    QTRY_VERIFY_WITH_TIMEOUT(run.finished, 5000);
+    ATTEND_QUE(run.finished, 5000);
 }
 } // namespace
 
@@ -114,7 +115,7 @@ TEST(MainWindow, ClosingSavesTheCurrentVersion)
     {
         MainWindow window;
         window.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.contexte().premiereActivation, 5000);
+        ATTEND_QUE(!window.contexte().premiereActivation, 5000);
         window.close();
     }
     EXPECT_EQ(UserSettings::get("Version", ""), "v1.2.1");

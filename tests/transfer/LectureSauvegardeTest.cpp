@@ -7,6 +7,7 @@
 #include "model/CResidence.h"
 #include "programmer/SerialLine.h"
 #include "startup/UserSettings.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "transfer/LectureSauvegarde.h"
@@ -164,7 +165,7 @@ protected:
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), vide).ok);
         w = std::make_unique<MainWindow>();
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->contexte().premiereActivation, 5000);
+        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
     }
     void TearDown() override
     {
@@ -223,7 +224,7 @@ TEST_F(P0016Test, ReadsEachFamilyIntoTheFile)
         EXPECT_TRUE(prompter.dernier().startsWith("Veuillez entrer un nom de fichier"));
         d->findChild<QLineEdit *>("Txtfichier")->setText(env.file("svg.txt"));
         d->findChild<QPushButton *>("cmdfichier")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!d, 2000);
+        ATTEND_QUE(!d, 2000);
         const QString texte = QString::fromLatin1(env.read("svg.txt"));
         EXPECT_TRUE(texte.startsWith(QString::fromUtf8(c.debut))) << qPrintable(texte);
         EXPECT_TRUE(texte.contains("44444444\tLMMJV--\t08:00-18:30"));
@@ -251,7 +252,7 @@ TEST_F(P0016Test, BlankUnknownAndUnsupportedBackupsCloseTheWindow)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
         QPointer<QWidget> d = ouvre(c.card);
-        QTRY_VERIFY_WITH_TIMEOUT(!d, 5000);
+        ATTEND_QUE(!d, 5000);
         ASSERT_EQ(prompter.affiches().size(), 1);
         EXPECT_EQ(prompter.dernier(), QString::fromUtf8(c.message));
         EXPECT_EQ(prompter.affiches().first().icone, c.icone);
@@ -262,13 +263,13 @@ TEST_F(P0016Test, BlankUnknownAndUnsupportedBackupsCloseTheWindow)
     prompter.efface();
     ImportSauvegardeDialog::Ouvre(*w);
     QPointer<QWidget> d = w->dialogueOuvert();
-    QTRY_VERIFY_WITH_TIMEOUT(!d, 10000);
+    ATTEND_QUE(!d, 10000);
     EXPECT_EQ(prompter.dernier(), "Vérifiez si la sauvegarde de la carte est bien inserée !");
     ASSERT_TRUE(sim("card memory PROG 12345678"));
     prompter.efface();
     ImportSauvegardeDialog::Ouvre(*w);
     d = w->dialogueOuvert();
-    QTRY_VERIFY_WITH_TIMEOUT(!d, 10000);
+    ATTEND_QUE(!d, 10000);
     EXPECT_EQ(prompter.dernier(), "La carte inserée n'est pas une carte de sauvegarde !");
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "programmer/SerialLine.h"
 #include "startup/EtatCom.h"
 #include "startup/UserSettings.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "transfer/ui/ImportCentraleDialog.h"
@@ -70,7 +71,7 @@ protected:
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), residences).ok);
         w = std::make_unique<MainWindow>();
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->contexte().premiereActivation, 5000);
+        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
         choisit("cboresidence", "Les Tilleuls");
         choisit("cbocentrale", "Hall");
         ASSERT_TRUE(w->contexte().centraleCourante);
@@ -181,7 +182,7 @@ TEST_F(CableDialogTest, P0018ChecksWhatIsTypedThenWritesTheKeys)
     tape(d, "Txtfichier", out);
     clique(d, "cmdfichier");
     EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
-    QTRY_VERIFY_WITH_TIMEOUT(!d, 2000); // closed
+    ATTEND_QUE(!d, 2000); // closed
     EXPECT_EQ(env.read("cles.txt"), "DEAD0001\tLMMJVSD\t00:00-00:00\t00:00-00:00\t00:00-00:00\tX\tX\t\t\r\n");
     EXPECT_EQ(UserSettings::get("ComCentrale", ""), "com4");
     EXPECT_TRUE(w->isEnabled());
@@ -213,7 +214,7 @@ TEST_F(CableDialogTest, P0018StopsWhenAskedAndStaysOpen)
     EXPECT_EQ(EtatCom().etat, 4);
     EXPECT_FALSE(QFile::exists(env.file("cles.txt")));
     clique(d, "cmdQuitter");
-    QTRY_VERIFY_WITH_TIMEOUT(!d, 2000);
+    ATTEND_QUE(!d, 2000);
 }
 
 TEST_F(CableDialogTest, P0019WritesAtMost2000KeysInSerialOrderAndReadsBackTheDatabase)
@@ -228,7 +229,7 @@ TEST_F(CableDialogTest, P0019WritesAtMost2000KeysInSerialOrderAndReadsBackTheDat
     tape(d, "CboCom", "Com4");
     clique(d, "Cmdok");
     EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
-    QTRY_VERIFY_WITH_TIMEOUT(!d, 2000);
+    ATTEND_QUE(!d, 2000);
 
     // Read back through P0018: the database's keys, the old one gone.
     QPointer<QWidget> r = p0018();
@@ -237,7 +238,7 @@ TEST_F(CableDialogTest, P0019WritesAtMost2000KeysInSerialOrderAndReadsBackTheDat
     tape(r, "TxtMdp", "4321");
     tape(r, "Txtfichier", env.file("cles.txt"));
     clique(r, "cmdfichier");
-    QTRY_VERIFY_WITH_TIMEOUT(!r, 2000);
+    ATTEND_QUE(!r, 2000);
     const QList<QByteArray> lines = env.read("cles.txt").split('\n');
     ASSERT_EQ(lines.size(), 2001); // 2000 lines and the empty rest
     EXPECT_TRUE(lines[0].startsWith("00000003\tLMMJV--\t00:00-24:00\t00:00-00:00\t00:00-00:00\tX\tX\tX\tX"));
@@ -267,6 +268,6 @@ TEST_F(CableDialogTest, P0019RefusalsAndAStoppedOrOldUnit)
     EXPECT_EQ(EtatCom().etat, 4);
     EXPECT_TRUE(dans<QPushButton>(d, "Cmdok")->isEnabled());
     clique(d, "Cmdannuler");
-    QTRY_VERIFY_WITH_TIMEOUT(!d, 2000);
+    ATTEND_QUE(!d, 2000);
 }
 } // namespace

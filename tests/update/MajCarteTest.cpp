@@ -11,6 +11,7 @@
 #include "programmer/Crc8.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
+#include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "update/ImageCarte.h"
@@ -116,7 +117,7 @@ protected:
         w = std::make_unique<MainWindow>();
         EnregistreFenetres(*w);
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->contexte().premiereActivation, 5000);
+        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
     }
 
     void choisit(const QString &unite)
@@ -145,7 +146,7 @@ protected:
             QTest::qWait(5);
         return dialogue() && dialogue()->objectName() == "P0014" && message() == "En attente";
     }
-    void attendsFermeture() { QTRY_VERIFY_WITH_TIMEOUT(!dialogue() && w->isEnabled(), 20000); }
+    void attendsFermeture() { ATTEND_QUE(!dialogue() && w->isEnabled(), 20000); }
 
     TestEnvironment env;
     IsolatedPortTable table;
@@ -218,7 +219,7 @@ TEST_F(MajCarte, AnInterruptedWriteKeepsTheHeaderAndLetsTheInstallerStartOver)
     ASSERT_TRUE(ouvreMiseAJour());
     ASSERT_TRUE(sim("fault drop cmd 14 after 100"));
     clique("CmdMAJ");
-    QTRY_VERIFY_WITH_TIMEOUT(!prompter.affiches().isEmpty(), 20000);
+    ATTEND_QUE(!prompter.affiches().isEmpty(), 20000);
     EXPECT_EQ(prompter.dernier(), "Interruption lors de la mise à jour, veuillez recommencer !");
     ASSERT_TRUE(dialogue());
     EXPECT_TRUE(dialogue()->findChild<QPushButton *>("CmdMAJ")->isEnabled());
@@ -267,7 +268,7 @@ TEST_F(MajCarte, FailureMessages)
     prompter.efface();
     ASSERT_TRUE(ouvreMiseAJour());
     clique("CmdMAJ");
-    QTRY_VERIFY_WITH_TIMEOUT(!prompter.affiches().isEmpty(), 20000);
+    ATTEND_QUE(!prompter.affiches().isEmpty(), 20000);
     EXPECT_EQ(prompter.dernier(), "Pas ou plus de programmateur connecté");
     EXPECT_TRUE(dialogue());
     clique("cmdQuite");
@@ -332,7 +333,7 @@ TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
         if (c.opens) {
             ASSERT_TRUE(dialogue());
             EXPECT_EQ(dialogue()->objectName(), "P0014");
-            QTRY_VERIFY_WITH_TIMEOUT(message() == "En attente", 20000);
+            ATTEND_QUE(message() == "En attente", 20000);
             clique("cmdQuite");
             attendsFermeture();
         } else {
