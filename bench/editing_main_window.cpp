@@ -8,10 +8,12 @@
 //  - the save that follows a change, until it is on disk, against its
 //    floor: the atomic write of the same bytes (wall and process CPU),
 //    budget 1.3 x;
-//  - the start in a fresh process (the same program with --start FILE):
-//    the window painted (budget 300 ms from the process start) and the
-//    tree usable, the whole process against `dorvane-cli db check` on the
-//    same file (budget 1.2 x);
+//  - the start in a fresh process (the same program with --start FILE,
+//    in the program's own order: settings, lock, the read started, then
+//    the toolkit and the window): the window painted (budget 300 ms from
+//    the process start) and the tree usable, from the process's launch
+//    until the tree is usable against the whole `dorvane-cli db check`
+//    process on the same file (budget 1.2 x);
 //  - one filter keystroke: the grid refilled with the passing keys and
 //    repainted, budget 16 ms;
 // and, for the record, the refill and the whole serialisation apart.
@@ -23,10 +25,13 @@
 // Exit status 1 when a budget is missed (median over the runs).
 #include "editing/ContenuGrille.h"
 #include "editing/GrilleModele.h"
+#include "editing/LectureBase.h"
 #include "editing/StockageBase.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "startup/DataFolder.h"
+#include "startup/Parametres.h"
+#include "startup/SingleInstance.h"
 #include "startup/Prompter.h"
 
 #include "model/EcritureAtomique.h"
@@ -47,7 +52,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -189,17 +196,35 @@ qint64 msDepuisDebutProcessus()
     return qint64((maintenant - debut) * 1000);
 }
 
-int demarrage(const QString &fichier)
+// CLOCK_MONOTONIC in milliseconds: one clock for every process of the
+// machine, so a child's moment can be set against its parent's.
+double monotoneMs()
 {
+    timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The program's own start order (src/app/main.cpp): settings and language,
+// the data folder's lock, the database read started on its thread, then
+// the toolkit and the main window given that read.
+int demarrage(int argc, char **argv, const QString &fichier)
+{
+    const qint64 avant = msDepuisDebutProcessus(); // exec and libraries, to 10 ms
     QElapsedTimer chrono;
     chrono.start();
-    const qint64 avant = msDepuisDebutProcessus(); // exec and libraries, to 10 ms
+    DataFolder::set(QFileInfo(fichier).absolutePath());
+    ChargeParametresEtLangue(DataFolder::iniFile());
+    SingleInstance instance(DataFolder::path());
+    std::unique_ptr<LectureBase> lecture;
+    if (instance.acquire())
+        lecture = std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile()));
+    QApplication app(argc, argv);
     PrompterMuet muet;
     InstalleBoite(&muet);
-    DataFolder::set(QFileInfo(fichier).absolutePath());
     GuettePeinture guette;
     guette.depuis = &chrono;
-    MainWindow fenetre;
+    MainWindow fenetre(std::move(lecture));
     fenetre.installEventFilter(&guette);
     fenetre.show();
     // DORVANE_CAPTURE=file.png: the window as it shows while reading.
@@ -208,9 +233,11 @@ int demarrage(const QString &fichier)
         QTimer::singleShot(200, &fenetre, [&fenetre, capture] { fenetre.grab().save(capture); });
     while (fenetre.contexte().premiereActivation)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double utilisable = monotoneMs();
     const qint64 prete = chrono.elapsed();
-    std::printf("painted %lld ms, usable %lld ms (since process start, of which %lld ms before main)\n",
-        (long long)(guette.peinte + avant), (long long)(prete + avant), (long long)avant);
+    std::printf("painted %lld ms, usable %lld ms (since process start, of which %lld ms before main), usable at %.3f\n",
+        (long long)(guette.peinte + avant), (long long)(prete + avant), (long long)avant, utilisable);
+    std::fflush(stdout);
     InstalleBoite(nullptr);
     return muet.messages ? 1 : 0;
 }
@@ -229,9 +256,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--start")
-        return demarrage(QString::fromLocal8Bit(argv[2]));
+        return demarrage(argc, argv, QString::fromLocal8Bit(argv[2]));
+    QApplication app(argc, argv);
     int runs = 30;
     int cles = 100000;
     QString dossier;
@@ -347,26 +374,31 @@ int main(int argc, char **argv)
 
     // The start in fresh processes, paired with `dorvane-cli db check`.
     const QString cli = QCoreApplication::applicationDirPath() + "/dorvane-cli";
-    Ratio demarre;
+    // The window's process is timed until its tree is usable (the moment
+    // it prints, on the machine-wide monotonic clock), and, for the record,
+    // until it has exited, its teardown included.
+    Ratio demarre, demarreEntier;
     Mesure peinture, utilisable;
     for (int i = 0; i < std::max(3, runs / 5); ++i) {
-        QElapsedTimer t;
         QProcess verif;
-        t.start();
+        double t0 = monotoneMs();
         verif.start(cli, { "db", "check", chemin });
         verif.waitForFinished(120000);
-        const double plancher = double(t.nsecsElapsed()) / 1e6;
+        const double plancher = monotoneMs() - t0;
         QProcess fenetreSeule;
-        t.restart();
+        t0 = monotoneMs();
         fenetreSeule.start(QCoreApplication::applicationFilePath(), { "--start", chemin });
         fenetreSeule.waitForFinished(120000);
-        const double total = double(t.nsecsElapsed()) / 1e6;
-        demarre.ajoute(total, plancher);
+        const double total = monotoneMs() - t0;
         const QList<QByteArray> mots = fenetreSeule.readAllStandardOutput().simplified().split(' ');
+        const double jusquUtilisable = mots.value(mots.size() - 1).toDouble() - t0;
+        demarre.ajoute(jusquUtilisable, plancher);
+        demarreEntier.ajoute(total, plancher);
         peinture.ms.push_back(mots.value(1).toDouble());
         utilisable.ms.push_back(mots.value(4).toDouble());
         if (i == 0)
-            std::printf("db check whole process %.0f ms, window start whole process %.0f ms\n", plancher, total);
+            std::printf("db check whole process %.0f ms; window process until usable %.0f ms, until exited %.0f ms\n",
+                plancher, jusquUtilisable, total);
     }
 
     // Keystrokes as an installer types a filter and erases it: "A", "Ap",
@@ -397,6 +429,7 @@ int main(int argc, char **argv)
     bool tenu = rapporteRatio("save until on disk / atomic write, wall", sauveMur, 1.3);
     tenu = rapporteRatio("save until on disk / atomic write, CPU", sauveCpu, 1.3) && tenu;
     tenu = rapporteRatio("start until usable / db check (processes)", demarre, 1.2) && tenu;
+    rapporteRatio("  the same until the window's process exited", demarreEntier, 1.2);
     InstalleBoite(nullptr);
     if (muet.messages)
         return 1;

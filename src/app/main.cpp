@@ -1,6 +1,8 @@
 // dorvane: the installer's desktop program.
 #include "app/Fenetres.h"
 #include "editing/DemoInstallation.h"
+#include "editing/LectureBase.h"
+#include "editing/StockageBase.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/DemoProgrammer.h"
 #include "programmer/SerialLine.h"
@@ -95,6 +97,23 @@ int main(int argc, char *argv[])
     }
     DataFolder::set(folder);
     DataFolder::setShippedLanguageFolder(DataFolder::shippedLanguageFolderOf(exeDir));
+    if (demo) {
+        QString error;
+        if (!PrepareDemoInstallation(folder, &error))
+            std::fprintf(stderr, "dorvane: demo installation not written: %s\n", qPrintable(error));
+    }
+
+    // The database is read from here on, on a thread of its own, while the
+    // toolkit starts, the start-up window checks for the programmer and the
+    // main window is built: on a large site most of the start. It needs the
+    // settings (code page, language of its messages) and, because a damaged
+    // file is copied aside, this copy's hold on the data folder; a copy
+    // that is refused reads nothing.
+    ChargeParametresEtLangue(DataFolder::iniFile());
+    SingleInstance instance(folder);
+    std::unique_ptr<LectureBase> lecture;
+    if (instance.acquire())
+        lecture = std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile()));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dorvane");
@@ -105,9 +124,6 @@ int main(int argc, char *argv[])
     DemoCentrale demoUnit;         // the demo's autonomous unit on a second port
     DemoModem demoModem;           // a voice modem with the demo's telephone-line unit
     if (demo) {
-        QString error;
-        if (!PrepareDemoInstallation(folder, &error))
-            std::fprintf(stderr, "dorvane: demo installation not written: %s\n", qPrintable(error));
         if (!demoProgrammer.start(exeDir))
             std::fprintf(stderr, "dorvane: demo programmer not started: %s\n", qPrintable(demoProgrammer.error()));
         if (!demoUnit.start(exeDir, demoProgrammer.port()))
@@ -122,9 +138,8 @@ int main(int argc, char *argv[])
     QtPrompter prompter;
     InstalleBoite(&prompter);
 
-    SingleInstance instance(folder);
     std::unique_ptr<MainWindow> mainWindow;
-    StartupWindow startup(instance, VerifieProgrammateur);
+    StartupWindow startup(instance, VerifieProgrammateur, StartupWindow::Reglages::DejaCharges);
     QObject::connect(&startup, &StartupWindow::finished, [&](bool mayContinue) {
         if (!mayContinue) {
             QApplication::exit(0);
@@ -134,7 +149,7 @@ int main(int argc, char *argv[])
             QApplication::exit(1);
             return;
         }
-        mainWindow = std::make_unique<MainWindow>();
+        mainWindow = std::make_unique<MainWindow>(std::move(lecture));
         EnregistreFenetres(*mainWindow);
         mainWindow->show();
     });

@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "NomsFichiers.h"
 #include "ProfileFile.h"
+#include "Textes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,4 +87,10 @@ void ChargeParametres(const QString &iniPath)
     p.modeLiaison = key("UseApiWindows", "NON") == "OUI" ? 1 : 0;
     p.facteurTimeOut = FacteurTimeOutBorne(LitNombre(key("UseTimeOutFacteur", "1")));
     p.multiSession = key("MultiSession", "OUI") == "OUI";
+}
+
+void ChargeParametresEtLangue(const QString &iniPath)
+{
+    ChargeParametres(iniPath);
+    DefinitFichierLangue(Parametres().fichierLangue);
 }

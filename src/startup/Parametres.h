@@ -32,6 +32,11 @@ QString FichierLanguePourCode(const QString &code);
 // every default. The language file path is set under dataFolder/Lang.
 void ChargeParametres(const QString &iniPath);
 
+// ChargeParametres, then the settings' language file made the one every
+// text is read from: what the program does before anything reads a text
+// (the database read starts right after it, on a thread of its own).
+void ChargeParametresEtLangue(const QString &iniPath);
+
 // UseTimeOutFacteur as the serial waits use it: below 0.05 (or not a
 // number) it is 1; above FacteurTimeOutMax it is FacteurTimeOutMax, so a
 // wait can neither overflow nor last for days (a dropped reply at 100

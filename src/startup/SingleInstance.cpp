@@ -33,5 +33,5 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire()
 {
-    return m_lock->tryLock(0);
+    return m_lock->isLocked() || m_lock->tryLock(0);
 }

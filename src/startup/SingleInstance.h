@@ -14,8 +14,8 @@ public:
     explicit SingleInstance(const QString &dataFolder);
     ~SingleInstance();
 
-    // True when this process now holds the lock; false when another live
-    // copy holds it.
+    // True when this process now holds the lock (taken now or before);
+    // false when another live copy holds it.
     bool acquire();
 
 private:

@@ -31,7 +31,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,15 +78,20 @@ void remplitCombo(QComboBox *combo, QStringList noms, const QString &courant)
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : MainWindow(StockageFichier(DataFolder::databaseFile()), parent)
+    : MainWindow(std::unique_ptr<LectureBase>(), parent)
 {
 }
 
 MainWindow::MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent)
+    : MainWindow(std::make_unique<LectureBase>(std::move(base)), parent)
+{
+}
+
+MainWindow::MainWindow(std::unique_ptr<LectureBase> lecture, QWidget *parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint
             | Qt::WindowCloseButtonHint)
-    , m_base(std::move(base))
+    , m_lecture(lecture ? std::move(lecture) : std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile())))
 {
     setObjectName(Section);
     setWindowTitle(QStringLiteral("P0001 / Dorvane ") + QString::fromLatin1(VersionTexte));
@@ -105,24 +109,17 @@ MainWindow::MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent)
     for (QLineEdit *filtre : m_filtres)
         filtre->hide();
 
-    // Writes finish on the store's thread: a failure found then is shown
-    // as one found at once.
-    m_base->suitEcritures(this, [this](const IssueBase &issue) { montreIssueEcriture(issue); });
-    // The database is read on a worker from now on, while the window is
-    // built, shown and painted; the first activation waits for it. The
-    // worker touches only its own tree and the store (which the window
-    // does not use until the read is over); the window takes the tree when
-    // the thread has finished and the first activation has come.
-    m_lues = std::make_unique<Residences>();
-    m_chargement = QThread::create(
-        [base = m_base.get(), lues = m_lues.get(), issue = &m_issueLecture] { *issue = base->lit(*lues); });
-    connect(m_chargement, &QThread::finished, this, [this] {
+    // The database is being read on a worker (since the program took the
+    // data folder's lock, or since this window was made) while the window
+    // is built, shown and painted; the first activation waits for it. The
+    // window takes the store and the tree when the read is over and the
+    // first activation has come.
+    m_lecture->quandFinie(this, [this] {
         // Taken now if the first activation waits for it (its status is
         // shown), else by that activation.
-        if (m_chargement && m_chargement->isFinished() && m_cadreChargement && !m_cadreChargement->isHidden())
+        if (m_lecture && m_cadreChargement && !m_cadreChargement->isHidden())
             finChargement();
     });
-    m_chargement->start();
 
     marqueDisponibilites();
 
@@ -168,11 +165,8 @@ QRect MainWindow::GeometrieInitiale(QSize voulue, QSize minimale, const QRect &z
 
 MainWindow::~MainWindow()
 {
-    // A read still running writes into m_lues and uses the store.
-    if (m_chargement) {
-        m_chargement->wait();
-        delete m_chargement;
-    }
+    // A read still running fills a tree of its own and uses the store.
+    m_lecture.reset();
     // The children outlive this class's part of the object (QWidget deletes
     // them later): a signal they send while going, a scroll bar or header
     // resetting itself, must not reach a window that is half gone.
@@ -671,28 +665,32 @@ void MainWindow::commenceChargement()
     m_cadreChargement->show();
     m_cadreChargement->raise();
 
-    // The read started with the window: already over, or still going.
-    if (!m_chargement || m_chargement->isFinished()) {
+    // The read started before the window: already over, or still going.
+    if (!m_lecture || m_lecture->finie()) {
         finChargement();
         return;
     }
-    auto *suivi = new QTimer(m_chargement);
-    connect(suivi, &QTimer::timeout, this, [this] {
-        if (m_barreChargement)
-            m_barreChargement->setValue(m_base->progressionLecture());
+    m_suiviChargement = new QTimer(m_cadreChargement);
+    connect(m_suiviChargement, &QTimer::timeout, this, [this] {
+        if (m_lecture)
+            m_barreChargement->setValue(m_lecture->progression());
     });
-    suivi->start(50);
+    m_suiviChargement->start(50);
 }
 
 void MainWindow::finChargement()
 {
-    if (!m_chargement)
+    if (!m_lecture)
         return;
-    m_chargement->wait();
-    delete m_chargement;
-    m_chargement = nullptr;
-    m_ctx.residences = std::move(*m_lues);
-    m_lues.reset();
+    LectureBase::Resultat lu = m_lecture->prends();
+    m_lecture.reset();
+    delete m_suiviChargement;
+    m_suiviChargement = nullptr;
+    m_base = std::move(lu.stockage);
+    // Writes finish on the store's thread: a failure found then is shown
+    // as one found at once.
+    m_base->suitEcritures(this, [this](const IssueBase &issue) { montreIssueEcriture(issue); });
+    m_ctx.residences = std::move(*lu.residences);
     montreResidences();
     {
         const QSignalBlocker bloque(m_centrales);
@@ -706,8 +704,8 @@ void MainWindow::finChargement()
     m_suspendus.clear();
     remplitGrille();
     verrouilleMajInternet();
-    if (!m_issueLecture.reussi)
-        Boite().erreur(m_issueLecture.message);
+    if (!lu.issue.reussi)
+        Boite().erreur(lu.issue.message);
 }
 
 void MainWindow::montreIssueEcriture(const IssueBase &issue)

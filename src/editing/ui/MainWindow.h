@@ -2,6 +2,7 @@
 
 #include "editing/ContenuGrille.h"
 #include "editing/ContexteSelection.h"
+#include "editing/LectureBase.h"
 #include "editing/ProtocoleDialogue.h"
 #include "editing/StockageBase.h"
 
@@ -20,18 +21,21 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-class QThread;
+class QTimer;
 
 // P0001: the main window. It owns the installation and the selection
 // context, shows the current unit's keys or intercom records in the record
-// grid, opens every other window, reads the database file at its first
-// activation and writes it after every dialog and at close.
+// grid, opens every other window, takes the database read on a worker
+// at its first activation and writes it after every dialog and at close.
 class MainWindow : public QWidget, public HoteDialogues {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     // With another store than the data folder's Base.sgbd.
     explicit MainWindow(std::unique_ptr<StockageBase> base, QWidget *parent = nullptr);
+    // With the data folder's database already being read (the program
+    // starts the read before the toolkit); none: the window starts it.
+    explicit MainWindow(std::unique_ptr<LectureBase> lecture, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     ContexteSelection &contexte() { return m_ctx; }
@@ -63,7 +67,7 @@ public:
     // database read (first time) or written (every other time).
     void active();
     // Waits for the database writes handed over so far; their outcome.
-    IssueBase attendsEcriture() { return m_base->attend(); }
+    IssueBase attendsEcriture() { return m_base ? m_base->attend() : IssueBase {}; }
     // AppliqueEtat: a display state code.
     void appliqueEtat(int code);
     // Combos and unit display follow the selection context.
@@ -163,9 +167,8 @@ private:
     bool m_premierAffichage = true;
     // The read in progress at start (worker thread), what it reads into,
     // its outcome, and what shows it.
-    QThread *m_chargement = nullptr;
-    std::unique_ptr<Residences> m_lues;
-    IssueBase m_issueLecture;
+    std::unique_ptr<LectureBase> m_lecture; // until the first activation has the tree
+    QTimer *m_suiviChargement = nullptr;
     QWidget *m_cadreChargement = nullptr;
     QProgressBar *m_barreChargement = nullptr;
     QList<QPointer<QWidget>> m_suspendus; // disabled while reading

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-StartupWindow::StartupWindow(SingleInstance &instance, ProgrammerCheck check, QWidget *parent)
+StartupWindow::StartupWindow(SingleInstance &instance, ProgrammerCheck check, Reglages reglages, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_instance(instance)
     , m_check(std::move(check))
@@ -37,8 +37,9 @@ StartupWindow::StartupWindow(SingleInstance &instance, ProgrammerCheck check, QW
     setFixedSize(sizeHint());
 
     // Load: settings first, then the texts of the chosen language.
-    ChargeParametres(DataFolder::iniFile());
-    AppliqueLangue(this, Parametres().fichierLangue);
+    if (reglages == Reglages::ACharger)
+        ChargeParametresEtLangue(DataFolder::iniFile());
+    TraduitFenetre(this);
     ChargeTraductionsQt(Parametres().codeLangue);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

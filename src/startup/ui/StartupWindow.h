@@ -7,8 +7,8 @@ class QLabel;
 class QTimer;
 class SingleInstance;
 
-// IP001: the start-up window. Loading reads the settings and translates
-// the window; the first activation refuses a second copy, checks for the
+// IP001: the start-up window. Loading reads the settings (unless the
+// program has read them already) and translates the window; the first activation refuses a second copy, checks for the
 // programmer with a live status line, then closes and reports whether the
 // main window may follow.
 class StartupWindow : public QWidget
@@ -17,7 +17,13 @@ class StartupWindow : public QWidget
 public:
     using ProgrammerCheck = std::function<bool()>;
 
-    StartupWindow(SingleInstance &instance, ProgrammerCheck check, QWidget *parent = nullptr);
+    // DejaCharges: the program read the settings and chose the language
+    // file before (ChargeParametresEtLangue); they are not read again, as a
+    // database read may already be looking texts up on another thread.
+    enum class Reglages { ACharger, DejaCharges };
+
+    StartupWindow(SingleInstance &instance, ProgrammerCheck check, Reglages reglages = Reglages::ACharger,
+        QWidget *parent = nullptr);
 
     // Text the status line shows for a communication state; a null string
     // leaves the line unchanged.
