@@ -8,10 +8,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <curl/curl.h>
+#include "BibliothequeCurl.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 const char Section[] = "Internet";
@@ -19,10 +18,21 @@ constexpr int AttenteSondageMs = 50;
 constexpr long DelaiConnexionMs = 15000;
 constexpr qsizetype TailleMaxPage = 64 * 1024;
 
-void InitialiseCurl()
+// libcurl's functions, once the entry point of the transfer has made sure
+// the library is loaded (Curl() is not null).
+const BibliothequeCurl &lib()
 {
-    static std::once_flag fait;
-    std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *Curl();
+}
+
+// The error of a transfer that could not start: no usable libcurl.
+ErreurTransfert ErreurBibliotheque(const QString &raison)
+{
+    ErreurTransfert e;
+    e.numero = int(CURLE_FAILED_INIT);
+    e.genre = ErreurTransfert::Genre::Autre;
+    e.description = raison;
+    return e;
 }
 
 // Reads an upload from a byte buffer.
@@ -63,8 +73,8 @@ size_t EcritTampon(char *source, size_t taille, size_t nombre, void *donnee)
 struct ListeCurl
 {
     curl_slist *liste = nullptr;
-    ~ListeCurl() { curl_slist_free_all(liste); }
-    void ajoute(const QByteArray &texte) { liste = curl_slist_append(liste, texte.constData()); }
+    ~ListeCurl() { lib().slist_free_all(liste); }
+    void ajoute(const QByteArray &texte) { liste = lib().slist_append(liste, texte.constData()); }
 };
 
 // Runs the transfer of easy inside multi, calling tick after every step
@@ -73,16 +83,16 @@ CURLcode Execute(CURLM *multi, CURL *easy, const PompeTransfert &pompe, const st
                  bool *annule)
 {
     *annule = false;
-    curl_multi_add_handle(multi, easy);
+    lib().multi_add_handle(multi, easy);
     CURLcode resultat = CURLE_OK;
     int actifs = 1;
     for (;;) {
-        curl_multi_perform(multi, &actifs);
+        lib().multi_perform(multi, &actifs);
         if (tick)
             tick();
         if (actifs == 0)
             break;
-        curl_multi_poll(multi, nullptr, 0, AttenteSondageMs, nullptr);
+        lib().multi_poll(multi, nullptr, 0, AttenteSondageMs, nullptr);
         if (pompe && !pompe()) {
             *annule = true;
             break;
@@ -90,11 +100,11 @@ CURLcode Execute(CURLM *multi, CURL *easy, const PompeTransfert &pompe, const st
     }
     if (!*annule) {
         int restants = 0;
-        while (CURLMsg *m = curl_multi_info_read(multi, &restants))
+        while (CURLMsg *m = lib().multi_info_read(multi, &restants))
             if (m->msg == CURLMSG_DONE && m->easy_handle == easy)
                 resultat = m->data.result;
     }
-    curl_multi_remove_handle(multi, easy);
+    lib().multi_remove_handle(multi, easy);
     return *annule ? CURLE_ABORTED_BY_CALLBACK : resultat;
 }
 
@@ -127,7 +137,7 @@ ErreurTransfert Erreur(CURLcode code, bool annule, bool atteint, const char *tam
     e.genre = annule ? ErreurTransfert::Genre::Annulee
         : EstErreurConnexion(code) ? ErreurTransfert::Genre::Connexion
                                    : ErreurTransfert::Genre::Autre;
-    e.description = tampon && *tampon ? QString::fromUtf8(tampon).trimmed() : QString::fromUtf8(curl_easy_strerror(code));
+    e.description = tampon && *tampon ? QString::fromUtf8(tampon).trimmed() : QString::fromUtf8(lib().easy_strerror(code));
     return e;
 }
 
@@ -197,7 +207,9 @@ bool EnvoieMail(const ParametresInternet &p, const QString &sujet, const QString
         || !relais.userInfo().isEmpty())
         return echec(QStringLiteral("the mail relay (Smtp) must be smtp://host[:port] or smtps://host[:port]"));
 
-    InitialiseCurl();
+    QString raison;
+    if (!Curl(&raison))
+        return echec(raison);
     QByteArray message;
     message += "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), "ddd, dd MMM yyyy HH:mm:ss").toLatin1()
         + " +0000\r\n";
@@ -211,31 +223,31 @@ bool EnvoieMail(const ParametresInternet &p, const QString &sujet, const QString
     if (!message.endsWith("\r\n"))
         message += "\r\n";
 
-    CURL *easy = curl_easy_init();
-    CURLM *multi = curl_multi_init();
+    CURL *easy = lib().easy_init();
+    CURLM *multi = lib().multi_init();
     char tampon[CURL_ERROR_SIZE] = {};
     ListeCurl destinataires;
     destinataires.ajoute("<" + p.mailA.toUtf8() + ">");
     Lecture lecture{&message, 0};
     const QByteArray url = p.smtp.toUtf8();
     const QByteArray de = "<" + p.mailDe.toUtf8() + ">";
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, de.constData());
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, destinataires.liste);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, LitTampon);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &lecture);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, tampon);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, DelaiConnexionMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 60000L);
+    lib().easy_setopt(easy, CURLOPT_URL, url.constData());
+    lib().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    lib().easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    lib().easy_setopt(easy, CURLOPT_MAIL_FROM, de.constData());
+    lib().easy_setopt(easy, CURLOPT_MAIL_RCPT, destinataires.liste);
+    lib().easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    lib().easy_setopt(easy, CURLOPT_READFUNCTION, LitTampon);
+    lib().easy_setopt(easy, CURLOPT_READDATA, &lecture);
+    lib().easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    lib().easy_setopt(easy, CURLOPT_ERRORBUFFER, tampon);
+    lib().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    lib().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, DelaiConnexionMs);
+    lib().easy_setopt(easy, CURLOPT_TIMEOUT_MS, 60000L);
     bool annule = false;
     const CURLcode code = Execute(multi, easy, {}, {}, &annule);
-    curl_multi_cleanup(multi);
-    curl_easy_cleanup(easy);
+    lib().multi_cleanup(multi);
+    lib().easy_cleanup(easy);
     if (code != CURLE_OK)
         return echec(Erreur(code, annule, false, tampon).description);
     return true;
@@ -260,39 +272,44 @@ bool LitPageWeb(const QString &adresse, int limiteMs, QByteArray *page, ErreurTr
                 const PompeTransfert &pompe)
 {
     page->clear();
-    InitialiseCurl();
     const QUrl url(adresse);
     if (adresse.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         if (erreur)
             *erreur = Erreur(CURLE_URL_MALFORMAT, false, false, "no account page address");
         return false;
     }
-    CURL *easy = curl_easy_init();
-    CURLM *multi = curl_multi_init();
+    QString raison;
+    if (!Curl(&raison)) {
+        if (erreur)
+            *erreur = ErreurBibliotheque(raison);
+        return false;
+    }
+    CURL *easy = lib().easy_init();
+    CURLM *multi = lib().multi_init();
     char tampon[CURL_ERROR_SIZE] = {};
     Ecriture ecriture{page, TailleMaxPage};
     const QByteArray texte = url.toEncoded();
-    curl_easy_setopt(easy, CURLOPT_URL, texte.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, EcritTampon);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ecriture);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, tampon);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(limiteMs));
+    lib().easy_setopt(easy, CURLOPT_URL, texte.constData());
+    lib().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    lib().easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
+    lib().easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    lib().easy_setopt(easy, CURLOPT_WRITEFUNCTION, EcritTampon);
+    lib().easy_setopt(easy, CURLOPT_WRITEDATA, &ecriture);
+    lib().easy_setopt(easy, CURLOPT_ERRORBUFFER, tampon);
+    lib().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    lib().easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(limiteMs));
     bool atteint = false;
     auto tick = [&] {
         curl_off_t t = 0;
-        if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0)
+        if (lib().easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0)
             atteint = true;
     };
     bool annule = false;
     const CURLcode code = Execute(multi, easy, pompe, tick, &annule);
-    curl_multi_cleanup(multi);
-    curl_easy_cleanup(easy);
+    lib().multi_cleanup(multi);
+    lib().easy_cleanup(easy);
     if (code != CURLE_OK) {
         page->clear();
         if (erreur)
@@ -307,6 +324,7 @@ struct SessionFtp::Prive
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     char tampon[CURL_ERROR_SIZE] = {};
+    QString sansBibliotheque; // why there is no libcurl to work with
 };
 
 SessionFtp::SessionFtp(const CompteFtp &compte, const ParametresInternet &parametres, SuiviTransfert suivi,
@@ -316,16 +334,19 @@ SessionFtp::SessionFtp(const CompteFtp &compte, const ParametresInternet &parame
     , m_suivi(std::move(suivi))
     , m_pompe(std::move(pompe))
 {
-    InitialiseCurl();
     m_prive = new Prive;
-    m_prive->multi = curl_multi_init();
-    m_prive->easy = curl_easy_init();
+    if (!Curl(&m_prive->sansBibliotheque))
+        return;
+    m_prive->multi = lib().multi_init();
+    m_prive->easy = lib().easy_init();
 }
 
 SessionFtp::~SessionFtp()
 {
-    curl_easy_cleanup(m_prive->easy);
-    curl_multi_cleanup(m_prive->multi);
+    if (m_prive->easy) {
+        lib().easy_cleanup(m_prive->easy);
+        lib().multi_cleanup(m_prive->multi);
+    }
     delete m_prive;
 }
 
@@ -333,6 +354,12 @@ bool SessionFtp::execute(const QString &chemin, const QStringList &commandes, bo
 {
     m_erreur = {};
     CURL *easy = m_prive->easy;
+    if (!easy) {
+        m_erreur = ErreurBibliotheque(m_prive->sansBibliotheque);
+        if (m_suivi)
+            m_suivi(EtatTransfert::Erreur, {});
+        return false;
+    }
     if (!HoteValide(m_compte.hote)) {
         // No host (an account page that did not decipher) or one that would
         // change the address: nothing to connect to.
@@ -340,7 +367,7 @@ bool SessionFtp::execute(const QString &chemin, const QStringList &commandes, bo
             m_suivi(EtatTransfert::RechercheServeur, {});
         m_erreur = Erreur(CURLE_COULDNT_RESOLVE_HOST, false, m_serveurAtteint, "no valid server host");
         m_erreur.genre = ErreurTransfert::Genre::Connexion;
-        curl_easy_reset(easy);
+        lib().easy_reset(easy);
         if (m_suivi)
             m_suivi(EtatTransfert::Erreur, {});
         return false;
@@ -348,12 +375,12 @@ bool SessionFtp::execute(const QString &chemin, const QStringList &commandes, bo
     for (const QString &c : commandes)
         if (!SansRetourLigne(c)) {
             m_erreur = Erreur(CURLE_BAD_FUNCTION_ARGUMENT, false, m_serveurAtteint, "line break in a path");
-            curl_easy_reset(easy);
+            lib().easy_reset(easy);
             return false;
         }
     if (!SansRetourLigne(chemin)) {
         m_erreur = Erreur(CURLE_BAD_FUNCTION_ARGUMENT, false, m_serveurAtteint, "line break in a path");
-        curl_easy_reset(easy);
+        lib().easy_reset(easy);
         return false;
     }
 
@@ -370,28 +397,28 @@ bool SessionFtp::execute(const QString &chemin, const QStringList &commandes, bo
         quote.ajoute(c.toUtf8());
 
     m_prive->tampon[0] = 0;
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(easy, CURLOPT_USERNAME, utilisateur.constData());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, motDePasse.constData());
-    curl_easy_setopt(easy, CURLOPT_USE_SSL,
+    lib().easy_setopt(easy, CURLOPT_URL, url.constData());
+    lib().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    lib().easy_setopt(easy, CURLOPT_USERNAME, utilisateur.constData());
+    lib().easy_setopt(easy, CURLOPT_PASSWORD, motDePasse.constData());
+    lib().easy_setopt(easy, CURLOPT_USE_SSL,
                      long(m_parametres.ftpTls == ModeTLS::Non     ? CURLUSESSL_NONE
                               : m_parametres.ftpTls == ModeTLS::Exige ? CURLUSESSL_ALL
                                                                       : CURLUSESSL_TRY));
     if (!ca.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_prive->tampon);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, DelaiConnexionMs);
+        lib().easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
+    lib().easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    lib().easy_setopt(easy, CURLOPT_ERRORBUFFER, m_prive->tampon);
+    lib().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    lib().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, DelaiConnexionMs);
     // A server that stops answering ends the transfer after a minute.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(easy, CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
+    lib().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    lib().easy_setopt(easy, CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
     if (quote.liste)
-        curl_easy_setopt(easy, CURLOPT_QUOTE, quote.liste);
+        lib().easy_setopt(easy, CURLOPT_QUOTE, quote.liste);
     if (nobody)
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        lib().easy_setopt(easy, CURLOPT_NOBODY, 1L);
 
     if (!m_serveurAtteint && m_suivi)
         m_suivi(EtatTransfert::RechercheServeur, {});
@@ -400,7 +427,7 @@ bool SessionFtp::execute(const QString &chemin, const QStringList &commandes, bo
         if (vuConnexion)
             return;
         curl_off_t t = 0;
-        if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0) {
+        if (lib().easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0) {
             vuConnexion = m_serveurAtteint = true;
             if (m_suivi) {
                 m_suivi(EtatTransfert::Connecte, {});
@@ -410,7 +437,7 @@ bool SessionFtp::execute(const QString &chemin, const QStringList &commandes, bo
     };
     bool annule = false;
     const CURLcode code = Execute(m_prive->multi, easy, m_pompe, tick, &annule);
-    curl_easy_reset(easy);
+    lib().easy_reset(easy);
     if (code != CURLE_OK) {
         m_erreur = Erreur(code, annule, m_serveurAtteint, m_prive->tampon);
         if (m_suivi)
@@ -441,10 +468,12 @@ bool SessionFtp::envoie(const QByteArray &octets, const QString &chemin)
         m_suivi(EtatTransfert::Requete, chemin);
     Lecture lecture{&octets, 0};
     CURL *easy = m_prive->easy;
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, LitTampon);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &lecture);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(octets.size()));
+    if (!easy)
+        return execute(chemin, {}, false); // tells why
+    lib().easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    lib().easy_setopt(easy, CURLOPT_READFUNCTION, LitTampon);
+    lib().easy_setopt(easy, CURLOPT_READDATA, &lecture);
+    lib().easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(octets.size()));
     if (!execute(chemin, {}, false))
         return false;
     if (m_suivi)
@@ -463,8 +492,10 @@ bool SessionFtp::recoit(const QString &chemin, qsizetype limite, QByteArray *oct
     *present = false;
     Ecriture ecriture{octets, limite};
     CURL *easy = m_prive->easy;
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, EcritTampon);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ecriture);
+    if (!easy)
+        return execute(chemin, {}, false); // tells why
+    lib().easy_setopt(easy, CURLOPT_WRITEFUNCTION, EcritTampon);
+    lib().easy_setopt(easy, CURLOPT_WRITEDATA, &ecriture);
     if (execute(chemin, {}, false)) {
         *present = true;
         return true;
@@ -493,8 +524,10 @@ void SessionFtp::ferme()
     if (m_suivi)
         m_suivi(EtatTransfert::Deconnexion, {});
     // Closing the multi handle sends QUIT on the connections it keeps.
-    curl_multi_cleanup(m_prive->multi);
-    m_prive->multi = curl_multi_init();
+    if (m_prive->multi) {
+        lib().multi_cleanup(m_prive->multi);
+        m_prive->multi = lib().multi_init();
+    }
     if (m_suivi)
         m_suivi(EtatTransfert::Deconnecte, {});
 }

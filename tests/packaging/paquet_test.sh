@@ -61,6 +61,7 @@ zcat "$racine/usr/share/man/man1/dorvane-cli.1.gz" | grep -q '^dorvane-cli \\- '
 champs=$(dpkg-deb -f "$paquet" Package Architecture Depends)
 echo "$champs"
 echo "$champs" | grep -q 'libqt6core6' || faute "Depends does not name the Qt runtime"
+echo "$champs" | grep -q 'libcurl4' || faute "Depends does not name libcurl4 (opened at the first transfer)"
 
 if command -v appstreamcli >/dev/null 2>&1; then
     appstreamcli validate --no-net "$racine/usr/share/metainfo/org.dorvane.Dorvane.metainfo.xml" || faute "appstreamcli validate"

@@ -4,6 +4,7 @@
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
+#include "remote/BibliothequeCurl.h"
 #include "remote/Compte.h"
 #include "remote/MajInternet.h"
 #include "remote/Transferts.h"
@@ -22,6 +23,27 @@ const QStringList ChampsBons()
 {
     return {"127.0.0.1:1", ServeursLocaux::UtilisateurEnvoi, ServeursLocaux::MotDePasseEnvoi,
             ServeursLocaux::UtilisateurEtat, ServeursLocaux::MotDePasseEtat};
+}
+
+// libcurl is opened at the first transfer, not at start: a library that
+// cannot be opened is a clear failure of the transfer, never a crash.
+TEST(remote_internet_test, BibliothequeOuverteAuPremierTransfert)
+{
+    BibliothequeCurl f;
+    QString erreur;
+    EXPECT_FALSE(OuvreBibliothequeCurl("libcurl-absente.so.9", &f, &erreur));
+    EXPECT_TRUE(erreur.contains("libcurl-absente.so.9")) << erreur.toStdString();
+    EXPECT_EQ(f.easy_init, nullptr);
+
+    erreur.clear();
+    ASSERT_TRUE(OuvreBibliothequeCurl(NomBibliothequeCurl, &f, &erreur)) << erreur.toStdString();
+    EXPECT_TRUE(erreur.isEmpty());
+    for (const void *fonction : { (const void *)f.global_init, (const void *)f.easy_setopt, (const void *)f.multi_poll,
+             (const void *)f.slist_free_all })
+        EXPECT_NE(fonction, nullptr);
+    const BibliothequeCurl *processus = Curl();
+    ASSERT_NE(processus, nullptr);
+    EXPECT_EQ(processus, Curl()); // once for the process
 }
 
 TEST(remote_internet_test, PagesDeCompte)
