@@ -124,11 +124,16 @@ private:
             const quint64 numero = m_soumis;
             verrou.unlock();
 
-            // One buffer for every save, sized by the first one: no new
-            // memory to map and fault at each save.
-            OctetsParResidence::assemble(parties, m_assemblage);
+            // The parts go to the file as they are, gathered by the
+            // system: no buffer of the file's size to fill (or to map and
+            // fault) at each save.
+            std::vector<QByteArrayView> vues;
+            vues.reserve(parties.size());
+            for (const Morceau &partie : parties)
+                vues.emplace_back(partie.data(), partie.size());
+            const ResultatEcriture r = m_base.SauveParties(vues);
+            vues.clear();
             parties.clear();
-            const ResultatEcriture r = m_base.SauveOctets(m_assemblage);
 
             verrou.lock();
             m_enCours = false;
@@ -169,7 +174,6 @@ private:
     OctetsParResidence m_cache; // the caller's thread
     bool m_differeDuFichier = true; // the file on disk is not the state read
     std::atomic<int> m_progression { 0 };
-    QByteArray m_assemblage; // the writer's
 
     std::mutex m_mutex;
     std::condition_variable m_reveil;

@@ -892,6 +892,11 @@ ResultatEcriture BaseDonnees::Sauve(const Residences &in)
 
 ResultatEcriture BaseDonnees::SauveOctets(QByteArrayView octets)
 {
+    return SauveParties(std::span<const QByteArrayView>(&octets, 1));
+}
+
+ResultatEcriture BaseDonnees::SauveParties(std::span<const QByteArrayView> parties)
+{
     if (!m_ecritureAutorisee)
         return echecEcriture(m_chemin,
             texteMsg("BaseProtegee",
@@ -899,7 +904,7 @@ ResultatEcriture BaseDonnees::SauveOctets(QByteArrayView octets)
                 "ni gardé à part ; il n'est pas remplacé."));
     // A damaged file was already kept aside: it does not push the last good
     // backup out of <file>.bak.
-    ResultatEcriture resultat = EcritFichierAtomique(m_chemin, octets, !m_precedentGarde);
+    ResultatEcriture resultat = EcritFichierAtomique(m_chemin, parties, !m_precedentGarde);
     if (resultat.ok)
         m_precedentGarde = false;
     if (resultat.ok && !m_journauxHerites.isEmpty()) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 #include <atomic>
 #include <vector>
 
@@ -144,6 +146,8 @@ public:
     // The same with the bytes of OctetsBase, built by the caller (a writer
     // thread may call it: nothing else uses this object meanwhile).
     ResultatEcriture SauveOctets(QByteArrayView octets);
+    // The same, the bytes given as parts written one after the other.
+    ResultatEcriture SauveParties(std::span<const QByteArrayView> parties);
     bool EcritureAutorisee() const { return m_ecritureAutorisee; }
 
 private:

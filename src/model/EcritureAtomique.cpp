@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -154,21 +155,53 @@ int creeTemporaire(const QByteArray &base, QByteArray *chemin, mode_t mode)
     return -1;
 }
 
-bool ecritTout(int fd, const char *octets, qsizetype taille)
+// Every part, in order, a few hundred parts a system call; at most 1 GiB a
+// call, so that its count fits the step's int.
+bool ecritTout(int fd, std::span<const QByteArrayView> parties)
 {
-    while (taille > 0) {
-        const size_t morceau = size_t(qMin<qsizetype>(taille, qsizetype(1) << 30));
-        const ssize_t n = etape(EtapeEcriture::Ecriture, [&] { return int(::write(fd, octets, morceau)); });
-        if (n < 0)
+    constexpr int ParAppel = 512;
+    constexpr qsizetype MaxParAppel = qsizetype(1) << 30;
+    size_t indice = 0;
+    qsizetype deja = 0; // bytes of parties[indice] already written
+    for (;;) {
+        while (indice < parties.size() && deja == parties[indice].size()) {
+            ++indice;
+            deja = 0;
+        }
+        if (indice == parties.size())
+            return true;
+        iovec iov[ParAppel];
+        int n = 0;
+        qsizetype total = 0;
+        for (size_t i = indice; i < parties.size() && n < ParAppel && total < MaxParAppel; ++i) {
+            const qsizetype debut = i == indice ? deja : 0;
+            const qsizetype taille = qMin(parties[i].size() - debut, MaxParAppel - total);
+            if (taille == 0)
+                continue;
+            iov[n].iov_base = const_cast<char *>(parties[i].data() + debut);
+            iov[n].iov_len = size_t(taille);
+            total += taille;
+            ++n;
+        }
+        const ssize_t ecrits = etape(EtapeEcriture::Ecriture, [&] { return int(::writev(fd, iov, n)); });
+        if (ecrits < 0)
             return false;
-        if (n == 0) {
+        if (ecrits == 0) {
             errno = ENOSPC;
             return false;
         }
-        octets += n;
-        taille -= n;
+        // Forward over what was written, parts whole or in part.
+        qsizetype reste = ecrits;
+        while (reste > 0) {
+            const qsizetype ici = qMin(reste, parties[indice].size() - deja);
+            deja += ici;
+            reste -= ici;
+            if (deja == parties[indice].size() && reste > 0) {
+                ++indice;
+                deja = 0;
+            }
+        }
     }
-    return true;
 }
 
 // fsync then close, both checked; the descriptor is closed in every case.
@@ -214,7 +247,8 @@ bool copie(const QByteArray &source, const QByteArray &chemin, const struct stat
             ok = n == 0;
             break;
         }
-        if (!ecritTout(sortie, tampon, n)) {
+        const QByteArrayView lu(tampon, n);
+        if (!ecritTout(sortie, std::span<const QByteArrayView>(&lu, 1))) {
             ok = false;
             break;
         }
@@ -261,6 +295,12 @@ QString CibleEcriture(const QString &chemin)
 }
 
 ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octets, bool garderPrecedent)
+{
+    return EcritFichierAtomique(chemin, std::span<const QByteArrayView>(&octets, 1), garderPrecedent);
+}
+
+ResultatEcriture EcritFichierAtomique(
+    const QString &chemin, std::span<const QByteArrayView> parties, bool garderPrecedent)
 {
     int erreur = 0;
     const QByteArray cible = resoutLiens(NomNatif(chemin), &erreur);
@@ -311,7 +351,7 @@ ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octe
                     { nomCible, QString::number(actuel.st_mode & 07777, 8), cause(errno) });
         }
     }
-    if (!ecritTout(fd, octets.data(), octets.size())) {
+    if (!ecritTout(fd, parties)) {
         const int e = errno;
         ::close(fd);
         ::unlink(temporaire.constData());

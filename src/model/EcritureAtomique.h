@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <span>
+
 // Replacing a file whole, so that a crash, a full disk or a pulled USB
 // stick at any moment leaves either the old file or the new one, never a
 // mix, and the previous content is kept as <file>.bak.
@@ -43,6 +45,10 @@ struct ResultatEcriture {
 // garderPrecedent false skips steps 4 and 5's backup: <name>.bak stays as
 // it is (the file being replaced was kept elsewhere already).
 ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octets, bool garderPrecedent = true);
+// The same, the file's bytes given as parts written one after the other
+// (gathered by the system: no copy into one buffer).
+ResultatEcriture EcritFichierAtomique(
+    const QString &chemin, std::span<const QByteArrayView> parties, bool garderPrecedent = true);
 
 // The path a save of chemin writes: chemin itself, or the target of the
 // symbolic link(s) it names; empty when the links loop.

@@ -20,6 +20,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 const QByteArray Ancien = "v1.2.1\r\n 0 \r\nAncien\r\n";
@@ -63,6 +64,61 @@ protected:
     TestEnvironment env;
     QString chemin;
 };
+
+// The file given as parts (the main window's store hands each residence's
+// bytes as they are): written end to end whatever their number and sizes,
+// several system calls when there are many, the same failures.
+TEST_F(Sauvegarde, LesPartiesSontEcritesBoutABout)
+{
+    struct Cas {
+        const char *nom;
+        std::vector<QByteArray> parties;
+    };
+    std::vector<QByteArray> milleDeux;
+    for (int i = 0; i < 1200; ++i)
+        milleDeux.push_back(i % 7 == 0 ? QByteArray() : QByteArray::number(i) + "\r\n");
+    const Cas cas[] = {
+        { "one part", { Nouveau } },
+        { "no part", {} },
+        { "empty parts around", { QByteArray(), Nouveau, QByteArray(), QByteArray() } },
+        { "one byte a part", { "v", "1", ".", "2", ".", "1", "\r", "\n" } },
+        { "1200 parts, some empty (three calls)", milleDeux },
+        { "a large part between small ones", { "a", QByteArray(3 << 20, 'x'), "b" } },
+    };
+    for (const Cas &c : cas) {
+        std::vector<QByteArrayView> vues(c.parties.begin(), c.parties.end());
+        QByteArray attendu;
+        for (const QByteArray &p : c.parties)
+            attendu += p;
+        ASSERT_TRUE(EcritFichierAtomique(chemin, vues).ok) << c.nom;
+        EXPECT_EQ(env.read("Base.sgbd"), attendu) << c.nom;
+        EXPECT_TRUE(restes(env.path(), { "Base.sgbd", "Base.sgbd.bak" }).isEmpty()) << c.nom;
+    }
+
+    // Cut short after part of the parts: the file as it was, no leftover.
+    ASSERT_TRUE(EcritFichierAtomique(chemin, Courant).ok);
+    std::vector<QByteArrayView> vues(milleDeux.begin(), milleDeux.end());
+    const QByteArray gros(256 * 1024, 'y');
+    vues.insert(vues.begin() + 600, gros);
+    struct rlimit avant;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &avant), 0);
+    const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limite = avant;
+    limite.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const ResultatEcriture r = EcritFichierAtomique(chemin, vues);
+    ::setrlimit(RLIMIT_FSIZE, &avant);
+    std::signal(SIGXFSZ, signalAvant);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.erreur.contains("dépasse la taille permise")) << r.erreur.toStdString();
+    EXPECT_EQ(env.read("Base.sgbd"), Courant);
+    EXPECT_TRUE(restes(env.path(), { "Base.sgbd", "Base.sgbd.bak" }).isEmpty());
+    {
+        const Faute faute(EtapeEcriture::Ecriture, EIO);
+        EXPECT_FALSE(EcritFichierAtomique(chemin, vues).ok);
+    }
+    EXPECT_EQ(env.read("Base.sgbd"), Courant);
+}
 
 TEST_F(Sauvegarde, UnLienSymboliqueGardeUneVraieCopie)
 {
