@@ -7,18 +7,13 @@
 //  2. Emulation off: the program's own cost per round trip (modem commands,
 //     digit coding and collection, event polling).
 // Usage: remote_dtmf_bench [paced-round-trips] [unpaced-round-trips]
-#include "programmer/PortTable.h"
-#include "programmer/SimulatorProcess.h"
+#include "LigneDtmfBench.h"
+
 #include "remote/CommandesRTC.h"
 #include "remote/ControleTAPI.h"
 
-#include "startup/DataFolder.h"
-#include "startup/Parametres.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -67,21 +62,10 @@ int main(int argc, char *argv[])
     const int paced = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
     const int unpaced = argc > 2 ? qMax(1, atoi(argv[2])) : 200;
 
-    QTemporaryDir dir;
-    DataFolder::set(dir.path());
-    SimulatorProcess sim;
-    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()),
-                   {"--modem", "--data-dir", dir.path()})
-        || !sim.command("pstn 0123456789 1234")) {
-        std::fprintf(stderr, "remote_dtmf_bench: simulator: %s\n", qPrintable(sim.error()));
+    LigneDtmfBench ligne;
+    if (!ligne.ouvre("remote_dtmf_bench", QStringLiteral("pstn 0123456789 1234")))
         return 1;
-    }
-    QFile ini(DataFolder::iniFile());
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(QStringLiteral("[Ports]\nCOM1=%1\nDetection=NON\n[Modems]\nBench=COM1\n").arg(sim.ptyPath()).toUtf8());
-    ini.close();
-    ChargeParametres(DataFolder::iniFile());
+    SimulatorProcess &sim = ligne.sim;
 
     std::printf("remote_dtmf_bench: command round trips over the simulated telephone line\n");
     {

@@ -16,15 +16,14 @@
 // Usage: remote_session_bench [keys-of-the-total-update] [--no-journal] [--plan]
 // --plan prints the total update's calls, floor, waits and estimate without
 // running it (for the 1500-key unit).
+#include "LigneDtmfBench.h"
+
 #include "model/CCentrale.h"
 #include "model/CCle.h"
 #include "model/CJournal.h"
 #include "model/CPlatine.h"
-#include "programmer/SimulatorProcess.h"
 #include "remote/ControleTAPI.h"
 #include "remote/MajRTC.h"
-#include "startup/DataFolder.h"
-#include "startup/Parametres.h"
 #include "update/ImageCarte.h"
 #include "update/LiaisonCarte.h"
 
@@ -213,21 +212,11 @@ int main(int argc, char *argv[])
             cles = qBound(1, atoi(argv[i]), 1500);
     }
 
-    QTemporaryDir dir;
-    DataFolder::set(dir.path());
-    SimulatorProcess sim;
-    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()),
-                   {"--modem", "--data-dir", dir.path()})
-        || !sim.command("baud 19200")) {
-        std::fprintf(stderr, "remote_session_bench: simulator: %s\n", qPrintable(sim.error()));
+    LigneDtmfBench ligne;
+    if (!ligne.ouvre("remote_session_bench", QStringLiteral("baud 19200")))
         return 1;
-    }
-    QFile ini(DataFolder::iniFile());
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(QStringLiteral("[Ports]\nCOM1=%1\nDetection=NON\n[Modems]\nBench=COM1\n").arg(sim.ptyPath()).toUtf8());
-    ini.close();
-    ChargeParametres(DataFolder::iniFile());
+    SimulatorProcess &sim = ligne.sim;
+    QTemporaryDir &dir = ligne.dir;
 
     std::printf("remote_session_bench: sessions over the simulated telephone line (DTMF rate emulation)\n");
     if (journal) {

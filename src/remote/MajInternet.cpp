@@ -68,6 +68,22 @@ struct SuiviPanneau
     }
 };
 
+// Tells the panel the server is being reached and reads the internet
+// account. False when the installer cancelled the account page: `erreur`
+// then holds why. Any other failure of the page leaves the account's fields
+// empty, and the transfer that follows reports it.
+bool OuvreCompte(const SuiviPanneau &panneau, CompteInternet *compte, ErreurTransfert *erreur)
+{
+    const ContexteInternet &ctx = panneau.ctx;
+    panneau.montre(LitTexte("Dynamique", "ConnectToServer", QStringLiteral("Connexion au serveur")));
+    ErreurTransfert erreurPage;
+    *compte = LitCompte(ctx.parametres, ctx.modeDebug, ctx.pompe, &erreurPage);
+    if (erreurPage.genre != ErreurTransfert::Genre::Annulee)
+        return true;
+    *erreur = erreurPage;
+    return false;
+}
+
 IssueInternet IssueDeLErreur(const ErreurTransfert &e, bool envoi)
 {
     switch (e.genre) {
@@ -102,12 +118,9 @@ ResultatEnvoi EnvoieMajInternet(const CResidence &residence, CCentrale &centrale
     const QByteArray base = BaseDeLaResidence(residence);
 
     SuiviPanneau panneau{ctx};
-    panneau.montre(LitTexte("Dynamique", "ConnectToServer", QStringLiteral("Connexion au serveur")));
-    ErreurTransfert erreurPage;
-    const CompteInternet compte = LitCompte(ctx.parametres, ctx.modeDebug, ctx.pompe, &erreurPage);
-    if (erreurPage.genre == ErreurTransfert::Genre::Annulee) {
+    CompteInternet compte;
+    if (!OuvreCompte(panneau, &compte, &r.erreur)) {
         r.issue = IssueInternet::Annulee;
-        r.erreur = erreurPage;
         return r;
     }
 
@@ -155,12 +168,9 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
         return r;
     }
     SuiviPanneau panneau{ctx};
-    panneau.montre(LitTexte("Dynamique", "ConnectToServer", QStringLiteral("Connexion au serveur")));
-    ErreurTransfert erreurPage;
-    const CompteInternet compte = LitCompte(ctx.parametres, ctx.modeDebug, ctx.pompe, &erreurPage);
-    if (erreurPage.genre == ErreurTransfert::Genre::Annulee) {
+    CompteInternet compte;
+    if (!OuvreCompte(panneau, &compte, &r.erreur)) {
         r.issue = IssueEtat::Annulee;
-        r.erreur = erreurPage;
         return r;
     }
     const SessionFtp *session = nullptr;

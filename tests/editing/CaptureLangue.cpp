@@ -33,7 +33,10 @@ std::unique_ptr<MainWindow> fenetreDemo()
 {
     auto fenetre = std::make_unique<MainWindow>();
     fenetre->show();
-    QTest::qWaitFor([&] { return !fenetre->contexte().premiereActivation; }, 5000);
+    if (!QTest::qWaitFor([&] { return !fenetre->contexte().premiereActivation; }, 5000)) {
+        std::fputs("the database was not read\n", stderr);
+        return nullptr;
+    }
     const auto choisit = [&](const char *combo, const QString &texte) {
         auto *c = fenetre->findChild<QComboBox *>(combo);
         c->setCurrentIndex(c->findText(texte));
@@ -88,6 +91,8 @@ int main(int argc, char **argv)
     bool ok = false;
     {
         auto fenetre = fenetreDemo();
+        if (!fenetre)
+            return 1;
         ok = ecran(sortie.filePath("screenshot-main-english.png"));
         fenetre->close();
     }
@@ -95,6 +100,8 @@ int main(int argc, char **argv)
     langue("FR");
     {
         auto fenetre = fenetreDemo();
+        if (!fenetre)
+            return 1;
         QTimer::singleShot(500, [&] {
             ok = ecran(sortie.filePath("screenshot-message-french.png")) && ok;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))

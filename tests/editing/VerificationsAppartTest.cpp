@@ -62,8 +62,9 @@ TEST(VerifPlages, TableDesCas)
         EXPECT_EQ(r.cle, QString::fromLatin1(c.cle)) << qPrintable(quoi);
         EXPECT_EQ(r.champ, QString::fromLatin1(c.champ)) << qPrintable(quoi);
         EXPECT_EQ(r.remetA.isNull(), c.remetA == nullptr) << qPrintable(quoi);
-        if (c.remetA)
+        if (c.remetA) {
             EXPECT_EQ(r.remetA, QString::fromLatin1(c.remetA)) << qPrintable(quoi);
+        }
     }
     EXPECT_EQ(VerifPlages(plages({ "06:00", "08:00", "10:00", "12:00", "15:00", "14:00" })).texte(),
         QStringLiteral("L'heure de début doit être inférieur à l'heure de fin d'accès pour la plage n°3!"));
@@ -320,8 +321,9 @@ TEST_F(Fiches, NumeroDeCombineEtTelephone)
         c.numCombine = k.combine;
         const Refus r = verifie(l);
         EXPECT_EQ(r.cle, QString::fromLatin1(k.cle)) << k.combine;
-        if (!r.accepte())
+        if (!r.accepte()) {
             EXPECT_EQ(r.champ, "TxtNum");
+        }
     }
     c.numCombine = "0001";
     c.exclu = apt1; // modification: its own number is not a duplicate

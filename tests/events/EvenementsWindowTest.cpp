@@ -222,9 +222,11 @@ TEST_F(Visionneuse, FiltersCountAndSortByDate)
     types->setCurrentIndex(types->findText("Porte ouverte"));
     const int portes = montrees();
     EXPECT_GT(portes, 0);
-    for (int r = 0; r < grille()->rowCount(); ++r)
-        if (!grille()->isRowHidden(r))
+    for (int r = 0; r < grille()->rowCount(); ++r) {
+        if (!grille()->isRowHidden(r)) {
             EXPECT_EQ(cellule(r, 3), "2");
+        }
+    }
     ctl<QLineEdit>("txtDate")->setText(cellule(grille()->rowCount() - 1, 1).left(2));
     EXPECT_LE(montrees(), portes);
     types->setCurrentIndex(0);

@@ -44,8 +44,9 @@ TEST(PortTable, DevicesFoundTakeTheFreeNumbers)
         if (it.key() != 2)
             filled.append(it.value());
     EXPECT_EQ(filled, expected);
-    if (!expected.isEmpty())
+    if (!expected.isEmpty()) {
         EXPECT_EQ(entries.value(1), expected.first());
+    }
 
     env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM2=%1\nDetection=NON\n").arg(named).toUtf8());
     EXPECT_EQ(PortTable::entries().size(), 1);

@@ -2,8 +2,6 @@
 //   xvfb-run -s '-screen 0 1024x768x24' build/bin/remote_internet_screenshot FOLDER
 // saves P0025.png (an upload just finished) and P0026.png (the status of an
 // update the server is running) into FOLDER, against local servers.
-#include "app/Fenetres.h"
-#include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
@@ -12,6 +10,7 @@
 #include "remote/ui/MajInternetDialog.h"
 #include "startup/DataFolder.h"
 #include "startup/UserSettings.h"
+#include "support/CaptureEcran.h"
 #include "support/PageCompte.h"
 #include "support/ServeursLocaux.h"
 
@@ -21,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -33,8 +31,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir sortie(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir dossier;
-    DataFolder::set(dossier.path());
+    DossierCapture dossier;
     UserSettings::useFile(dossier.filePath("user.ini"));
     QDir().mkpath(dossier.filePath("serveurs"));
     ServeursLocaux serveurs(dossier.filePath("serveurs"));
@@ -61,18 +58,13 @@ int main(int argc, char **argv)
     MajInternetDialog::delaiFermetureMs = 60000;
     EtatInternetDialog::delaiFermetureMs = 60000;
     MainWindow fenetre;
-    EnregistreFenetres(fenetre);
-    fenetre.show();
-    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000))
+    if (!MontreFenetrePrincipale(fenetre))
         return 1;
     fenetre.contexte().choisitResidence("Parc des Érables");
     fenetre.contexte().choisitCentrale("Interphone rue Saint-Éloi");
 
     bool ok = true;
-    const auto enregistre = [&](QWidget *w, const char *nom) {
-        QTest::qWait(150);
-        ok = w && w->grab().save(sortie.filePath(nom)) && ok;
-    };
+    const auto enregistre = [&](QWidget *w, const char *nom) { ok = EnregistreCapture(w, sortie.filePath(nom)) && ok; };
     fenetre.ouvre("P0025");
     QWidget *d = fenetre.dialogueOuvert();
     if (d) {
@@ -90,7 +82,9 @@ int main(int argc, char **argv)
     etat.close();
     fenetre.ouvre("P0026");
     d = fenetre.dialogueOuvert();
-    (void)QTest::qWaitFor([&] { return d && d->findChild<QLabel *>("Message")->text().startsWith("Mise à jour en cours"); }, 10000);
+    ok = AttendCapture([&] { return d && d->findChild<QLabel *>("Message")->text().startsWith("Mise à jour en cours"); },
+                       10000, "P0026 to show the update in progress")
+        && ok;
     enregistre(d, "P0026.png");
     if (d)
         d->close();

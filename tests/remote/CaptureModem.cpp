@@ -3,28 +3,24 @@
 // saves P0024.png (opened, the estimate shown) and P0024-appel.png (during
 // a call, the countdown running) into FOLDER, against a dorvane-sim of this
 // build playing the modem and the unit.
-#include "app/Fenetres.h"
-#include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CCle.h"
 #include "model/CJournal.h"
 #include "model/CPlatine.h"
 #include "model/CResidence.h"
-#include "programmer/PortTable.h"
 #include "programmer/SerialLine.h"
-#include "programmer/SimulatorProcess.h"
 #include "remote/MajRTC.h"
 #include "remote/ui/ModemDialog.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "startup/UserSettings.h"
+#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -37,23 +33,19 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir sortie(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir dossier;
-    DataFolder::set(dossier.path());
-    QFile::remove(DataFolder::iniFile());
-    PortTable::setDetection(false);
+    DossierCapture dossier;
+    UserSettings::useFile(dossier.filePath("user.ini"));
     SimulatorProcess sim;
-    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()),
-                   {"--modem", "--data-dir", dossier.path()})
-        || !sim.command("pstn 0145678900 9753")) {
+    if (!DemarreSimulateur(sim, dossier.path(), {QStringLiteral("--modem")}))
+        return 1;
+    if (!sim.command("pstn 0145678900 9753")) {
         std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
         return 1;
     }
     QFile ini(DataFolder::iniFile());
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
-    ini.write(QStringLiteral("[Ports]\nCOM3=%1\nDetection=NON\n[Modems]\nModem vocal USB=COM3\n")
-                  .arg(sim.ptyPath())
-                  .toUtf8());
+    ini.write("[Ports]\nDetection=NON\n[Modems]\nModem vocal USB=COM1\n");
     ini.close();
     ChargeParametres(DataFolder::iniFile());
     UserSettings::set("Modem", "Modem vocal USB");
@@ -84,21 +76,20 @@ int main(int argc, char **argv)
     EcritBase(DataFolder::databaseFile(), residences);
 
     MainWindow fenetre;
-    EnregistreFenetres(fenetre);
-    fenetre.show();
-    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000))
+    if (!MontreFenetrePrincipale(fenetre))
         return 1;
     fenetre.contexte().choisitResidence("Parc des Érables");
     fenetre.contexte().choisitCentrale("Interphone rue");
 
     bool ok = true;
-    const auto enregistre = [&](QWidget *w, const char *nom) {
-        QTest::qWait(150);
-        ok = w && w->grab().save(sortie.filePath(nom)) && ok;
-    };
+    const auto enregistre = [&](QWidget *w, const char *nom) { ok = EnregistreCapture(w, sortie.filePath(nom)) && ok; };
     ModemDialog::Ouvre(fenetre);
     auto *d = qobject_cast<ModemDialog *>(fenetre.dialogueOuvert());
-    if (!d || !QTest::qWaitFor([&] { return d->session() != nullptr; }, 5000))
+    if (!d) {
+        std::fputs("P0024 did not open\n", stderr);
+        return 1;
+    }
+    if (!AttendCapture([&] { return d->session() != nullptr; }, 5000, "P0024's activation"))
         return 1;
     enregistre(d, "P0024.png");
 

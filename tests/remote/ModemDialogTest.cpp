@@ -2,14 +2,13 @@
 // dorvane-sim's voice modem: opened from the choice P0023, its checks, a
 // journal update that stamps the journal and closes, a session stopped with
 // cmdQuite and resumed with CmdMAJ, a wrong password, an unusable service.
-#include "programmer/SimulatorFixture.h"
+#include "LigneRTCSimulee.h"
 
 #include "app/Fenetres.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CCle.h"
-#include "model/CPlatine.h"
 #include "model/CResidence.h"
 #include "programmer/SerialLine.h"
 #include "remote/MajRTC.h"
@@ -20,7 +19,6 @@
 #include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
-#include "update/ImageCarte.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,34 +33,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-const char Tel[] = "0123456789";
-
-// A telephone-line unit: 3 apartments, keys, one record each.
-std::unique_ptr<CCentrale> uniteRTC(const QString &motDePasse = QStringLiteral("1234"))
-{
-    auto centrale = CreeCentrale(CodeProRTC);
-    centrale->SetNom("Rue");
-    centrale->SetMotdepasse(motDePasse);
-    centrale->SetNumTel(Tel);
-    for (int a = 0; a < 3; ++a) {
-        auto appart = centrale->NouvelAppart();
-        appart->SetNom(QStringLiteral("A%1").arg(a));
-        appart->SetNumCombine(QStringLiteral("00%1").arg(10 + a));
-        appart->SetNumtel(QStringLiteral("04123456%1").arg(10 + a));
-        CAppart *aj = centrale->AjouteAppart(std::move(appart));
-        for (int k = 0; k < 4; ++k) {
-            CCleVirdel cle;
-            cle.SetSerie(QStringLiteral("%1").arg(0x1000 + a * 10 + k, 8, 16, QLatin1Char('0')).toUpper());
-            aj->AjouteVirdel(std::move(cle));
-        }
-        CPlatineRTC p;
-        p.SetNom(QStringLiteral("NOM%1").arg(a));
-        p.SetId("1");
-        p.SetNumAppel("12");
-        aj->AjoutePlatine(p);
-    }
-    return centrale;
-}
+using rtc_test::Tel;
+// The residence rtc_test::ecritDossier writes.
+const QString Residence = QStringLiteral("Les Pins");
 
 // A telephony service that cannot be used.
 class TelephonieAbsente final : public Telephony
@@ -86,11 +59,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.started) << qPrintable(sim.error());
-        env.write("Dorvane.ini", QStringLiteral("[System]\nUseTimeOutFacteur=0.05\n[Ports]\nCOM5=%1\nDetection=NON\n"
-                                                "[Modems]\nBureau=COM5\nAutre=COM7\n")
-                                     .arg(sim.path())
-                                     .toUtf8());
-        Parametres().facteurTimeOut = 0.05f;
         UserSettings::set("Modem", "Bureau"); // chosen at an earlier update
         SetSerialPump([] { QCoreApplication::processEvents(); });
     }
@@ -108,16 +76,9 @@ protected:
     // stamped), the simulated unit holds that card, and changes are pending.
     void demarre(const QString &motDePasseUnite = QStringLiteral("1234"), int groupes = 1)
     {
-        auto centrale = uniteRTC();
-        QByteArray image(ImageCarte::TailleImage, '\0');
-        ASSERT_EQ(GenereImageRTC(*centrale, image, QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20))).resultat,
-                  ResultatImage::Ok);
-        QByteArray entete(ImageCarte::TailleEntete, '\0');
-        PrepareEntete(entete);
-        QByteArray octets = entete + QByteArray(2112 - entete.size(), '\0') + image.left(45936);
-        octets.resize(64152, char(0xFF));
-        env.write("carte.bin", octets);
-        ASSERT_TRUE(sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, motDePasseUnite, env.file("carte.bin"))));
+        auto centrale = rtc_test::uniteRTC(12, QStringLiteral("Rue"), QStringLiteral("1234"));
+        const QString carte = ligne.carte(*centrale, "carte.bin");
+        ASSERT_TRUE(sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, motDePasseUnite, carte)));
         const char *semaines[] = {"LMMJVSD", "L------", "-M-----"};
         for (int g = 0; g < groupes; ++g) {
             const QString serie = QStringLiteral("%1").arg(0x9000 + g, 8, 16, QLatin1Char('0')).toUpper();
@@ -127,17 +88,12 @@ protected:
             centrale->GetAppart(1)->AjouteVirdel(std::move(cle));
             centrale->GetJournal()->Ajout(CAction(OpAjoutCle, serie));
         }
-        Residences residences;
-        CResidence residence;
-        residence.SetNom("R");
-        residence.AjouteCentrale(std::move(centrale));
-        residences.Ajoute(std::move(residence));
-        ASSERT_TRUE(EcritBase(DataFolder::databaseFile(), residences).ok);
+        rtc_test::ecritDossier(DataFolder::path(), *centrale);
         w = std::make_unique<MainWindow>();
         EnregistreFenetres(*w);
         w->show();
         ATTEND_QUE(!w->contexte().premiereActivation, 5000);
-        ASSERT_TRUE(w->contexte().choisitResidence("R"));
+        ASSERT_TRUE(w->contexte().choisitResidence(Residence));
         ASSERT_TRUE(w->contexte().choisitCentrale("Rue"));
     }
 
@@ -155,8 +111,9 @@ protected:
         choix->findChild<QPushButton *>("Cmdok")->click();
         auto *d = qobject_cast<ModemDialog *>(w->dialogueOuvert());
         EXPECT_TRUE(d);
-        if (d)
+        if (d) {
             EXPECT_TRUE(QTest::qWaitFor([d] { return d->session() != nullptr; }, 5000)); // activation done
+        }
         if (d && d->session())
             d->session()->pauses = {0, 0, 0};
         return d;
@@ -179,9 +136,10 @@ protected:
     }
 
     TestEnvironment env;
-    IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path(), {"--modem"}};
+    // A second modem, on a port that does not exist.
+    rtc_test::LigneSimulee ligne{env, QStringLiteral("Autre=COM7\n")};
+    Simulator &sim = ligne.sim;
     std::unique_ptr<MainWindow> w;
 };
 } // namespace
@@ -303,7 +261,7 @@ TEST_F(remote_modem_dialog_test, SuccessfulUpdateStampsTheJournalAndCloses)
     w->attendsEcriture();
     Residences relue;
     ASSERT_TRUE(LitBase(DataFolder::databaseFile(), relue, {QString(), false}).ok);
-    const CCentrale *lue = relue.ParNom("R")->GetCentrale(1);
+    const CCentrale *lue = relue.ParNom(Residence)->GetCentrale(1);
     ASSERT_TRUE(lue->GetJournal());
     EXPECT_EQ(lue->GetJournal()->GetIDDorvane(), j->GetIDDorvane());
     EXPECT_EQ(lue->GetJournal()->GetNBOperations(), 0);

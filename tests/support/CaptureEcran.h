@@ -1,7 +1,8 @@
 #pragma once
 
 // What the picture tools share (editing_screenshot, editing_search_screenshot,
-// update_screenshot, cable_screenshot): a scratch data folder, the main
+// update_screenshot, cable_screenshot, remote_screenshot,
+// remote_internet_screenshot): a scratch data folder, the main
 // window with every window registered and its database read, the device
 // simulator of this build on COM1, and the picture of a window. Each
 // failure says why on standard error.
@@ -53,17 +54,27 @@ inline bool MontreFenetrePrincipale(MainWindow &fenetre)
 }
 
 // dorvane-sim of this build, sharing the folder's settings, as COM1 (no
-// other port detected).
-inline bool DemarreSimulateur(SimulatorProcess &sim, const QString &dossier)
+// other port detected); `options` first on its command line (--modem).
+inline bool DemarreSimulateur(SimulatorProcess &sim, const QString &dossier, const QStringList &options = {})
 {
     PortTable::setDetection(false);
     if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()),
-            { QStringLiteral("--data-dir"), dossier })) {
+            options + QStringList{ QStringLiteral("--data-dir"), dossier })) {
         std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
         return false;
     }
     PortTable::setEntry(1, sim.ptyPath());
     return true;
+}
+
+// Waits at most `ms` for `condition`; false after saying on standard error
+// what was not seen, so that the tool ends in failure.
+template <typename Condition> bool AttendCapture(Condition condition, int ms, const char *quoi)
+{
+    if (QTest::qWaitFor(condition, ms))
+        return true;
+    std::fprintf(stderr, "timed out waiting for %s\n", quoi);
+    return false;
 }
 
 // The window's picture once pending paints are done; false without a

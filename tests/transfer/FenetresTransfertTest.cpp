@@ -337,9 +337,11 @@ TEST_F(FenetresTransfert, ListeDe300LignesDansChaqueFamille)
         Residences lues;
         ASSERT_TRUE(LitBase(env.file("Base.sgbd"), lues).ok);
         const CResidence *res = lues.Item(1);
-        for (qint32 c = 1; c <= res->Get_QteCentrales(); ++c)
-            if (res->GetCentrale(c)->GetNom() == QStringLiteral("Hall %1").arg(code))
+        for (qint32 c = 1; c <= res->Get_QteCentrales(); ++c) {
+            if (res->GetCentrale(c)->GetNom() == QStringLiteral("Hall %1").arg(code)) {
                 EXPECT_EQ(res->GetCentrale(c)->GetNbCle(), bonnes);
+            }
+        }
     }
 }
 

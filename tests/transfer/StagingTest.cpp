@@ -159,8 +159,9 @@ TEST(StagingCles, NumeroDeBoite)
         CTBoite cle;
         cle.SetNumBoite(QString::fromUtf8(c.boite));
         EXPECT_EQ(cle.GetDoublon().isEmpty(), c.bon) << c.boite;
-        if (!c.bon)
+        if (!c.bon) {
             EXPECT_EQ(cle.GetDoublon(), "Erreur n° boite");
+        }
     }
 }
 

@@ -168,8 +168,9 @@ TEST_F(CableDialogTest, P0018ChecksWhatIsTypedThenWritesTheKeys)
         ASSERT_TRUE(d);
         ASSERT_EQ(prompter.affiches().size(), 1);
         EXPECT_TRUE(prompter.dernier().startsWith(QString::fromUtf8(c.message))) << qPrintable(prompter.dernier());
-        if (*c.emptied)
+        if (*c.emptied) {
             EXPECT_TRUE(dans<QLineEdit>(d, c.emptied)->text().isEmpty());
+        }
         EXPECT_EQ(EtatCom().etat, 4);
     }
     // The digit alone is remembered as "Com4"; a typed "com4" as typed.

@@ -49,8 +49,9 @@ int main(int argc, char **argv)
 
     fenetre.ouvre("P0016");
     QWidget *d = fenetre.dialogueOuvert();
-    QTest::qWaitFor([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "Lecture terminée"; },
-                    20000);
+    ok = AttendCapture([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "Lecture terminée"; },
+                       20000, "P0016 to read the backup card")
+        && ok;
     if (d)
         d->findChild<QLineEdit *>("Txtfichier")->setText("/home/installateur/Documents/sauvegarde-hall-a.txt");
     enregistre(d, "P0016.png");

@@ -67,7 +67,9 @@ int main(int argc, char **argv)
 
     fenetre.ouvre("MajCentrale");
     QWidget *d = fenetre.dialogueOuvert();
-    QTest::qWaitFor([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "En attente"; }, 20000);
+    ok = AttendCapture([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "En attente"; }, 20000,
+                       "P0014 to wait for the card")
+        && ok;
     enregistre(d, "P0014.png");
     if (d)
         d->findChild<QPushButton *>("cmdQuite")->click();
@@ -90,7 +92,7 @@ int main(int argc, char **argv)
     auto *lecture = qobject_cast<LectureCleDialog *>(fenetre.dialogueOuvert());
     if (lecture) {
         auto *timer = lecture->findChild<QTimer *>("Timer1");
-        QTest::qWaitFor([&] { return timer->isActive(); }, 10000);
+        ok = AttendCapture([&] { return timer->isActive(); }, 10000, "P0008's timer") && ok;
         timer->stop();
         lecture->tick();
         enregistre(lecture, "P0008.png");

@@ -231,8 +231,9 @@ TEST(update_image_test, UnitWithoutKeysOrRecordsGivesFreeTablesAndTheSettingsBlo
         for (int n = 1; n <= NbEmplacementsCles; ++n) {
             const QByteArray s = slot(image, OffsetCles, TailleCle, n);
             // Slots that already read as free keep their other bytes.
-            if (slot(avant, OffsetCles, TailleCle, n).left(4) != hex("ffffffff"))
+            if (slot(avant, OffsetCles, TailleCle, n).left(4) != hex("ffffffff")) {
                 ASSERT_EQ(s, CleLibre(famille)) << n;
+            }
         }
         EXPECT_EQ(image.left(DebutReecrit), avant.left(DebutReecrit));
         EXPECT_EQ(quint8(image[OffsetMarqueur]), 253);
