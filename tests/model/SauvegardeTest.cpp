@@ -61,6 +61,24 @@ protected:
         return tout;
     }
 
+    // A save under a file-size limit of 64 KiB: a write beyond it fails
+    // with EFBIG (the signal it would raise is ignored meanwhile).
+    template <typename Ecriture> ResultatEcriture sousLimiteDeTaille(Ecriture ecriture)
+    {
+        struct rlimit avant;
+        if (::getrlimit(RLIMIT_FSIZE, &avant) != 0) {
+            ADD_FAILURE() << "getrlimit";
+            return {};
+        }
+        const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limite = avant;
+        limite.rlim_cur = 64 * 1024;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+        const ResultatEcriture r = ecriture();
+        ::setrlimit(RLIMIT_FSIZE, &avant);
+        std::signal(SIGXFSZ, signalAvant);
+        return r;
+    }
     TestEnvironment env;
     QString chemin;
 };
@@ -100,15 +118,7 @@ TEST_F(Sauvegarde, LesPartiesSontEcritesBoutABout)
     std::vector<QByteArrayView> vues(milleDeux.begin(), milleDeux.end());
     const QByteArray gros(256 * 1024, 'y');
     vues.insert(vues.begin() + 600, gros);
-    struct rlimit avant;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &avant), 0);
-    const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limite = avant;
-    limite.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
-    const ResultatEcriture r = EcritFichierAtomique(chemin, vues);
-    ::setrlimit(RLIMIT_FSIZE, &avant);
-    std::signal(SIGXFSZ, signalAvant);
+    const ResultatEcriture r = sousLimiteDeTaille([&] { return EcritFichierAtomique(chemin, vues); });
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.erreur.contains("dépasse la taille permise")) << r.erreur.toStdString();
     EXPECT_EQ(env.read("Base.sgbd"), Courant);
@@ -264,15 +274,7 @@ TEST_F(Sauvegarde, DisqueTropPetitDitSaCause)
     // A file-size limit: the write fails with EFBIG (the signal it would
     // raise is ignored meanwhile). Runs everywhere.
     {
-        struct rlimit avant;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &avant), 0);
-        const auto signalAvant = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limite = avant;
-        limite.rlim_cur = 64 * 1024;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
-        const ResultatEcriture r = EcritFichierAtomique(chemin, gros);
-        ::setrlimit(RLIMIT_FSIZE, &avant);
-        std::signal(SIGXFSZ, signalAvant);
+        const ResultatEcriture r = sousLimiteDeTaille([&] { return EcritFichierAtomique(chemin, gros); });
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.erreur.contains("dépasse la taille permise")) << r.erreur.toStdString();
         EXPECT_EQ(env.read("Base.sgbd"), Courant);
