@@ -8,19 +8,17 @@
 //  - the save that follows a change, until it is on disk, against its
 //    floor: the atomic write of the same bytes (wall and process CPU),
 //    budget 1.3 x;
-//  - the start in a fresh process (the same program with --start FILE,
-//    in the program's own order: settings, lock, the read started, then
-//    the toolkit and the window): the window painted (budget 300 ms from
-//    the process start) and the tree usable, from the process's launch
-//    until the tree is usable against the whole `dorvane-cli db check`
-//    process on the same file (budget 1.2 x);
+//  - the program's start: `dorvane --measure-start` on a copy of the file
+//    (no programmer check; it prints when its window was painted and its
+//    tree usable): the window painted (budget 300 ms from the launch) and,
+//    from the launch until the tree is usable, against the whole
+//    `dorvane-cli db check` process on the same file (budget 1.2 x);
 //  - one filter keystroke: the grid refilled with the passing keys and
 //    repainted, budget 16 ms;
 // and, for the record, the refill and the whole serialisation apart.
 // Ratios are given as median, min and max over the runs.
 //
 //   editing_main_window_bench [--runs N] [--keys N] [--dir DIR]
-//   editing_main_window_bench --start FILE   (one start, then exit)
 //
 // Exit status 1 when a budget is missed (median over the runs).
 #include "editing/ContenuGrille.h"
@@ -167,35 +165,6 @@ bool rapporteRatio(const char *quoi, const Ratio &r, double budget)
     return tenu;
 }
 
-// --start FILE: the program's start on that database, in this fresh
-// process: prints the times (ms since the process started) of the first
-// paint and of the usable tree, then exits.
-class GuettePeinture : public QObject {
-public:
-    qint64 peinte = -1;
-    QElapsedTimer *depuis = nullptr;
-    bool eventFilter(QObject *objet, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && peinte < 0)
-            peinte = depuis->elapsed();
-        return QObject::eventFilter(objet, event);
-    }
-};
-
-qint64 msDepuisDebutProcessus()
-{
-    // /proc/self/stat field 22: start time in clock ticks after boot.
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray s = stat.readAll();
-    const QList<QByteArray> champs = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double debut = champs.value(19).toDouble() / double(::sysconf(_SC_CLK_TCK));
-    const double maintenant = uptime.readAll().split(' ').value(0).toDouble();
-    return qint64((maintenant - debut) * 1000);
-}
-
 // CLOCK_MONOTONIC in milliseconds: one clock for every process of the
 // machine, so a child's moment can be set against its parent's.
 double monotoneMs()
@@ -203,43 +172,6 @@ double monotoneMs()
     timespec t {};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The program's own start order (src/app/main.cpp): settings and language,
-// the data folder's lock, the database read started on its thread, then
-// the toolkit and the main window given that read.
-int demarrage(int argc, char **argv, const QString &fichier)
-{
-    const qint64 avant = msDepuisDebutProcessus(); // exec and libraries, to 10 ms
-    QElapsedTimer chrono;
-    chrono.start();
-    DataFolder::set(QFileInfo(fichier).absolutePath());
-    ChargeParametresEtLangue(DataFolder::iniFile());
-    SingleInstance instance(DataFolder::path());
-    std::unique_ptr<LectureBase> lecture;
-    if (instance.acquire())
-        lecture = std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile()));
-    QApplication app(argc, argv);
-    PrompterMuet muet;
-    InstalleBoite(&muet);
-    GuettePeinture guette;
-    guette.depuis = &chrono;
-    MainWindow fenetre(std::move(lecture));
-    fenetre.installEventFilter(&guette);
-    fenetre.show();
-    // DORVANE_CAPTURE=file.png: the window as it shows while reading.
-    const QString capture = qEnvironmentVariable("DORVANE_CAPTURE");
-    if (!capture.isEmpty())
-        QTimer::singleShot(200, &fenetre, [&fenetre, capture] { fenetre.grab().save(capture); });
-    while (fenetre.contexte().premiereActivation)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double utilisable = monotoneMs();
-    const qint64 prete = chrono.elapsed();
-    std::printf("painted %lld ms, usable %lld ms (since process start, of which %lld ms before main), usable at %.3f\n",
-        (long long)(guette.peinte + avant), (long long)(prete + avant), (long long)avant, utilisable);
-    std::fflush(stdout);
-    InstalleBoite(nullptr);
-    return muet.messages ? 1 : 0;
 }
 
 void rapporte(const char *quoi, const Mesure &m, double budget)
@@ -256,8 +188,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && QByteArray(argv[1]) == "--start")
-        return demarrage(argc, argv, QString::fromLocal8Bit(argv[2]));
     QApplication app(argc, argv);
     int runs = 30;
     int cles = 100000;
@@ -372,32 +302,45 @@ int main(int argc, char **argv)
         runs, [&](int) { (void)LignesGrille(*fenetre.contexte().centraleCourante, fenetre.contexte().vueGrille); });
     const Mesure octets = mesure(runs, [&](int) { (void)OctetsBase(fenetre.contexte().residences); });
 
-    // The start in fresh processes, paired with `dorvane-cli db check`.
-    const QString cli = QCoreApplication::applicationDirPath() + "/dorvane-cli";
-    // The window's process is timed until its tree is usable (the moment
-    // it prints, on the machine-wide monotonic clock), and, for the record,
+    // The program's start in fresh processes, paired with `dorvane-cli db
+    // check`, on a folder of its own (its settings and lock apart from this
+    // process's). It is timed until its tree is usable (the moment it
+    // prints, on the machine-wide monotonic clock) and, for the record,
     // until it has exited, its teardown included.
+    const QString cli = QCoreApplication::applicationDirPath() + "/dorvane-cli";
+    const QString programme = QCoreApplication::applicationDirPath() + "/dorvane";
+    const QString dossierDemarrage = temporaire.filePath(QStringLiteral("demarrage"));
+    QDir().mkpath(dossierDemarrage);
+    const QString copieDemarrage = dossierDemarrage + QStringLiteral("/Base.sgbd");
+    QFile::copy(chemin, copieDemarrage);
     Ratio demarre, demarreEntier;
     Mesure peinture, utilisable;
     for (int i = 0; i < std::max(3, runs / 5); ++i) {
         QProcess verif;
         double t0 = monotoneMs();
-        verif.start(cli, { "db", "check", chemin });
+        verif.start(cli, { "db", "check", copieDemarrage });
         verif.waitForFinished(120000);
         const double plancher = monotoneMs() - t0;
         QProcess fenetreSeule;
         t0 = monotoneMs();
-        fenetreSeule.start(QCoreApplication::applicationFilePath(), { "--start", chemin });
+        fenetreSeule.start(programme, { "--data-dir", dossierDemarrage, "--measure-start" });
         fenetreSeule.waitForFinished(120000);
         const double total = monotoneMs() - t0;
-        const QList<QByteArray> mots = fenetreSeule.readAllStandardOutput().simplified().split(' ');
-        const double jusquUtilisable = mots.value(mots.size() - 1).toDouble() - t0;
+        // "painted at T1, usable at T2"
+        const QList<QByteArray> mots = fenetreSeule.readAllStandardOutput().simplified().replace(',', "").split(' ');
+        if (fenetreSeule.exitCode() != 0 || mots.size() != 6) {
+            std::fprintf(stderr, "dorvane --measure-start failed (status %d): %s\n", fenetreSeule.exitCode(),
+                fenetreSeule.readAllStandardError().constData());
+            return 1;
+        }
+        const double jusquPeinte = mots.at(2).toDouble() - t0;
+        const double jusquUtilisable = mots.at(5).toDouble() - t0;
         demarre.ajoute(jusquUtilisable, plancher);
         demarreEntier.ajoute(total, plancher);
-        peinture.ms.push_back(mots.value(1).toDouble());
-        utilisable.ms.push_back(mots.value(4).toDouble());
+        peinture.ms.push_back(jusquPeinte);
+        utilisable.ms.push_back(jusquUtilisable);
         if (i == 0)
-            std::printf("db check whole process %.0f ms; window process until usable %.0f ms, until exited %.0f ms\n",
+            std::printf("db check whole process %.0f ms; program until usable %.0f ms, until exited %.0f ms\n",
                 plancher, jusquUtilisable, total);
     }
 
@@ -424,12 +367,12 @@ int main(int argc, char **argv)
     rapporte("  grid refill alone", remplissage, 0);
     rapporte("    of which the rows built from the model", construction, 0);
     rapporte("  whole serialisation (no longer at activation)", octets, 0);
-    rapporte("start: window painted, from process start", peinture, 300);
-    rapporte("start: tree usable, from process start", utilisable, 0);
+    rapporte("start: window painted, from the launch", peinture, 300);
+    rapporte("start: tree usable, from the launch", utilisable, 0);
     bool tenu = rapporteRatio("save until on disk / atomic write, wall", sauveMur, 1.3);
     tenu = rapporteRatio("save until on disk / atomic write, CPU", sauveCpu, 1.3) && tenu;
     tenu = rapporteRatio("start until usable / db check (processes)", demarre, 1.2) && tenu;
-    rapporteRatio("  the same until the window's process exited", demarreEntier, 1.2);
+    rapporteRatio("  the same until the program exited", demarreEntier, 1.2);
     InstalleBoite(nullptr);
     if (muet.messages)
         return 1;

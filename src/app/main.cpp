@@ -1,28 +1,20 @@
-// dorvane: the installer's desktop program.
-#include "app/Fenetres.h"
+// dorvane: the installer's desktop program. This part needs Qt Core only:
+// it finds the data folder, loads the settings, takes the folder's lock and
+// starts reading the database, then opens the window module, whose toolkit
+// libraries load while the read goes on.
+#include "app/ModuleFenetres.h"
 #include "editing/DemoInstallation.h"
 #include "editing/LectureBase.h"
 #include "editing/StockageBase.h"
-#include "editing/ui/MainWindow.h"
-#include "programmer/DemoProgrammer.h"
-#include "programmer/SerialLine.h"
-#include "programmer/VerifieProgrammateur.h"
-#include "update/DemoCentrale.h"
-#include "remote/DemoModem.h"
-#include "startup/UserSettings.h"
 #include "startup/DataFolder.h"
 #include "startup/NomsFichiers.h"
 #include "startup/Parametres.h"
 #include "startup/SingleInstance.h"
-#include "startup/ui/QtPrompter.h"
-#include "startup/ui/StartupWindow.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <unistd.h>
 
@@ -36,6 +28,9 @@ const char usage[] =
     "                  writable, else ~/.local/share/Dorvane\n"
     "  --demo          demo mode: a sample installation in the data folder when\n"
     "                  it has no database, and a simulated programmer\n"
+    "  --measure-start print when the main window was painted and the database\n"
+    "                  usable (CLOCK_MONOTONIC, ms), then exit; no programmer\n"
+    "                  check (benchmarks)\n"
     "  --version       print the version and exit\n"
     "  --help          print this help and exit\n";
 
@@ -56,12 +51,41 @@ QString executableDir(const char *argv0)
         return QFileInfo(NomDepuisNatif(QByteArray(chemin, int(n)))).path();
     return QFileInfo(CheminAbsolu(NomDepuisNatif(QByteArray(argv0)))).path();
 }
+
+// The window module, looked up beside the program's folder (bin/ and
+// lib/<triplet>/dorvane/ in the build folder and once installed), or in it.
+FonctionLanceFenetres ouvreFenetres(const QString &exeDir)
+{
+    QByteArray erreurs;
+    for (const char *relatif : { "/../" DORVANE_DOSSIER_MODULES "/dorvane-fenetres.so", "/dorvane-fenetres.so" }) {
+        const QByteArray chemin = NomNatif(exeDir) + relatif;
+        if (::access(chemin.constData(), F_OK) != 0)
+            continue;
+        void *module = ::dlopen(chemin.constData(), RTLD_LAZY | RTLD_LOCAL);
+        if (!module) {
+            erreurs += QByteArray("  ") + ::dlerror() + '\n';
+            continue;
+        }
+        auto version = reinterpret_cast<FonctionVersionFenetres>(::dlsym(module, SymboleVersionFenetres));
+        auto lance = reinterpret_cast<FonctionLanceFenetres>(::dlsym(module, SymboleLanceFenetres));
+        if (!version || !lance || std::strcmp(version(), DORVANE_VERSION) != 0) {
+            erreurs += "  " + chemin + ": not the windows of dorvane " DORVANE_VERSION "\n";
+            ::dlclose(module);
+            continue;
+        }
+        return lance;
+    }
+    std::fprintf(stderr, "dorvane: the window module dorvane-fenetres.so cannot be opened (looked for in %s/../" DORVANE_DOSSIER_MODULES
+                         " and %s)\n%s", NomNatif(exeDir).constData(), NomNatif(exeDir).constData(), erreurs.constData());
+    return nullptr;
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QString dataDir;
     bool demo = false;
+    bool mesure = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--version")) {
             std::printf("dorvane %s\n", VersionTexte);
@@ -73,6 +97,10 @@ int main(int argc, char *argv[])
         }
         if (!std::strcmp(argv[i], "--demo")) {
             demo = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--measure-start")) {
+            mesure = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--data-dir") && i + 1 < argc) {
@@ -104,57 +132,25 @@ int main(int argc, char *argv[])
     }
 
     // The database is read from here on, on a thread of its own, while the
-    // toolkit starts, the start-up window checks for the programmer and the
-    // main window is built: on a large site most of the start. It needs the
-    // settings (code page, language of its messages) and, because a damaged
-    // file is copied aside, this copy's hold on the data folder; a copy
-    // that is refused reads nothing.
+    // window module and its toolkit load, the start-up window checks for the
+    // programmer and the main window is built: on a large site most of the
+    // start. It needs the settings (code page, language of its messages)
+    // and, because a damaged file is copied aside, this copy's hold on the
+    // data folder; a copy that is refused reads nothing.
     ChargeParametresEtLangue(DataFolder::iniFile());
     SingleInstance instance(folder);
-    std::unique_ptr<LectureBase> lecture;
+    DemarrageFenetres fenetres;
     if (instance.acquire())
-        lecture = std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile()));
+        fenetres.lecture = std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile()));
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Dorvane");
-
-    // Serial waits let window events through (progress repaints, cancel).
-    SetSerialPump([] { QCoreApplication::processEvents(); });
-    DemoProgrammer demoProgrammer; // the simulator it starts stops with it
-    DemoCentrale demoUnit;         // the demo's autonomous unit on a second port
-    DemoModem demoModem;           // a voice modem with the demo's telephone-line unit
-    if (demo) {
-        if (!demoProgrammer.start(exeDir))
-            std::fprintf(stderr, "dorvane: demo programmer not started: %s\n", qPrintable(demoProgrammer.error()));
-        if (!demoUnit.start(exeDir, demoProgrammer.port()))
-            std::fprintf(stderr, "dorvane: demo unit not started: %s\n", qPrintable(demoUnit.error()));
-        else if (UserSettings::get("ComCentrale", "").isEmpty())
-            UserSettings::set("ComCentrale", QStringLiteral("Com%1").arg(demoUnit.port()));
-        if (!demoModem.start(exeDir, qMax(demoUnit.port(), demoProgrammer.port())))
-            std::fprintf(stderr, "dorvane: demo modem not started: %s\n", qPrintable(demoModem.error()));
-        else if (UserSettings::get("Modem", "").isEmpty())
-            UserSettings::set("Modem", demoModem.modem());
-    }
-    QtPrompter prompter;
-    InstalleBoite(&prompter);
-
-    std::unique_ptr<MainWindow> mainWindow;
-    StartupWindow startup(instance, VerifieProgrammateur, StartupWindow::Reglages::DejaCharges);
-    QObject::connect(&startup, &StartupWindow::finished, [&](bool mayContinue) {
-        if (!mayContinue) {
-            QApplication::exit(0);
-            return;
-        }
-        if (FinProgrammeDemandee()) { // the programmer's firmware write failed
-            QApplication::exit(1);
-            return;
-        }
-        mainWindow = std::make_unique<MainWindow>(std::move(lecture));
-        EnregistreFenetres(*mainWindow);
-        mainWindow->show();
-    });
-    startup.show();
-    const int status = app.exec();
-    mainWindow.reset();
-    return status;
+    const FonctionLanceFenetres lanceFenetres = ouvreFenetres(exeDir);
+    if (!lanceFenetres)
+        return 1;
+    fenetres.argc = &argc;
+    fenetres.argv = argv;
+    fenetres.dossierProgramme = exeDir;
+    fenetres.demo = demo;
+    fenetres.instance = &instance;
+    fenetres.mesureDemarrage = mesure;
+    return lanceFenetres(fenetres);
 }

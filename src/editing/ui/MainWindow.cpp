@@ -704,6 +704,7 @@ void MainWindow::finChargement()
     m_suspendus.clear();
     remplitGrille();
     verrouilleMajInternet();
+    emit baseChargee();
     if (!lu.issue.reussi)
         Boite().erreur(lu.issue.message);
 }

@@ -95,6 +95,11 @@ public:
     void reprendApresDialogue() override;
     void finOperation() override;
 
+signals:
+    // The database's first read is over and the tree usable (its
+    // failure, if any, is shown just after).
+    void baseChargee();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
