@@ -25,18 +25,27 @@ LectureBase::~LectureBase()
 void LectureBase::lit()
 {
     IssueBase issue = m_stockage->lit(*m_residences);
-    const std::lock_guard verrou(m_mutex);
-    m_issue = std::move(issue);
-    m_finie = true;
-    if (m_suite && m_contexte)
-        QMetaObject::invokeMethod(m_contexte, std::move(m_suite), Qt::QueuedConnection);
-    m_suite = {};
+    {
+        const std::lock_guard verrou(m_mutex);
+        m_issue = std::move(issue);
+        m_finie = true;
+        if (m_suite && m_contexte)
+            QMetaObject::invokeMethod(m_contexte, std::move(m_suite), Qt::QueuedConnection);
+        m_suite = {};
+    }
+    m_finieSignal.notify_all();
 }
 
 bool LectureBase::finie() const
 {
     const std::lock_guard verrou(m_mutex);
     return m_finie;
+}
+
+bool LectureBase::attends(std::chrono::milliseconds delai) const
+{
+    std::unique_lock verrou(m_mutex);
+    return m_finieSignal.wait_for(verrou, delai, [this] { return m_finie; });
 }
 
 int LectureBase::progression() const

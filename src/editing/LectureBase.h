@@ -2,6 +2,7 @@
 
 #include "editing/StockageBase.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     LectureBase &operator=(const LectureBase &) = delete;
 
     bool finie() const;
+    // Waits up to delai for the read to be over; whether it is.
+    bool attends(std::chrono::milliseconds delai) const;
     // How far the read is, in thousandths.
     int progression() const;
     // suite runs on contexte's thread once the read is over: queued, even
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<Residences> m_residences;
     IssueBase m_issue;
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_finieSignal;
     bool m_finie = false;
     QObject *m_contexte = nullptr;
     std::function<void()> m_suite;

@@ -140,6 +140,21 @@ TEST(LectureBase, AbandonneeEnCoursElleAttendLaLectureEtNAppellePlusRien)
     EXPECT_FALSE(appelee);
 }
 
+TEST(LectureBase, AttendJusquALaFinOuLeDelai)
+{
+    auto porte = std::make_shared<StockageRetenu::Porte>();
+    auto lecture = lectureRetenue(porte);
+    const OuvreEnFin garde { porte };
+    EXPECT_FALSE(lecture->attends(std::chrono::milliseconds(20))); // still held
+    std::thread ouvreur([porte] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        porte->ouvre();
+    });
+    EXPECT_TRUE(lecture->attends(std::chrono::seconds(10))); // woken at the end, not at the delay
+    ouvreur.join();
+    EXPECT_TRUE(lecture->attends(std::chrono::milliseconds(0)));
+}
+
 namespace {
 class FenetreEtLecture : public ::testing::Test {
 protected:
@@ -183,6 +198,36 @@ TEST_F(FenetreEtLecture, UneLectureFinieAvantLaFenetreEstPriseALaPremiereActivat
     // the read's failure is told once the window has the tree
     ATTEND_EGAL(boite.affiches().size(), 1, 5000);
     EXPECT_EQ(boite.dernier(), QStringLiteral("Le fichier de données n'a été lu qu'en partie."));
+}
+
+// A read that ends within a few milliseconds of the first activation is
+// waited for: the window never shows the loading status for it.
+TEST_F(FenetreEtLecture, UneLecturePresqueFinieEstAttendueSansLaBarre)
+{
+    auto porte = std::make_shared<StockageRetenu::Porte>();
+    MainWindow w(lectureRetenue(porte));
+    const OuvreEnFin garde { porte };
+    bool barreVue = false;
+    const auto debut = std::chrono::steady_clock::now();
+    std::atomic<qint64> ouverteApresMs { -1 };
+    std::thread ouvreur([porte, debut, &ouverteApresMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        porte->ouvre();
+        ouverteApresMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - debut).count();
+    });
+    w.show();
+    while (w.contexte().premiereActivation && !barreVue) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QWidget *cadre = w.findChild<QWidget *>("fraChargement");
+        barreVue = cadre && cadre->isVisible() && w.contexte().premiereActivation;
+    }
+    ouvreur.join();
+    ATTEND_QUE(!w.contexte().premiereActivation, 5000);
+    EXPECT_EQ(w.findChild<QComboBox *>("cboresidence")->itemText(0), QStringLiteral("Les Tilleuls"));
+    if (barreVue && ouverteApresMs > 25)
+        GTEST_SKIP() << "the machine let the read end only after " << ouverteApresMs << " ms";
+    EXPECT_FALSE(barreVue);
 }
 
 // The program's own order: settings and language first, the lock, the

@@ -39,6 +39,10 @@
 namespace {
 const QString Section = QStringLiteral("P0001");
 
+// How long the first activation waits for a read that is not over yet
+// before it shows the loading bar (the window is not painted meanwhile).
+constexpr std::chrono::milliseconds AttenteLectureAvantPeinture { 40 };
+
 // The hourglass pointer for the life of the object.
 class Sablier {
 public:
@@ -665,8 +669,11 @@ void MainWindow::commenceChargement()
     m_cadreChargement->show();
     m_cadreChargement->raise();
 
-    // The read started before the window: already over, or still going.
-    if (!m_lecture || m_lecture->finie()) {
+    // The read started before the window: already over, nearly over, or
+    // still going. One nearly over is waited for a moment, so that the
+    // first paint shows the tree instead of the bar for a few milliseconds
+    // (and is not painted while the tree is ready).
+    if (!m_lecture || m_lecture->attends(AttenteLectureAvantPeinture)) {
         finChargement();
         return;
     }
