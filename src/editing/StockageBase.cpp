@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include <QFileInfo>
 #include <QObject>
 
 #include <atomic>
@@ -61,6 +62,8 @@ public:
     }
 
     int progressionLecture() const override { return m_progression.load(std::memory_order_relaxed); }
+
+    qint64 tailleALire() const override { return QFileInfo(m_base.Chemin()).size(); }
 
     void marqueModifiee(const CResidence *residence) override { m_cache.marque(residence); }
 

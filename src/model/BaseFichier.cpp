@@ -733,9 +733,6 @@ QByteArray litFichier(const QByteArray &chemin, int *erreur, bool *absent, bool 
         ::close(fd);
         return {};
     }
-    // The tree read from it takes about three times its size from the heap.
-    if (st.st_size > 0 && st.st_size < (qint64(1) << 40))
-        pool_objets::prepareTasDuFil(std::size_t(st.st_size) * 3);
     // Straight into a block of the file's size (one more byte tells that
     // the file grew meanwhile); it grows if the file does.
     QByteArray octets;
