@@ -326,9 +326,9 @@ int main(int argc, char **argv)
         fenetreSeule.start(programme, { "--data-dir", dossierDemarrage, "--measure-start" });
         fenetreSeule.waitForFinished(120000);
         const double total = monotoneMs() - t0;
-        // "painted at T1, usable at T2"
+        // "painted at T1, usable at T2, residences N"
         const QList<QByteArray> mots = fenetreSeule.readAllStandardOutput().simplified().replace(',', "").split(' ');
-        if (fenetreSeule.exitCode() != 0 || mots.size() != 6) {
+        if (fenetreSeule.exitCode() != 0 || mots.size() != 8) {
             std::fprintf(stderr, "dorvane --measure-start failed (status %d): %s\n", fenetreSeule.exitCode(),
                 fenetreSeule.readAllStandardError().constData());
             return 1;

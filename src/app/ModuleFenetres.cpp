@@ -46,15 +46,16 @@ public:
 };
 
 // --measure-start: notes the main window's first paint and the moment the
-// tree is usable, prints both once both came and ends the program (status
-// 3 when a box came).
+// tree is usable, prints both (and the tree's residences) once both came
+// and ends the program (status 3 when a box came).
 class MesureDemarrage : public QObject {
 public:
     MesureDemarrage(MainWindow &fenetre, const BoiteMesure &boite) : m_boite(boite)
     {
         fenetre.installEventFilter(this);
-        connect(&fenetre, &MainWindow::baseChargee, this, [this] {
+        connect(&fenetre, &MainWindow::baseChargee, this, [this, &fenetre] {
             m_utilisable = monotoneMs();
+            m_residences = fenetre.contexte().residences.Count();
             termineSiComplet();
         });
     }
@@ -75,7 +76,7 @@ private:
         if (m_peinte < 0 || m_utilisable < 0 || m_fini)
             return;
         m_fini = true;
-        std::printf("painted at %.3f, usable at %.3f\n", m_peinte, m_utilisable);
+        std::printf("painted at %.3f, usable at %.3f, residences %d\n", m_peinte, m_utilisable, m_residences);
         std::fflush(stdout);
         QCoreApplication::exit(m_boite.messages ? 3 : 0);
     }
@@ -83,6 +84,7 @@ private:
     const BoiteMesure &m_boite;
     double m_peinte = -1;
     double m_utilisable = -1;
+    int m_residences = 0;
     bool m_fini = false;
 };
 

@@ -29,8 +29,8 @@ const char usage[] =
     "  --demo          demo mode: a sample installation in the data folder when\n"
     "                  it has no database, and a simulated programmer\n"
     "  --measure-start print when the main window was painted and the database\n"
-    "                  usable (CLOCK_MONOTONIC, ms), then exit; no programmer\n"
-    "                  check (benchmarks)\n"
+    "                  usable (CLOCK_MONOTONIC, ms) and how many residences it\n"
+    "                  holds, then exit; no programmer check (benchmarks)\n"
     "  --version       print the version and exit\n"
     "  --help          print this help and exit\n";
 

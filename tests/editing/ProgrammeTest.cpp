@@ -1,6 +1,7 @@
 // The desktop program as a process: `dorvane` reads the database while it
 // opens its window module, then shows the tree (--measure-start ends it
 // there and prints when).
+#include "editing/DemoInstallation.h"
 #include "startup/SingleInstance.h"
 #include "support/TestEnvironment.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 const QString Programme = QStringLiteral(DORVANE_BINARY_DIR "/bin/dorvane");
-const QString Fixtures = QStringLiteral(DORVANE_SOURCE_DIR "/tests/model/fixtures/");
 
 struct Sortie {
     int code = -1;
@@ -49,17 +49,27 @@ protected:
 
 TEST_F(Programme, MontreLArbreEtNeReecritPasLaBase)
 {
-    QFile::copy(Fixtures + "v107", env.file("Base.sgbd"));
+    QString erreur;
+    ASSERT_TRUE(PrepareDemoInstallation(env.path(), &erreur)) << erreur.toStdString();
     const QByteArray avant = env.read("Base.sgbd");
+    QProcess cli; // what dorvane-cli reads in it
+    cli.start(QStringLiteral(DORVANE_BINARY_DIR "/bin/dorvane-cli"), { "db", "check", env.file("Base.sgbd") });
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    const QByteArray rapport = cli.readAllStandardOutput();
+    const qsizetype debut = rapport.indexOf("residences: ") + 12;
+    const int residencesDuFichier = rapport.mid(debut, rapport.indexOf('\n', debut) - debut).toInt();
+    ASSERT_GT(residencesDuFichier, 0) << rapport.constData();
     const QDateTime modifiee = QFileInfo(env.file("Base.sgbd")).lastModified();
 
     const Sortie s = demarre(::Programme, env.path());
     EXPECT_EQ(s.code, 0) << s.err.constData();
     const QList<QByteArray> mots = s.out.simplified().replace(',', "").split(' ');
-    ASSERT_EQ(mots.size(), 6) << s.out.constData();
+    ASSERT_EQ(mots.size(), 8) << s.out.constData();
     EXPECT_EQ(mots.at(0) + ' ' + mots.at(1), "painted at");
     EXPECT_GT(mots.at(2).toDouble(), 0);
     EXPECT_GT(mots.at(5).toDouble(), 0);
+    // the tree the program's read made, in the windows' hands
+    EXPECT_EQ(mots.at(7).toInt(), residencesDuFichier);
     EXPECT_EQ(env.read("Base.sgbd"), avant);
     EXPECT_EQ(QFileInfo(env.file("Base.sgbd")).lastModified(), modifiee);
     EXPECT_FALSE(QFileInfo::exists(env.file("Base.sgbd.bak")));
