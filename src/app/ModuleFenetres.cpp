@@ -3,6 +3,7 @@
 #include "app/ModuleFenetres.h"
 
 #include "app/Fenetres.h"
+#include "app/cli/StreamPrompter.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/DemoProgrammer.h"
 #include "programmer/SerialLine.h"
@@ -16,8 +17,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTextStream>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -30,27 +33,12 @@ double monotoneMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Boxes of a measured start are answered at once, on standard error.
-class BoiteMesure final : public Prompter {
-public:
-    int messages = 0;
-    Reponse message(const QString &texte, Icone, Boutons, const QString &) override
-    {
-        std::fprintf(stderr, "dorvane: message: %s\n", qPrintable(texte));
-        ++messages;
-        return Reponse::Ok;
-    }
-    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
-    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
-    QString dossier(const QString &, const QString &) override { return {}; }
-};
-
 // --measure-start: notes the main window's first paint and the moment the
 // tree is usable, prints both (and the tree's residences) once both came
 // and ends the program (status 3 when a box came).
 class MesureDemarrage : public QObject {
 public:
-    MesureDemarrage(MainWindow &fenetre, const BoiteMesure &boite) : m_boite(boite)
+    MesureDemarrage(MainWindow &fenetre, const StreamPrompter &boite) : m_boite(boite)
     {
         fenetre.installEventFilter(this);
         connect(&fenetre, &MainWindow::baseChargee, this, [this, &fenetre] {
@@ -78,10 +66,10 @@ private:
         m_fini = true;
         std::printf("painted at %.3f, usable at %.3f, residences %d\n", m_peinte, m_utilisable, m_residences);
         std::fflush(stdout);
-        QCoreApplication::exit(m_boite.messages ? 3 : 0);
+        QCoreApplication::exit(m_boite.messages() ? 3 : 0);
     }
 
-    const BoiteMesure &m_boite;
+    const StreamPrompter &m_boite;
     double m_peinte = -1;
     double m_utilisable = -1;
     int m_residences = 0;
@@ -119,8 +107,12 @@ extern "C" Q_DECL_EXPORT int dorvane_lance_fenetres(DemarrageFenetres &d)
             UserSettings::set("Modem", demoModem.modem());
     }
     QtPrompter prompter;
-    BoiteMesure boiteMesure;
-    InstalleBoite(d.mesureDemarrage ? static_cast<Prompter *>(&boiteMesure) : &prompter);
+    InstalleBoite(&prompter);
+    // A measured start shows no box: they go to standard error.
+    QTextStream erreurs(stderr);
+    std::optional<StreamPrompter> boiteMesure;
+    if (d.mesureDemarrage)
+        boiteMesure.emplace(erreurs);
     std::unique_ptr<MesureDemarrage> mesure;
 
     std::unique_ptr<MainWindow> mainWindow;
@@ -140,7 +132,7 @@ extern "C" Q_DECL_EXPORT int dorvane_lance_fenetres(DemarrageFenetres &d)
         mainWindow = std::make_unique<MainWindow>(std::move(d.lecture));
         EnregistreFenetres(*mainWindow);
         if (d.mesureDemarrage)
-            mesure = std::make_unique<MesureDemarrage>(*mainWindow, boiteMesure);
+            mesure = std::make_unique<MesureDemarrage>(*mainWindow, *boiteMesure);
         mainWindow->show();
     });
     startup.show();

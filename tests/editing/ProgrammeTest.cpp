@@ -81,7 +81,7 @@ TEST_F(Programme, UneBaseEndommageeEstSignaleeEtGardee)
     env.write("Base.sgbd", abimee);
     const Sortie s = demarre(::Programme, env.path());
     EXPECT_EQ(s.code, 3) << "a measured start ends with 3 when a box was shown";
-    EXPECT_TRUE(s.err.contains("dorvane: message:")) << s.err.constData();
+    EXPECT_TRUE(s.err.contains("message: ")) << s.err.constData();
     bool gardee = false;
     for (const QString &nom : fichiers(env.path()))
         gardee = gardee || (nom != "Base.sgbd" && env.read(nom) == abimee);

@@ -4,9 +4,10 @@
 
 #include <QTextStream>
 
-// For dorvane-cli: messages the operations would show in a window go to the
-// error stream, on one line each; questions answer No, file choosers cancel.
-// Installed as the program's prompter for its lifetime.
+// For dorvane-cli (and a measured start of dorvane): messages the operations
+// would show in a window go to the error stream, on one line each, and are
+// counted; questions answer No, file choosers cancel. Installed as the
+// program's prompter for its lifetime.
 class StreamPrompter final : public Prompter
 {
 public:
@@ -21,12 +22,16 @@ public:
     {
         m_err << "message: " << QString(texte).replace("\r\n", " ").replace(u'\r', u' ') << "\n";
         m_err.flush();
+        ++m_messages;
         return boutons == Boutons::OuiNon ? Reponse::Non : Reponse::Ok;
     }
     QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
     QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
     QString dossier(const QString &, const QString &) override { return {}; }
 
+    int messages() const { return m_messages; }
+
 private:
     QTextStream &m_err;
+    int m_messages = 0;
 };
