@@ -23,13 +23,10 @@
 // Exit status 1 when a budget is missed (median over the runs).
 #include "editing/ContenuGrille.h"
 #include "editing/GrilleModele.h"
-#include "editing/LectureBase.h"
 #include "editing/StockageBase.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "startup/DataFolder.h"
-#include "startup/Parametres.h"
-#include "startup/SingleInstance.h"
 #include "startup/Prompter.h"
 
 #include "model/EcritureAtomique.h"
@@ -45,7 +42,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
