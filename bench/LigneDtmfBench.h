@@ -12,8 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-struct LigneDtmfBench
-{
+struct LigneDtmfBench {
     QTemporaryDir dir;
     SimulatorProcess sim;
 
@@ -24,7 +23,7 @@ struct LigneDtmfBench
     {
         DataFolder::set(dir.path());
         if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()),
-                       {"--modem", "--data-dir", dir.path()})
+                { "--modem", "--data-dir", dir.path() })
             || !sim.command(premiereCommande)) {
             std::fprintf(stderr, "%s: simulator: %s\n", outil, qPrintable(sim.error()));
             return false;
@@ -32,7 +31,8 @@ struct LigneDtmfBench
         QFile ini(DataFolder::iniFile());
         if (!ini.open(QIODevice::WriteOnly))
             return false;
-        ini.write(QStringLiteral("[Ports]\nCOM1=%1\nDetection=NON\n[Modems]\nBench=COM1\n").arg(sim.ptyPath()).toUtf8());
+        ini.write(
+            QStringLiteral("[Ports]\nCOM1=%1\nDetection=NON\n[Modems]\nBench=COM1\n").arg(sim.ptyPath()).toUtf8());
         ini.close();
         ChargeParametres(DataFolder::iniFile());
         return true;

@@ -185,8 +185,8 @@ int main(int argc, char **argv)
     });
     const Mesure index = mesure(runs, [&](int) {
         for (const QString &f : frappes)
-            (void)LignesRecherche(ctx.residences,
-                ctx.indexCles.cherche(ctx.residences, f, RechercheWindow::LignesMax).places);
+            (void)LignesRecherche(
+                ctx.residences, ctx.indexCles.cherche(ctx.residences, f, RechercheWindow::LignesMax).places);
     });
     // Without the index: every key's serial compared to the typed text.
     const Mesure parcours = mesure(std::max(3, runs / 4), [&](int i) {

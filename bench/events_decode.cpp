@@ -24,9 +24,9 @@ QByteArray anneauPlein(BornesAnneau &bornes)
         const int jour = i / 48 % 28 + 1, mois = i / (48 * 28) % 12 + 1;
         const quint32 serie = i % 17 == 0 ? 0u : i % 13 == 0 ? quint32(0x1000 + i) : quint32(0x5A3C0000u + i % 40);
         zone.replace(((premier + i) % places) * TailleRecord, TailleRecord,
-            EcritRecord({serie, MotEvenement(jour, mois, 24, i % 24, i % 60, i % 12)}));
+            EcritRecord({ serie, MotEvenement(jour, mois, 24, i % 24, i % 60, i % 12) }));
     }
-    bornes = {premier * TailleRecord, premier * TailleRecord};
+    bornes = { premier * TailleRecord, premier * TailleRecord };
     return zone;
 }
 
@@ -66,7 +66,8 @@ int main(int argc, char **argv)
         nombre = liste.size();
         puits += liste.isEmpty() ? 0 : liste.last().tri;
     });
-    std::printf("events: %lld records (sink %lld)\n", static_cast<long long>(nombre), static_cast<long long>(puits & 1));
+    std::printf(
+        "events: %lld records (sink %lld)\n", static_cast<long long>(nombre), static_cast<long long>(puits & 1));
     std::printf("floor (cut the records):      %8.3f ms\n", plancher);
     std::printf("decode into the viewer's list: %8.3f ms  (%.1f x floor)\n", decodage, decodage / plancher);
     return nombre == 2000 ? 0 : 1;

@@ -376,9 +376,9 @@ int main(int argc, char *argv[])
         for (size_t i = 0; i < tailles.size(); ++i) {
             const Lecture &g = tailles[i];
             const double dessus = (mediane(g.checkCpu) - mediane(g.planCpu)) / (g.taille / 1e6);
-            out << "  " << QString::number(croissance[i]).leftJustified(10) << " "
-                << mo(g.taille).rightJustified(8) << "   " << QString::number(mediane(g.checkCpu), 'f', 0).rightJustified(15)
-                << "   " << QString::number(mediane(g.planCpu), 'f', 0).rightJustified(15) << "   "
+            out << "  " << QString::number(croissance[i]).leftJustified(10) << " " << mo(g.taille).rightJustified(8)
+                << "   " << QString::number(mediane(g.checkCpu), 'f', 0).rightJustified(15) << "   "
+                << QString::number(mediane(g.planCpu), 'f', 0).rightJustified(15) << "   "
                 << QString::number(dessus, 'f', 2).rightJustified(21) << "   "
                 << QString::number(mediane(g.rCheckCpu), 'f', 2).rightJustified(14) << "   "
                 << QString::number(mediane(g.checkPic), 'f', 1).rightJustified(7) << "   "

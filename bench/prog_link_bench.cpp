@@ -27,7 +27,7 @@ constexpr int BlockRequestLength = 9;
 
 double nowSeconds(clockid_t clock)
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
@@ -35,7 +35,7 @@ double nowSeconds(clockid_t clock)
 // One card block read: command 13 with a 4-byte address, 137-byte reply.
 bool blockExchange(SerialControl &control, const Cle &key, quint32 address)
 {
-    const char data[4] = {char(address & 0xFF), char((address >> 8) & 0xFF), char((address >> 16) & 0xFF), 0};
+    const char data[4] = { char(address & 0xFF), char((address >> 8) & 0xFF), char((address >> 16) & 0xFF), 0 };
     quint8 challenge = 0;
     if (SendMess(control, key, AdresseProgrammateur, Commande::CardBlockRead, QByteArrayView(data, 4), challenge) != 0)
         return false;
@@ -54,15 +54,13 @@ bool versionExchange(SerialControl &control, const Cle &key)
     return ReadMess(control, 8, key, challenge, reply) == ReadOk;
 }
 
-struct Timing
-{
+struct Timing {
     double wallUs = 0;
     double cpuUs = 0;
     bool ok = true;
 };
 
-template <typename Exchange>
-Timing measure(int count, Exchange exchange)
+template <typename Exchange> Timing measure(int count, Exchange exchange)
 {
     Timing timing;
     const double wall0 = nowSeconds(CLOCK_MONOTONIC);
@@ -85,7 +83,8 @@ int main(int argc, char **argv)
     DataFolder::set(data.path());
     PortTable::setDetection(false);
     SimulatorProcess sim;
-    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), {"--data-dir", data.path()})) {
+    if (!sim.start(
+            SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), { "--data-dir", data.path() })) {
         std::fprintf(stderr, "prog_link_bench: %s\n", qPrintable(sim.error()));
         return 1;
     }
@@ -95,7 +94,7 @@ int main(int argc, char **argv)
 
     std::printf("Programmer link over a pseudo-terminal with dorvane-sim (%d exchanges each)\n\n", exchanges);
     std::printf("%-14s %-26s %12s %12s\n", "driver", "exchange", "wall us", "host CPU us");
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SerialControl control;
         if (OpenPort(mode, Port, control) != 0)
             return 1;
@@ -105,16 +104,16 @@ int main(int argc, char **argv)
         const Timing block
             = measure(exchanges, [&](int i) { return blockExchange(control, key, 2112 + 132 * (i % 348)); });
         std::printf("%-14s %-26s %12.1f %12.1f%s\n", driver, "version (6 + 8 bytes)", small.wallUs, small.cpuUs,
-                    small.ok ? "" : "  FAILED");
+            small.ok ? "" : "  FAILED");
         std::printf("%-14s %-26s %12.1f %12.1f%s\n", driver, "card block (9 + 137 bytes)", block.wallUs, block.cpuUs,
-                    block.ok ? "" : "  FAILED");
+            block.ok ? "" : "  FAILED");
     }
 
     sim.command("baud 19200");
     const double lineSeconds = pacedBlocks * (BlockRequestLength + BlockReplyLength) * 10.0 / 19200.0;
     std::printf("\n19200-baud emulation: %d card block reads, line time %.3f s\n", pacedBlocks, lineSeconds);
     std::printf("%-14s %12s %12s\n", "driver", "measured s", "over line");
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SerialControl control;
         if (OpenPort(mode, Port, control) != 0)
             return 1;
@@ -122,9 +121,9 @@ int main(int argc, char **argv)
         const Timing paced = measure(pacedBlocks, [&](int i) { return blockExchange(control, key, 2112 + 132 * i); });
         const double measured = paced.wallUs * pacedBlocks * 1e-6;
         std::printf("%-14s %12.3f %11.1f %%%s\n", mode == 1 ? "direct" : "Qt serial port", measured,
-                    (measured / lineSeconds - 1.0) * 100.0, paced.ok ? "" : "  FAILED");
+            (measured / lineSeconds - 1.0) * 100.0, paced.ok ? "" : "  FAILED");
     }
     std::printf("\nA whole sector read (348 blocks) at 19200 baud needs %.1f s of line time.\n",
-                348 * (BlockRequestLength + BlockReplyLength) * 10.0 / 19200.0);
+        348 * (BlockRequestLength + BlockReplyLength) * 10.0 / 19200.0);
     return 0;
 }

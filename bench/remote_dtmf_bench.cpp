@@ -17,8 +17,7 @@
 #include <cstdio>
 
 namespace {
-struct Mesure
-{
+struct Mesure {
     double ms = 0;
     int digits = 0;
 };
@@ -52,7 +51,7 @@ void report(const char *what, const Mesure &m, int rounds)
 {
     const double floorMs = m.digits * 100.0;
     std::printf("  %-18s %8.1f ms a round trip, floor %7.1f ms, ratio %.3f (+%.0f ms)\n", what, m.ms / rounds,
-                floorMs / rounds, m.ms / floorMs, (m.ms - floorMs) / rounds);
+        floorMs / rounds, m.ms / floorMs, (m.ms - floorMs) / rounds);
 }
 } // namespace
 

@@ -65,8 +65,7 @@ std::unique_ptr<CCentrale> unite(int cles, int apparts)
 
 // Bytes of every frame both ways (request: data + 5; reply as the table of
 // the commands), and the commands, for the lists of a session.
-struct Trafic
-{
+struct Trafic {
     qint64 octets = 0;
     int commandes = 0;
     int appels = 0;
@@ -149,7 +148,7 @@ bool mesure(const char *titre, SimulatorProcess &sim, CCentrale &centrale, bool 
     if (!carte.open(QIODevice::WriteOnly))
         return false;
     carte.write(entete + QByteArray(CarteSauvegarde::AdresseSecteur - entete.size(), '\0')
-                + image.left(CarteSauvegarde::TailleSecteur));
+        + image.left(CarteSauvegarde::TailleSecteur));
     carte.close();
     if (!sim.command(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte.fileName())))
         return false;
@@ -169,13 +168,12 @@ int lance(const char *titre, CCentrale &centrale, bool totale, bool modifie)
     const qint32 estimate = s.GetTpsMAJ();
     const Trafic t = trafic(s);
     const double floorS = double(t.octets) * 2 * 0.1;
-    const double attentes = t.appels * (s.pauses.appelMs + s.pauses.connexionMs) / 1000.0
-        + t.commandes * s.pauses.commandeMs / 1000.0;
+    const double attentes
+        = t.appels * (s.pauses.appelMs + s.pauses.connexionMs) / 1000.0 + t.commandes * s.pauses.commandeMs / 1000.0;
     if (planSeul) {
         std::printf(" %s (plan): %d calls, %d commands, %lld bytes | estimate %d s | DTMF floor %.1f s | floor + "
                     "waits %.1f s\n",
-                    titre, t.appels, t.commandes, static_cast<long long>(t.octets), estimate, floorS,
-                    floorS + attentes);
+            titre, t.appels, t.commandes, static_cast<long long>(t.octets), estimate, floorS, floorS + attentes);
         return 0;
     }
     QElapsedTimer chrono;
@@ -188,11 +186,11 @@ int lance(const char *titre, CCentrale &centrale, bool totale, bool modifie)
     }
     Q_UNUSED(modifie);
     std::printf(" %s: %d calls, %d commands, %lld bytes (%lld digits)\n", titre, t.appels, t.commandes,
-                static_cast<long long>(t.octets), static_cast<long long>(t.octets * 2));
+        static_cast<long long>(t.octets), static_cast<long long>(t.octets * 2));
     std::printf("  measured %8.1f s | estimate %5d s (ratio %.3f) | DTMF floor %7.1f s (ratio %.3f) | floor + "
                 "waits %7.1f s (ratio %.3f, +%.1f s)\n",
-                mesure, estimate, mesure / estimate, floorS, mesure / floorS, floorS + attentes,
-                mesure / (floorS + attentes), mesure - floorS - attentes);
+        mesure, estimate, mesure / estimate, floorS, mesure / floorS, floorS + attentes, mesure / (floorS + attentes),
+        mesure - floorS - attentes);
     std::fflush(stdout);
     return 0;
 }
@@ -255,7 +253,8 @@ int main(int argc, char *argv[])
         centrale->OteJournal();
         if (!planSeul && !mesure("total", sim, *centrale, true, dir))
             return 1;
-        const QByteArray titre = QStringLiteral("total update of %1 keys, %2 records").arg(cles).arg(qMax(1, cles / 12)).toUtf8();
+        const QByteArray titre
+            = QStringLiteral("total update of %1 keys, %2 records").arg(cles).arg(qMax(1, cles / 12)).toUtf8();
         if (lance(titre.constData(), *centrale, true, false))
             return 1;
     }

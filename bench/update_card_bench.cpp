@@ -26,7 +26,7 @@ constexpr int Port = 1;
 
 double now()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
@@ -88,8 +88,8 @@ int main(int argc, char **argv)
     // the order met, without sorting, blanking or searching.
     EnregistrementCle cle;
     cle.semaine = "LMMJVSD";
-    cle.debut = {"00:00", "00:00", "00:00"};
-    cle.fin = {"24:00", "00:00", "00:00"};
+    cle.debut = { "00:00", "00:00", "00:00" };
+    cle.fin = { "24:00", "00:00", "00:00" };
     EnregistrementFiche fiche;
     t0 = now();
     for (int i = 0; i < rounds; ++i) {
@@ -113,12 +113,12 @@ int main(int argc, char **argv)
     const double plancher = (now() - t0) / rounds;
     std::printf("Image of a telephone-line unit, 1500 keys (shuffled) and 400 records (%d rounds)\n", rounds);
     std::printf("  build %.2f ms; floor (the same records coded in place, unsorted) %.2f ms; ratio %.1f\n\n",
-                construction * 1e3,
-                plancher * 1e3, construction / plancher);
+        construction * 1e3, plancher * 1e3, construction / plancher);
 
     // 2 and 3. Writing the card.
     SimulatorProcess sim;
-    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), {"--data-dir", data.path()})) {
+    if (!sim.start(
+            SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), { "--data-dir", data.path() })) {
         std::fprintf(stderr, "update_card_bench: %s\n", qPrintable(sim.error()));
         return 1;
     }
@@ -130,11 +130,11 @@ int main(int argc, char **argv)
     const int octetsBloc = (4 + 132 + 5) + 5; // request and reply of a block write
     const double ligne = 306 * octetsBloc * 10.0 / 19200.0;
     std::printf("%-14s %-22s %12s %12s\n", "driver", "card write", "measured s", "over line");
-    for (bool emulation : {false, true}) {
+    for (bool emulation : { false, true }) {
         if (emulation && !paced)
             break;
         sim.command(emulation ? "baud 19200" : "baud off");
-        for (int mode : {0, 1}) {
+        for (int mode : { 0, 1 }) {
             SerialControl control;
             if (OpenPort(mode, Port, control) != 0)
                 return 1;
@@ -144,14 +144,14 @@ int main(int argc, char **argv)
             const char *pilote = mode == 1 ? "direct" : "Qt serial port";
             if (emulation)
                 std::printf("%-14s %-22s %12.3f %11.1f %%%s\n", pilote, "19200 baud", mesure,
-                            (mesure / ligne - 1.0) * 100.0, issue == IssueCarte::Ok ? "" : "  FAILED");
+                    (mesure / ligne - 1.0) * 100.0, issue == IssueCarte::Ok ? "" : "  FAILED");
             else
                 std::printf("%-14s %-22s %12.3f %12s%s\n", pilote, "no emulation", mesure, "-",
-                            issue == IssueCarte::Ok ? "" : "  FAILED");
+                    issue == IssueCarte::Ok ? "" : "  FAILED");
         }
     }
     std::printf("\nLine time of the 306 sector blocks at 19200 baud: %.2f s (the init and the header block come on "
                 "top).\n",
-                ligne);
+        ligne);
     return 0;
 }

@@ -22,7 +22,7 @@ constexpr quint8 Unit = 7;
 
 double now()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
@@ -42,7 +42,8 @@ int main(int argc, char **argv)
     PortTable::setDetection(false);
 
     SimulatorProcess sim;
-    if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), {"--data-dir", data.path()})) {
+    if (!sim.start(
+            SimulatorProcess::programIn(QCoreApplication::applicationDirPath()), { "--data-dir", data.path() })) {
         std::fprintf(stderr, "update_memory_bench: %s\n", qPrintable(sim.error()));
         return 1;
     }
@@ -57,19 +58,19 @@ int main(int argc, char **argv)
     const Cle key = LoadKey(1);
 
     std::printf("%-14s %-14s %-6s %12s %12s %12s\n", "driver", "line", "area 3", "measured s", "line s", "over line");
-    for (bool emulation : {false, true}) {
+    for (bool emulation : { false, true }) {
         if (emulation && !paced)
             break;
         sim.command(emulation ? "baud 19200" : "baud off");
-        for (int mode : {0, 1}) {
+        for (int mode : { 0, 1 }) {
             if (emulation && mode == 0)
                 continue; // one driver is enough at the paced rate
             SerialControl control;
             if (OpenPort(mode, Port, control) != 0)
                 return 1;
             const char *pilote = mode == 1 ? "direct" : "Qt serial port";
-            for (bool ecriture : {true, false}) {
-                EtatCom() = EtatCommunication{};
+            for (bool ecriture : { true, false }) {
+                EtatCom() = EtatCommunication {};
                 QByteArray lue;
                 const double t0 = now();
                 const int r = ecriture ? WriteMemory(control, key, Unit, "12345678", 8, 3, image)
@@ -80,11 +81,11 @@ int main(int argc, char **argv)
                 const double ligne = (Ouverture + (ecriture ? Ecriture : Lecture)) * 10.0 / 19200.0;
                 if (emulation)
                     std::printf("%-14s %-14s %-6s %12.3f %12.3f %11.1f %%%s\n", pilote, "19200 baud",
-                                ecriture ? "write" : "read", mesure, ligne, (mesure / ligne - 1.0) * 100.0,
-                                ok ? "" : "  FAILED");
+                        ecriture ? "write" : "read", mesure, ligne, (mesure / ligne - 1.0) * 100.0,
+                        ok ? "" : "  FAILED");
                 else
                     std::printf("%-14s %-14s %-6s %12.3f %12s %12s%s\n", pilote, "no emulation",
-                                ecriture ? "write" : "read", mesure, "-", "-", ok ? "" : "  FAILED");
+                        ecriture ? "write" : "read", mesure, "-", "-", ok ? "" : "  FAILED");
                 std::fflush(stdout);
             }
             ClosePort(control);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int slot = data[0] | (data[1] << 8);
     const int base = data[2] % 64;
     const QByteArray image(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3));
-    for (int s : {slot, 1, 2, 1500, 0, -1}) {
+    for (int s : { slot, 1, 2, 1500, 0, -1 }) {
         (void)LitCle(image, base, s);
         (void)LitCleBoite(image, base, s);
         (void)LitFiche(image, base, s);

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QString digits;
     if (flags & 1)
-        digits = CodeChiffres(BuildFrame(LoadKey(1), AdresseCentraleRTC, 20, challenge, rest.first(qMin<qsizetype>(rest.size(), MaxFrameData))));
+        digits = CodeChiffres(BuildFrame(
+            LoadKey(1), AdresseCentraleRTC, 20, challenge, rest.first(qMin<qsizetype>(rest.size(), MaxFrameData))));
     else
         digits = QString::fromLatin1(rest);
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
 
     // Every count is checked, whatever came.
-    for (int n : {count, controle.reception.recu, 24, 5}) {
+    for (int n : { count, controle.reception.recu, 24, 5 }) {
         Trame trame;
         const int result = VerifieReponse(controle.reception, n, trame);
         if (result != ReponseBonne && result != ReponseChallenge && result != ReponseLongueur && result != ReponseCrc)

@@ -23,8 +23,7 @@
 #include <memory>
 
 namespace {
-class ScriptedLine final : public SerialLine
-{
+class ScriptedLine final : public SerialLine {
 public:
     explicit ScriptedLine(QByteArrayView script)
         : m_script(script)
@@ -50,15 +49,12 @@ public:
         return true;
     }
     void clearInput() override { m_input.clear(); }
-    void clearOutput() override {}
+    void clearOutput() override { }
     bool failed() const override { return false; }
     int lastError() const override { return 0; }
 
 private:
-    quint8 take()
-    {
-        return m_at < m_script.size() ? quint8(m_script[m_at++]) : 0;
-    }
+    quint8 take() { return m_at < m_script.size() ? quint8(m_script[m_at++]) : 0; }
     QByteArray takeBytes(int count)
     {
         const qsizetype n = qMin<qsizetype>(count, m_script.size() - m_at);
@@ -96,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
     static int argc = 1;
     static char name[] = "fuzz_frames";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = { name, nullptr };
     static QCoreApplication app(argc, argv);
     if (size < 1)
         return 0;

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 0: {
         const CompteInternet c = DecodePageCompte(octets);
         // Either all five fields come from the page, or none.
-        if (c.hote.isEmpty() && !(c.utilisateurEnvoi + c.motDePasseEnvoi + c.utilisateurEtat + c.motDePasseEtat).isEmpty())
+        if (c.hote.isEmpty()
+            && !(c.utilisateurEnvoi + c.motDePasseEnvoi + c.utilisateurEtat + c.motDePasseEtat).isEmpty())
             __builtin_trap();
         break;
     }

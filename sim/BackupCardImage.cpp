@@ -7,39 +7,36 @@
 using namespace BackupCard;
 
 namespace {
-struct DemoKey
-{
+struct DemoKey {
     const char *serial;
     quint8 doors;
     quint8 days;
 };
 const DemoKey demoKeys[] = {
-    {"0A1B2C3D", 0x0F, 0x7F},
-    {"1F2E3D4C", 0x01, 0x1F},
-    {"8899AABB", 0x03, 0x7F},
+    { "0A1B2C3D", 0x0F, 0x7F },
+    { "1F2E3D4C", 0x01, 0x1F },
+    { "8899AABB", 0x03, 0x7F },
 };
 
-struct DemoRecord
-{
+struct DemoRecord {
     quint16 handset;
     quint16 call;
     const char *name;
     const char *identifier;
 };
 const DemoRecord demoRecords[] = {
-    {101, 1, "DUPONT", "JEAN"},
-    {102, 2, "MARTIN", "CLAIRE"},
+    { 101, 1, "DUPONT", "JEAN" },
+    { 102, 2, "MARTIN", "CLAIRE" },
 };
 
-struct DemoEvent
-{
+struct DemoEvent {
     const char *key;
     int minute, hour, day, month, year, type;
 };
 const DemoEvent demoEvents[] = {
-    {"0A1B2C3D", 5, 14, 3, 7, 21, 2},
-    {"1F2E3D4C", 30, 8, 4, 7, 21, 1},
-    {"00000000", 0, 9, 4, 7, 21, 10},
+    { "0A1B2C3D", 5, 14, 3, 7, 21, 2 },
+    { "1F2E3D4C", 30, 8, 4, 7, 21, 1 },
+    { "00000000", 0, 9, 4, 7, 21, 10 },
 };
 
 void put16(QByteArray &image, int at, quint16 value)
@@ -53,7 +50,7 @@ QByteArray keyRecord(const DemoKey &key)
     QByteArray record = SerialWire(QString::fromLatin1(key.serial));
     record.append(char(key.doors));
     record.append(char(key.days));
-    const char ranges[12] = {0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // whole day, then no range
+    const char ranges[12] = { 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0 }; // whole day, then no range
     record.append(ranges, 12);
     return record;
 }

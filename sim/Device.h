@@ -12,21 +12,18 @@
 // portable terminal). The line decodes each request frame with the device's
 // link key and hands it over; the device answers with the command code and
 // the data of its reply, or stays silent.
-struct DeviceRequest
-{
+struct DeviceRequest {
     quint8 address = 0;
     quint8 command = 0;
     QByteArray data; // deciphered
 };
 
-struct DeviceReply
-{
+struct DeviceReply {
     quint8 command = 0;
     QByteArray data; // in clear; the line enciphers it
 };
 
-class Device
-{
+class Device {
 public:
     virtual ~Device() = default;
     virtual Cle linkKey() const = 0;
@@ -34,8 +31,7 @@ public:
 };
 
 // The devices on the line, by address.
-class DeviceRegistry
-{
+class DeviceRegistry {
 public:
     void attach(quint8 address, std::shared_ptr<Device> device) { m_devices[address] = std::move(device); }
     void detach(quint8 address) { m_devices.erase(address); }

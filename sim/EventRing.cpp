@@ -11,8 +11,7 @@ using namespace ZoneEvenements;
 
 namespace {
 // Ring of slot count records in area [base, base + places × 8).
-struct Ring
-{
+struct Ring {
     QByteArray &memory;
     int base;
     int places;
@@ -35,8 +34,7 @@ QDateTime dateOf(quint32 word)
     return QDateTime::fromString(text, QStringLiteral("dd/MM/yy HH:mm")).addYears(100);
 }
 
-class Generator
-{
+class Generator {
 public:
     Generator(const QStringList &keys, quint32 seed)
         : m_keys(keys)
@@ -54,12 +52,13 @@ public:
         else if (pick == 1 || m_keys.isEmpty())
             serial = quint32(std::uniform_int_distribution<int>(0x1000, 0xFFFF)(m_random)); // Vigik badge
         else
-            serial = m_keys[std::uniform_int_distribution<int>(0, int(m_keys.size()) - 1)(m_random)].toUInt(nullptr, 16);
+            serial
+                = m_keys[std::uniform_int_distribution<int>(0, int(m_keys.size()) - 1)(m_random)].toUInt(nullptr, 16);
         const int type = pick == 0 ? std::uniform_int_distribution<int>(8, 12)(m_random)
                                    : std::uniform_int_distribution<int>(0, 7)(m_random);
         const QDate d = when.date();
         const QTime t = when.time();
-        return {serial, MotEvenement(d.day(), d.month(), d.year() % 100, t.hour(), t.minute(), type)};
+        return { serial, MotEvenement(d.day(), d.month(), d.year() % 100, t.hour(), t.minute(), type) };
     }
 
 private:
@@ -88,7 +87,7 @@ void AddCardEvents(QByteArray &card, int count, const QStringList &keys, quint32
 {
     if (card.size() < CarteFin || count <= 0)
         return;
-    Ring ring{card, CarteDebut, CarteTaille / TailleRecord};
+    Ring ring { card, CarteDebut, CarteTaille / TailleRecord };
     BornesAnneau bornes = BornesCarte(card);
     if (bornes.premier < 0 || bornes.premier >= CarteTaille || bornes.premier % TailleRecord)
         bornes.premier = 0;
@@ -118,7 +117,7 @@ void AddTerminalEvents(QByteArray &memory, int count, const QStringList &keys, q
 {
     if (memory.size() < TerminalMemoire || count <= 0)
         return;
-    Ring ring{memory, TerminalDebut, TerminalTaille / TailleRecord};
+    Ring ring { memory, TerminalDebut, TerminalTaille / TailleRecord };
     int next = 0;
     while (next < ring.places && ring.at(next).serie != FinRecords)
         ++next;
@@ -131,7 +130,8 @@ void AddTerminalEvents(QByteArray &memory, int count, const QStringList &keys, q
                 break;
             }
     }
-    QDateTime when = start(ring, next > 0 ? next - 1 : (ring.at(ring.places - 1).serie != FinRecords ? ring.places - 1 : -1));
+    QDateTime when
+        = start(ring, next > 0 ? next - 1 : (ring.at(ring.places - 1).serie != FinRecords ? ring.places - 1 : -1));
     Generator generator(keys, seed);
     for (int i = 0; i < count; ++i) {
         ring.put(next, generator.next(when));

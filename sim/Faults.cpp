@@ -5,15 +5,18 @@
 #include <functional>
 
 namespace {
-const struct
-{
+const struct {
     FaultKind kind;
     const char *name;
 } names[] = {
-    {FaultKind::Drop, "drop"},           {FaultKind::Late, "late"},
-    {FaultKind::Short, "short"},         {FaultKind::Crc, "crc"},
-    {FaultKind::Challenge, "challenge"}, {FaultKind::Trailing, "trailing"},
-    {FaultKind::Length, "length"},       {FaultKind::Vanish, "vanish"},
+    { FaultKind::Drop, "drop" },
+    { FaultKind::Late, "late" },
+    { FaultKind::Short, "short" },
+    { FaultKind::Crc, "crc" },
+    { FaultKind::Challenge, "challenge" },
+    { FaultKind::Trailing, "trailing" },
+    { FaultKind::Length, "length" },
+    { FaultKind::Vanish, "vanish" },
 };
 } // namespace
 
@@ -52,7 +55,7 @@ std::optional<Fault> FaultPlan::take(quint8 command)
 }
 
 ReplyPlan ApplyFault(const QByteArray &frame, const std::optional<Fault> &fault,
-                     const std::function<QByteArray(quint8 challenge)> &rebuildWithChallenge)
+    const std::function<QByteArray(quint8 challenge)> &rebuildWithChallenge)
 {
     ReplyPlan plan;
     plan.bytes = frame;

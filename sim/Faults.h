@@ -20,8 +20,7 @@
 // after letting a number of them through.
 enum class FaultKind { Drop, Late, Short, Crc, Challenge, Trailing, Length, Vanish };
 
-struct Fault
-{
+struct Fault {
     FaultKind kind = FaultKind::Drop;
     int count = 1;
     int command = -1; // -1: any command
@@ -32,8 +31,7 @@ struct Fault
 std::optional<FaultKind> FaultKindFromName(const QString &name);
 QString FaultKindName(FaultKind kind);
 
-class FaultPlan
-{
+class FaultPlan {
 public:
     void arm(const Fault &fault) { m_faults.append(fault); }
     void clear() { m_faults.clear(); }
@@ -47,8 +45,7 @@ private:
 };
 
 // What the line does with one reply frame.
-struct ReplyPlan
-{
+struct ReplyPlan {
     QByteArray bytes;
     int delayMs = 0;
     bool vanishAfter = false;
@@ -58,4 +55,4 @@ struct ReplyPlan
 // Applies a fault to a reply frame; rebuild makes the frame again with
 // another challenge byte or length byte (for challenge and length).
 ReplyPlan ApplyFault(const QByteArray &frame, const std::optional<Fault> &fault,
-                     const std::function<QByteArray(quint8 challenge)> &rebuildWithChallenge);
+    const std::function<QByteArray(quint8 challenge)> &rebuildWithChallenge);

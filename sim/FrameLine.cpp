@@ -48,7 +48,7 @@ std::optional<FrameAssembler::Frame> FrameAssembler::next()
             m_buffer.remove(0, 1);
             continue;
         }
-        Frame frame{m_buffer.left(length), m_firstNs};
+        Frame frame { m_buffer.left(length), m_firstNs };
         m_buffer.remove(0, length);
         m_firstNs = m_lastNs;
         return frame;
@@ -80,7 +80,7 @@ std::optional<ReplyPlan> FrameLine::answer(const QByteArray &request, QString *t
     const Cle key = device->linkKey();
     const quint8 random = quint8(request[3]);
     const QByteArrayView enciphered = QByteArrayView(request).sliced(4, request.size() - 5);
-    const DeviceRequest decoded{address, command, StreamCipher(key, random, enciphered)};
+    const DeviceRequest decoded { address, command, StreamCipher(key, random, enciphered) };
     const std::optional<DeviceReply> reply = device->handle(decoded);
     if (!reply)
         return std::nullopt;

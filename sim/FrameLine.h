@@ -13,11 +13,9 @@
 // its CRC checks. A byte that cannot start a frame is dropped; noise before
 // a whole frame is skipped; bytes left without a frame when the line has
 // been quiet for StaleNs are given up.
-class FrameAssembler
-{
+class FrameAssembler {
 public:
-    struct Frame
-    {
+    struct Frame {
         QByteArray bytes;
         qint64 firstByteNs = 0; // when its first byte was read
     };
@@ -34,13 +32,12 @@ public:
 private:
     QByteArray m_buffer;
     qint64 m_firstNs = 0; // first byte of the frame at the head
-    qint64 m_lastNs = 0;  // last byte received
+    qint64 m_lastNs = 0; // last byte received
 };
 
 // Hands each request frame to the device at its address and builds the
 // reply frame, with the armed fault applied.
-class FrameLine
-{
+class FrameLine {
 public:
     FrameLine(DeviceRegistry &registry, FaultPlan &faults)
         : m_registry(registry)

@@ -22,7 +22,7 @@ std::array<quint8, 7> IdentityBytes(const QByteArray &accessCode, quint32 number
         nibbles.append(digit - '0');
     while (nibbles.size() < 8)
         nibbles.append(15);
-    std::array<quint8, 7> d{};
+    std::array<quint8, 7> d {};
     for (int i = 0; i < 4; ++i) // d3 holds the first two nibbles
         d[3 - i] = quint8((nibbles[2 * i] << 4) | nibbles[2 * i + 1]);
     d[4] = quint8(number & 0xFF);

@@ -11,10 +11,9 @@
 // A badge: Mifare Standard (64 blocks of 16 bytes, kept in clear and
 // enciphered per badge when read) or Ultralight (16 pages of 4 bytes, read
 // as they are).
-struct SimBadge
-{
+struct SimBadge {
     int reportedKind = 0; // kind byte the programmer reports
-    QString serial;       // 8 base-16 digits
+    QString serial; // 8 base-16 digits
     bool ultralight = false;
     QByteArray memory;
 
@@ -24,11 +23,10 @@ struct SimBadge
     QByteArray read(int index) const;
 };
 
-struct BadgeOptions
-{
-    std::optional<int> colour;     // colour code (kinds 11, 12: the top 6 bits of the number)
+struct BadgeOptions {
+    std::optional<int> colour; // colour code (kinds 11, 12: the top 6 bits of the number)
     std::optional<quint32> number; // number of Ultralight kinds 6, 61, 11, 12
-    bool noMarker = false;         // Mifare kinds: block 62 without the marker
+    bool noMarker = false; // Mifare kinds: block 62 without the marker
 };
 
 // Kinds the programmer reports: 2, 4, 9, 5, 6, 11, 12 (and any other byte,
@@ -38,14 +36,13 @@ struct BadgeOptions
 SimBadge MakeBadge(int kind, const QString &serial, const BadgeOptions &options, const DeviceSecrets &secrets);
 
 // A card in the slot, with the memory the programmer reads and writes.
-struct SimCard
-{
+struct SimCard {
     quint8 kindByte = 0; // 0 none … 5 upside down, 7, 8, 12 memory card, 13 flash card
     QString serial;
     QByteArray memory;
     bool holdsBackup = false; // a flash card (kind 13) with a mini unit's backup on it
-    QString dumpPath;         // card dump file every change is written back to (empty: none)
-    QByteArray accessCode;    // backup card with a code of its own (empty: the programmer's)
+    QString dumpPath; // card dump file every change is written back to (empty: none)
+    QByteArray accessCode; // backup card with a code of its own (empty: the programmer's)
 
     bool isFlash() const { return kindByte == 13; }
 };
@@ -66,8 +63,8 @@ SimCard MakeBackupCard(const QString &serial, const QString &unitSerial, bool em
 // default image (or blank when empty) and written. The card holds a backup
 // when its header starts with 55 AA. False with the reason when the file
 // cannot be read or written.
-bool MakeBackupCardFromDump(const QString &serial, const QString &unitSerial, bool empty, const QString &path,
-                            SimCard &card, QString &problem);
+bool MakeBackupCardFromDump(
+    const QString &serial, const QString &unitSerial, bool empty, const QString &path, SimCard &card, QString &problem);
 // Writes card bytes [address, address + count) back to the card's dump file
 // (nothing without one); false when the file could not be written.
 bool WriteBackDump(const SimCard &card, int address, int count);

@@ -12,7 +12,7 @@ constexpr int CardBlockSize = 132;
 
 DeviceReply reply(quint8 command, QByteArray data)
 {
-    return {command, std::move(data)};
+    return { command, std::move(data) };
 }
 
 quint32 littleEndian32(const QByteArray &data, int at)
@@ -43,23 +43,34 @@ QString ProgrammerDevice::version() const
 std::optional<DeviceReply> ProgrammerDevice::handle(const DeviceRequest &request)
 {
     switch (request.command) {
-    case 0: return init();
-    case 1: return info(request.data);
-    case 2: return firmwareStart(request.data);
-    case 3: return firmwareNext(request.data);
-    case 4: return firmwareEnd();
-    case 7: return media(request.data);
-    case 8: return badgeRead(request.data);
-    case 10: return cardRead(request.data);
-    case 13: return cardBlockRead(request.data);
-    case 14: return cardBlockWrite(request.data);
-    default: return std::nullopt;
+    case 0:
+        return init();
+    case 1:
+        return info(request.data);
+    case 2:
+        return firmwareStart(request.data);
+    case 3:
+        return firmwareNext(request.data);
+    case 4:
+        return firmwareEnd();
+    case 7:
+        return media(request.data);
+    case 8:
+        return badgeRead(request.data);
+    case 10:
+        return cardRead(request.data);
+    case 13:
+        return cardBlockRead(request.data);
+    case 14:
+        return cardBlockWrite(request.data);
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<DeviceReply> ProgrammerDevice::init()
 {
-    static std::mt19937 generator{std::random_device{}()};
+    static std::mt19937 generator { std::random_device {}() };
     const quint8 seed = quint8(std::uniform_int_distribution<int>(0, 255)(generator));
     // A backup card with a code of its own answers for the programmer.
     const QByteArray code = m_card && !m_card->accessCode.isEmpty() ? m_card->accessCode : m_secrets.accessCode;
@@ -68,9 +79,8 @@ std::optional<DeviceReply> ProgrammerDevice::init()
 
 std::optional<DeviceReply> ProgrammerDevice::info(const QByteArray &data)
 {
-    if (data.size() == 1 && quint8(data[0]) == 4)
-    {
-        const char version[] = {char(m_major), char(m_minor), 3};
+    if (data.size() == 1 && quint8(data[0]) == 4) {
+        const char version[] = { char(m_major), char(m_minor), 3 };
         return reply(1, QByteArray(version, sizeof version));
     }
     return reply(1, QByteArray(3, '\0'));
@@ -130,8 +140,8 @@ std::optional<DeviceReply> ProgrammerDevice::cardRead(const QByteArray &data)
     QByteArray answer = data.left(4);
     const bool readable = m_card && m_card->kindByte != 5 && SerialWire(m_card->serial) == data.left(4);
     answer.append(char(readable ? 1 : 0));
-    answer.append(readable ? m_card->memory.mid(address, count).leftJustified(count, char(0xFF))
-                           : QByteArray(count, '\0'));
+    answer.append(
+        readable ? m_card->memory.mid(address, count).leftJustified(count, char(0xFF)) : QByteArray(count, '\0'));
     return reply(10, answer);
 }
 

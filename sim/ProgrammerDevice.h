@@ -20,8 +20,7 @@
 //                    32-byte pieces, area end (the version of the image
 //                    written, at 114684 and 114685, takes effect)
 // Further commands are added to the table in handle().
-class ProgrammerDevice final : public Device
-{
+class ProgrammerDevice final : public Device {
 public:
     static constexpr quint8 Address = 255;
 
@@ -59,6 +58,6 @@ private:
     quint32 m_number = 4711;
     std::optional<SimBadge> m_badge;
     std::optional<SimCard> m_card;
-    QByteArray m_firmware;    // the image being written
+    QByteArray m_firmware; // the image being written
     int m_firmwareCursor = -1; // -1: no area open
 };

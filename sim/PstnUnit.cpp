@@ -16,7 +16,7 @@ constexpr int PstnRecordTable = 6664;
 quint32 le32(const QByteArray &b, int at)
 {
     return quint32(quint8(b[at])) | (quint32(quint8(b[at + 1])) << 8) | (quint32(quint8(b[at + 2])) << 16)
-           | (quint32(quint8(b[at + 3])) << 24);
+        | (quint32(quint8(b[at + 3])) << 24);
 }
 
 int le16(const QByteArray &b, int at)
@@ -59,8 +59,7 @@ bool isFreeRecord(const QByteArray &r)
     return quint8(r[28]) == 0xFF && (r[29] == 0 || quint8(r[29]) == 0xFF);
 }
 
-struct RecordKey
-{
+struct RecordKey {
     int group;
     QString name;
     QString identifier;
@@ -69,7 +68,7 @@ struct RecordKey
 RecordKey recordKey(const QByteArray &r)
 {
     const Nom12 n = UnpackNom12(r.mid(8, 20));
-    return {n.group, n.name, n.identifier};
+    return { n.group, n.name, n.identifier };
 }
 } // namespace
 
@@ -193,7 +192,7 @@ QByteArray PstnUnit::identify(const QByteArray &data) const
     QString given;
     bool end = false;
     for (int i = 3; i >= 0 && !end; --i)
-        for (int shift : {4, 0}) {
+        for (int shift : { 4, 0 }) {
             const int n = (quint8(data[i]) >> shift) & 0xF;
             if (n == 0xF) {
                 end = true;
@@ -327,10 +326,10 @@ TamponJournal PstnUnit::stamp() const
 
 QString PstnUnit::dump() const
 {
-    QStringList lines{QStringLiteral("id: %1").arg(m_id)};
+    QStringList lines { QStringLiteral("id: %1").arg(m_id) };
     for (const auto &[serial, key] : m_keys) {
-        QStringList fields{QStringLiteral("key:"), QStringLiteral("%1").arg(serial, 8, 16, QChar(u'0')).toUpper(),
-                           QString::number(quint8(key[4]) & 1), QString::number(quint8(key[5]))};
+        QStringList fields { QStringLiteral("key:"), QStringLiteral("%1").arg(serial, 8, 16, QChar(u'0')).toUpper(),
+            QString::number(quint8(key[4]) & 1), QString::number(quint8(key[5])) };
         for (int i = 6; i < KeySize; ++i)
             fields.append(QString::number(quint8(key[i])));
         lines.append(fields.join(u' '));

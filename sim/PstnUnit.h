@@ -22,8 +22,7 @@
 //      rights last set by 13; 12 delete keys; 13 the rights of the keys
 //      that follow; 1 the records of one handset (replacing its former ones)
 // Until the password was given in the call, changes are refused.
-class PstnUnit
-{
+class PstnUnit {
 public:
     PstnUnit(const QString &password, const Cle &linkKey);
 
@@ -66,8 +65,8 @@ private:
     Cle m_key;
     quint16 m_id = 0;
     std::map<quint32, QByteArray> m_keys; // serial → 18-byte record
-    QList<QByteArray> m_records;          // 30-byte records, handset in binary
-    QByteArray m_rights;                  // 14 bytes: door byte, week bits, 12 range bytes
+    QList<QByteArray> m_records; // 30-byte records, handset in binary
+    QByteArray m_rights; // 14 bytes: door byte, week bits, 12 range bytes
     bool m_identified = false;
     QByteArray m_buffer;
     bool m_half = false;

@@ -33,7 +33,7 @@ bool PtyEndpoint::open(QString *error)
     m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_slave < 0)
         return fail("open slave");
-    termios tio{};
+    termios tio {};
     if (::tcgetattr(m_slave, &tio) != 0)
         return fail("tcgetattr");
     ::cfmakeraw(&tio);

@@ -7,8 +7,7 @@
 // open, so that the line survives the program closing and opening its port
 // (the master would otherwise see a hang-up), and sets the line raw so that
 // no byte is echoed or translated.
-class PtyEndpoint
-{
+class PtyEndpoint {
 public:
     PtyEndpoint() = default;
     ~PtyEndpoint();

@@ -5,29 +5,28 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <optional>
 #include <QStringList>
+#include <optional>
 
 namespace {
 CommandResult ok(const QString &message = {})
 {
-    return {true, message, false};
+    return { true, message, false };
 }
 
 CommandResult error(const QString &message)
 {
-    return {false, message, false};
+    return { false, message, false };
 }
 
 // Options after the fixed words: "name value" pairs and bare flags.
-struct Options
-{
+struct Options {
     QMap<QString, QString> values;
     QStringList flags;
 };
 
 bool parseOptions(const QStringList &words, qsizetype from, const QStringList &valued, const QStringList &bare,
-                  Options &options, QString &problem)
+    Options &options, QString &problem)
 {
     for (qsizetype i = from; i < words.size(); ++i) {
         const QString word = words[i].toLower();
@@ -71,11 +70,11 @@ CommandResult badge(const QStringList &words, SimState &state)
         return error("usage: badge <kind> <serial> [colour <code>] [number <n>] [nomarker]");
     Options options;
     QString problem;
-    if (!parseOptions(words, 3, {"colour", "color", "number"}, {"nomarker"}, options, problem))
+    if (!parseOptions(words, 3, { "colour", "color", "number" }, { "nomarker" }, options, problem))
         return error(problem);
     BadgeOptions badgeOptions;
     int colour = 0;
-    for (const char *name : {"colour", "color"}) {
+    for (const char *name : { "colour", "color" }) {
         if (!options.values.contains(name))
             continue;
         if (!parseNumber(options.values[name], 0, 255, colour))
@@ -95,9 +94,9 @@ CommandResult badge(const QStringList &words, SimState &state)
 
 CommandResult card(const QStringList &words, SimState &state)
 {
-    const QString usage =
-        "usage: card <kind byte> <serial> | card memory <PROG|CENT|AGEN|SAVC> <serial> | "
-        "card backup <serial> [unit <serial>] [empty] [dump FILE] [code <digits>] | card upsidedown [<serial>]";
+    const QString usage
+        = "usage: card <kind byte> <serial> | card memory <PROG|CENT|AGEN|SAVC> <serial> | "
+          "card backup <serial> [unit <serial>] [empty] [dump FILE] [code <digits>] | card upsidedown [<serial>]";
     if (words.size() < 2)
         return error(usage);
     const QString what = words[1].toLower();
@@ -112,7 +111,7 @@ CommandResult card(const QStringList &words, SimState &state)
             return error(usage);
         Options options;
         QString problem;
-        if (!parseOptions(words, 3, {"unit", "dump", "code"}, {"empty"}, options, problem))
+        if (!parseOptions(words, 3, { "unit", "dump", "code" }, { "empty" }, options, problem))
             return error(problem);
         const QString unit = options.values.value("unit", QStringLiteral("71000012"));
         if (!IsSerialText(unit))
@@ -169,7 +168,7 @@ CommandResult fault(const QStringList &words, SimState &state)
     }
     Options options;
     QString problem;
-    if (!parseOptions(words, next, {"cmd", "delay", "after"}, {}, options, problem))
+    if (!parseOptions(words, next, { "cmd", "delay", "after" }, {}, options, problem))
         return error(problem);
     if (options.values.contains("after") && !parseNumber(options.values["after"], 0, 1000000, armed.after))
         return error("after: 0 or more replies");
@@ -187,7 +186,7 @@ CommandResult terminal(const QStringList &words, SimState &state)
         return error("usage: terminal <serial> [memory FILE]");
     Options options;
     QString problem;
-    if (!parseOptions(words, 2, {"memory"}, {}, options, problem))
+    if (!parseOptions(words, 2, { "memory" }, {}, options, problem))
         return error(problem);
     QByteArray memory = TerminalMemory(words[1].rightJustified(8, u'0').toUpper());
     if (options.values.contains("memory")) {
@@ -209,7 +208,7 @@ CommandResult events(const QStringList &words, SimState &state)
         return error(usage);
     Options options;
     QString problem;
-    if (!parseOptions(words, 2, {"keys", "seed"}, {"card", "terminal"}, options, problem))
+    if (!parseOptions(words, 2, { "keys", "seed" }, { "card", "terminal" }, options, problem))
         return error(problem);
     QStringList keys;
     if (options.values.contains("keys"))
@@ -247,7 +246,7 @@ CommandResult unit(const QStringList &words, SimState &state)
         return error("usage: unit <address 1-250> <code of 1-8 digits> [memory FILE] [old]");
     Options options;
     QString problem;
-    if (!parseOptions(words, 3, {"memory"}, {"old"}, options, problem))
+    if (!parseOptions(words, 3, { "memory" }, { "old" }, options, problem))
         return error(problem);
     auto device = std::make_shared<UnitDevice>(state.secrets, quint8(address), words[2].toLatin1());
     if (options.values.contains("memory") && !device->useFile(options.values["memory"], &problem))
@@ -269,7 +268,8 @@ CommandResult status(const SimState &state)
     parts << "faults" << QString::number(state.faults.armed());
     parts << "baud" << (state.baudRate > 0 ? QString::number(state.baudRate) : QStringLiteral("off"));
     if (state.modemMode)
-        parts << "modem" << "on";
+        parts << "modem"
+              << "on";
     return ok(parts.join(u' '));
 }
 } // namespace
@@ -350,7 +350,7 @@ CommandResult ApplyScenarioLine(const QString &line, SimState &state)
 {
     const QString text = line.trimmed();
     if (text.isEmpty() || text.startsWith(u'#'))
-        return {true, {}, true};
+        return { true, {}, true };
     const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
     const QString command = words[0].toLower();
 
@@ -440,14 +440,16 @@ QString ScenarioHelp()
         "nocard | "
         "fault <drop|late|short|crc|challenge|trailing|length|vanish> [count] [cmd <n>] [delay <ms>] [after <n>] | "
         "fault clear | baud <rate>|off | terminal <serial> [memory FILE] | noterminal | "
-        "events <n> [card|terminal] [keys K1,K2,...] [seed <n>] | programmer on|off | plug | unplug | status | help | quit | "
+        "events <n> [card|terminal] [keys K1,K2,...] [seed <n>] | programmer on|off | plug | unplug | status | help | "
+        "quit | "
         "unit <address> <code> [memory FILE] [old] | nounit <address> | "
         "modem on|off | pstn <telephone> <password> [card FILE] | busy [n] | noanswer [n] | "
         "hangup after <n> frames | dtmf lose <n> | dump <FILE> [tel <telephone>]");
 }
 
 // The keys of unit "Hall B" (serial 00A1B2C2) of the demo installation.
-const char DemoEventKeys[] = "DF10116C,5CA68335,89FE33CA,F78FC93B,0142D858,1CC11DB1,1A8BC296,7BB7BE17,E3092204,0528E3ED,15997222,60B824B3,58D85A70,6B54D1E9,26F08E6E,D7AE590F";
+const char DemoEventKeys[] = "DF10116C,5CA68335,89FE33CA,F78FC93B,0142D858,1CC11DB1,1A8BC296,7BB7BE17,E3092204,"
+                             "0528E3ED,15997222,60B824B3,58D85A70,6B54D1E9,26F08E6E,D7AE590F";
 
 QString DemoScenario()
 {
@@ -457,5 +459,6 @@ QString DemoScenario()
                           // Events of unit "Hall B" of the demo installation, with its keys.
                           "events 150 card keys %1\n"
                           "terminal 00A1B2C2\n"
-                          "events 60 terminal seed 7 keys %1\n").arg(QString::fromLatin1(DemoEventKeys));
+                          "events 60 terminal seed 7 keys %1\n")
+        .arg(QString::fromLatin1(DemoEventKeys));
 }

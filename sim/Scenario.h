@@ -12,8 +12,7 @@
 
 // Everything a scenario changes: the devices on the line, the armed faults,
 // the emulated line rate, and requests to the simulator's loop.
-struct SimState
-{
+struct SimState {
     explicit SimState(const DeviceSecrets &secrets);
 
     DeviceSecrets secrets;
@@ -23,9 +22,9 @@ struct SimState
     std::map<quint8, std::shared_ptr<UnitDevice>> units; // autonomous units on the direct cable
     FaultPlan faults;
     int baudRate = 0; // 0: unlimited speed
-    int lineFd = -1;  // the pseudo-terminal's master while open: the speed the program set on the line
+    int lineFd = -1; // the pseudo-terminal's master while open: the speed the program set on the line
 
-    bool plugRequested = false;   // open a new pseudo-terminal
+    bool plugRequested = false; // open a new pseudo-terminal
     bool unplugRequested = false; // close the pseudo-terminal now
     bool quitRequested = false;
 
@@ -35,8 +34,7 @@ struct SimState
     bool modemMode = false;
 };
 
-struct CommandResult
-{
+struct CommandResult {
     bool ok = true;
     QString message; // detail after "ok" or the reason after "error"
     bool silent = false; // blank line or comment: no answer

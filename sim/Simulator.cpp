@@ -8,7 +8,7 @@
 
 qint64 MonotonicNs()
 {
-    timespec now{};
+    timespec now {};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
@@ -46,7 +46,7 @@ void Simulator::queueReply(const ReplyPlan &plan, qint64 requestEndNs)
     const qint64 perByte = byteNs();
     qint64 start = qMax(requestEndNs, m_lineFreeNs) + qint64(plan.delayMs) * 1'000'000;
     if (perByte == 0) {
-        m_pending.push_back({plan.bytes, start, plan.vanishAfter});
+        m_pending.push_back({ plan.bytes, start, plan.vanishAfter });
         return;
     }
     // Each chunk is due when the line would have carried its last byte.
@@ -54,10 +54,10 @@ void Simulator::queueReply(const ReplyPlan &plan, qint64 requestEndNs)
         const QByteArray chunk = plan.bytes.mid(at, ChunkBytes);
         start += perByte * chunk.size();
         const bool last = at + ChunkBytes >= plan.bytes.size();
-        m_pending.push_back({chunk, start, last && plan.vanishAfter});
+        m_pending.push_back({ chunk, start, last && plan.vanishAfter });
     }
     if (plan.bytes.isEmpty())
-        m_pending.push_back({{}, start, plan.vanishAfter});
+        m_pending.push_back({ {}, start, plan.vanishAfter });
     m_lineFreeNs = start;
 }
 
@@ -164,7 +164,7 @@ void Simulator::handleCommand(const QString &line, QTextStream &answers)
     if (m_state.plugRequested) {
         m_state.plugRequested = false;
         QString error;
-        result = openPort(&error) ? CommandResult{true, m_pty.slavePath()} : CommandResult{false, error};
+        result = openPort(&error) ? CommandResult { true, m_pty.slavePath() } : CommandResult { false, error };
     }
     if (!result.silent) {
         answers << (result.ok ? "ok" : "error") << (result.message.isEmpty() ? "" : " ") << result.message << "\n";
@@ -188,16 +188,16 @@ int Simulator::run(int commandFd, QTextStream &answers)
         int commandIndex = -1;
         if (m_pty.isOpen()) {
             ptyIndex = int(count);
-            fds[count++] = {m_pty.masterFd(), short(POLLIN | (m_pending.empty() ? 0 : POLLOUT)), 0};
+            fds[count++] = { m_pty.masterFd(), short(POLLIN | (m_pending.empty() ? 0 : POLLOUT)), 0 };
         }
         if (commandFd >= 0) {
             commandIndex = int(count);
-            fds[count++] = {commandFd, POLLIN, 0};
+            fds[count++] = { commandFd, POLLIN, 0 };
         }
         if (count == 0)
             return 0; // nothing left to serve
         const qint64 wake = nextWakeNs();
-        timespec timeout{};
+        timespec timeout {};
         timespec *timeoutPtr = nullptr;
         if (wake >= 0) {
             const qint64 wait = qMax<qint64>(0, wake - MonotonicNs());

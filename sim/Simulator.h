@@ -14,8 +14,7 @@
 // the emulated line rate (10 bits a byte; the request's own bytes are
 // counted before the reply starts, and each reply byte comes when the line
 // would have carried it).
-class Simulator
-{
+class Simulator {
 public:
     explicit Simulator(SimState &state);
 
@@ -30,8 +29,7 @@ public:
     void setVerbose(bool on) { m_verbose = on; }
 
 private:
-    struct Pending
-    {
+    struct Pending {
         QByteArray bytes;
         qint64 dueNs = 0;
         bool vanishAfter = false;

@@ -11,8 +11,7 @@
 //   0  init        identity block with the access code
 //   5  read start  (0, flag, area, 0): 2 = ready; the next read starts at 0
 //   6  read next   the following 32 bytes
-class TerminalDevice final : public Device
-{
+class TerminalDevice final : public Device {
 public:
     static constexpr quint8 Address = 251;
     static constexpr int MemorySize = 65536;

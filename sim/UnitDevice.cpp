@@ -11,7 +11,7 @@ constexpr int Piece = 32;
 
 DeviceReply reply(quint8 command, QByteArray data = {})
 {
-    return {command, std::move(data)};
+    return { command, std::move(data) };
 }
 } // namespace
 
@@ -54,7 +54,7 @@ std::optional<DeviceReply> UnitDevice::handle(const DeviceRequest &request)
     const QByteArray &data = request.data;
     switch (request.command) {
     case 0: {
-        static std::mt19937 generator{std::random_device{}()};
+        static std::mt19937 generator { std::random_device {}() };
         const quint8 seed = quint8(std::uniform_int_distribution<int>(0, 255)(generator));
         m_mode = Mode::Idle;
         return reply(0, EncodeIdentity(IdentityBytes(m_code, 1000u + m_address, 0), seed));

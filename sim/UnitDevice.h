@@ -16,8 +16,7 @@
 //   6  read next   the next 32 bytes
 //   7  write at    32 bytes at a 16-bit address
 // Reads and writes outside an opened area get no reply.
-class UnitDevice final : public Device
-{
+class UnitDevice final : public Device {
 public:
     static constexpr int MemorySize = 65536;
 

@@ -101,7 +101,8 @@ void VoiceModem::feed(QByteArrayView bytes, qint64 nowNs)
             if (upper == u"ATH" || upper == u"ATH0" || upper == u"AT+VLS=0" || nowNs >= m_busyUntilNs)
                 command(upper, nowNs);
             else
-                m_events.emplace(m_busyUntilNs, std::make_pair(m_call, [this, upper](qint64 due) { command(upper, due); }));
+                m_events.emplace(
+                    m_busyUntilNs, std::make_pair(m_call, [this, upper](qint64 due) { command(upper, due); }));
         } else if (m_input.size() < 512) {
             m_input.append(byte);
         }
@@ -152,7 +153,7 @@ void VoiceModem::command(const QString &line, qint64 nowNs)
             endCall(false);
         say("OK");
     } else if (body.startsWith(u"+VLS=") || body.startsWith(u"+VTD") || body.startsWith(u"+VEM")
-               || body.startsWith(u"S")) {
+        || body.startsWith(u"S")) {
         say("OK");
     } else {
         say("ERROR");
@@ -233,7 +234,7 @@ void VoiceModem::unitHeard(QChar digit, qint64 nowNs)
     static const char digitOf[] = "0123456789ABCD*#";
     qint64 due = qMax(nowNs, m_lineFreeNs) + (rateEmulation ? 200 * Ms : 0);
     for (const char byte : *reply)
-        for (int n : {quint8(byte) >> 4, quint8(byte) & 0xF}) {
+        for (int n : { quint8(byte) >> 4, quint8(byte) & 0xF }) {
             due += digitNs();
             if (loseDigits > 0) {
                 --loseDigits;
@@ -242,7 +243,7 @@ void VoiceModem::unitHeard(QChar digit, qint64 nowNs)
             const char c = digitOf[n];
             // Reported when the tone ends.
             at(due - (rateEmulation ? digitNs() - ToneNs : 0),
-               [this, c](qint64) { m_output.append(QByteArray(1, Dle) + c); });
+                [this, c](qint64) { m_output.append(QByteArray(1, Dle) + c); });
         }
     m_lineFreeNs = due;
 }

@@ -17,8 +17,7 @@
 // reported as DLE + digit. With rate emulation each digit takes 70 ms of
 // tone and 30 ms of pause, in both directions, and the network takes a
 // moment to ring; without it everything happens at once.
-class VoiceModem
-{
+class VoiceModem {
 public:
     explicit VoiceModem(const Cle &linkKey);
 
@@ -38,7 +37,7 @@ public:
     int busyCalls = 0;
     int noAnswerCalls = 0;
     int hangupAfterFrames = -1; // -1: never
-    int loseDigits = 0;         // digits of the unit's replies still to lose
+    int loseDigits = 0; // digits of the unit's replies still to lose
     bool rateEmulation = false;
 
     static QString dialDigits(const QString &text);
@@ -63,8 +62,8 @@ private:
     bool m_connected = false;
     bool m_echo = true;
     int m_class = 0;
-    qint64 m_busyUntilNs = 0;  // commands wait behind tones still playing
-    qint64 m_lineFreeNs = 0;   // the unit's digits follow one another
+    qint64 m_busyUntilNs = 0; // commands wait behind tones still playing
+    qint64 m_lineFreeNs = 0; // the unit's digits follow one another
     QByteArray m_input;
     QByteArray m_output;
 };

@@ -16,22 +16,21 @@
 #include <unistd.h>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-sim [options]\n"
-    "Plays the badge programmer on a pseudo-terminal. The first line printed is the\n"
-    "path of the pseudo-terminal: map a port to it ([Ports] COM1=<path> in Dorvane.ini).\n"
-    "Scenario lines come from --scenario FILE, then from standard input (one answer\n"
-    "line each: \"ok ...\" or \"error ...\"); `help` lists them.\n\n"
-    "Options:\n"
-    "  --scenario FILE  apply the scenario lines of FILE first\n"
-    "  --demo           the demo scenario: version 81.07, a badge, a backup card\n"
-    "  --data-dir DIR   data folder whose Dorvane.ini [Device] values to share\n"
-    "                   (default: DORVANE_HOME, else the current folder)\n"
-    "  --baud RATE      emulate the line rate (10 bits a byte), for example 19200;\n"
-    "                   in modem mode DTMF digits then take 100 ms each\n"
-    "  --modem          the port plays a V.253 voice modem (scenario: pstn ...)\n"
-    "  --verbose        trace the frames' headers on standard error\n"
-    "  --help           print this help and exit\n";
+const char usage[] = "Usage: dorvane-sim [options]\n"
+                     "Plays the badge programmer on a pseudo-terminal. The first line printed is the\n"
+                     "path of the pseudo-terminal: map a port to it ([Ports] COM1=<path> in Dorvane.ini).\n"
+                     "Scenario lines come from --scenario FILE, then from standard input (one answer\n"
+                     "line each: \"ok ...\" or \"error ...\"); `help` lists them.\n\n"
+                     "Options:\n"
+                     "  --scenario FILE  apply the scenario lines of FILE first\n"
+                     "  --demo           the demo scenario: version 81.07, a badge, a backup card\n"
+                     "  --data-dir DIR   data folder whose Dorvane.ini [Device] values to share\n"
+                     "                   (default: DORVANE_HOME, else the current folder)\n"
+                     "  --baud RATE      emulate the line rate (10 bits a byte), for example 19200;\n"
+                     "                   in modem mode DTMF digits then take 100 ms each\n"
+                     "  --modem          the port plays a V.253 voice modem (scenario: pstn ...)\n"
+                     "  --verbose        trace the frames' headers on standard error\n"
+                     "  --help           print this help and exit\n";
 
 bool applyLines(const QString &text, const QString &origin, SimState &state)
 {

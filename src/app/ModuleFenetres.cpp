@@ -38,7 +38,8 @@ double monotoneMs()
 // and ends the program (status 3 when a box came).
 class MesureDemarrage : public QObject {
 public:
-    MesureDemarrage(MainWindow &fenetre, const StreamPrompter &boite) : m_boite(boite)
+    MesureDemarrage(MainWindow &fenetre, const StreamPrompter &boite)
+        : m_boite(boite)
     {
         fenetre.installEventFilter(this);
         connect(&fenetre, &MainWindow::baseChargee, this, [this, &fenetre] {
@@ -53,7 +54,8 @@ public:
         if (event->type() == QEvent::Paint && m_peinte < 0) {
             m_peinte = monotoneMs();
             // after this paint, not within it
-            QMetaObject::invokeMethod(this, [this] { termineSiComplet(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { termineSiComplet(); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(objet, event);
     }
@@ -91,8 +93,8 @@ extern "C" Q_DECL_EXPORT int dorvane_lance_fenetres(DemarrageFenetres &d)
     // Serial waits let window events through (progress repaints, cancel).
     SetSerialPump([] { QCoreApplication::processEvents(); });
     DemoProgrammer demoProgrammer; // the simulator it starts stops with it
-    DemoCentrale demoUnit;         // the demo's autonomous unit on a second port
-    DemoModem demoModem;           // a voice modem with the demo's telephone-line unit
+    DemoCentrale demoUnit; // the demo's autonomous unit on a second port
+    DemoModem demoModem; // a voice modem with the demo's telephone-line unit
     if (d.demo) {
         const QString &exeDir = d.dossierProgramme;
         if (!demoProgrammer.start(exeDir))

@@ -21,10 +21,10 @@ class SingleInstance;
 struct DemarrageFenetres {
     int *argc = nullptr; // for QApplication, which keeps a reference
     char **argv = nullptr;
-    QString dossierProgramme;                   // where the demo's simulators are
-    bool demo = false;                          // start the simulated devices
-    SingleInstance *instance = nullptr;         // this copy's hold on the data folder
-    std::unique_ptr<LectureBase> lecture;       // the read in progress; none when refused
+    QString dossierProgramme; // where the demo's simulators are
+    bool demo = false; // start the simulated devices
+    SingleInstance *instance = nullptr; // this copy's hold on the data folder
+    std::unique_ptr<LectureBase> lecture; // the read in progress; none when refused
     // Start measurement (benchmarks): no programmer check; prints when the
     // main window was painted and the tree usable, then ends.
     bool mesureDemarrage = false;

@@ -119,7 +119,8 @@ int main(int argc, char *argv[])
         if (c.texte.size() > ProfileFile::MaxValueLength)
             out << "too long for the reader (" << c.texte.size() << " > 254): " << une(c) << "\n";
     QSaveFile sortie(francais);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(EcritFichierLangue(rangees, EnTete)) < 0 || !sortie.commit()) {
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(EcritFichierLangue(rangees, EnTete)) < 0
+        || !sortie.commit()) {
         err << "dorvane-lang: cannot write " << francais << "\n";
         return 1;
     }

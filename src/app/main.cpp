@@ -19,21 +19,20 @@
 #include <unistd.h>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane [options]\n"
-    "Access-control and intercom installer's tool.\n\n"
-    "Options:\n"
-    "  --data-dir DIR  data folder (Dorvane.ini, Base.sgbd, Lang/ ...);\n"
-    "                  default: DORVANE_HOME, else the program's folder when\n"
-    "                  writable, else ~/.local/share/Dorvane\n"
-    "  --demo          demo mode: a sample installation in the data folder when\n"
-    "                  it has no database, and a simulated programmer\n"
-    "  --measure-start\n"
-    "                  print when the main window was painted and the database\n"
-    "                  usable (CLOCK_MONOTONIC, ms) and how many residences it\n"
-    "                  holds, then exit; no programmer check (benchmarks)\n"
-    "  --version       print the version and exit\n"
-    "  --help          print this help and exit\n";
+const char usage[] = "Usage: dorvane [options]\n"
+                     "Access-control and intercom installer's tool.\n\n"
+                     "Options:\n"
+                     "  --data-dir DIR  data folder (Dorvane.ini, Base.sgbd, Lang/ ...);\n"
+                     "                  default: DORVANE_HOME, else the program's folder when\n"
+                     "                  writable, else ~/.local/share/Dorvane\n"
+                     "  --demo          demo mode: a sample installation in the data folder when\n"
+                     "                  it has no database, and a simulated programmer\n"
+                     "  --measure-start\n"
+                     "                  print when the main window was painted and the database\n"
+                     "                  usable (CLOCK_MONOTONIC, ms) and how many residences it\n"
+                     "                  holds, then exit; no programmer check (benchmarks)\n"
+                     "  --version       print the version and exit\n"
+                     "  --help          print this help and exit\n";
 
 bool hasDisplay()
 {
@@ -76,8 +75,10 @@ FonctionLanceFenetres ouvreFenetres(const QString &exeDir)
         }
         return lance;
     }
-    std::fprintf(stderr, "dorvane: the window module dorvane-fenetres.so cannot be opened (looked for in %s/../" DORVANE_DOSSIER_MODULES
-                         " and %s)\n%s", NomNatif(exeDir).constData(), NomNatif(exeDir).constData(), erreurs.constData());
+    std::fprintf(stderr,
+        "dorvane: the window module dorvane-fenetres.so cannot be opened (looked for in %s/../" DORVANE_DOSSIER_MODULES
+        " and %s)\n%s",
+        NomNatif(exeDir).constData(), NomNatif(exeDir).constData(), erreurs.constData());
     return nullptr;
 }
 } // namespace
@@ -114,7 +115,8 @@ int main(int argc, char *argv[])
 
     if (!hasDisplay()) {
         std::fputs("dorvane: no display found (DISPLAY is not set). Start it from a desktop session,\n"
-                   "or under xvfb-run for a check without a screen.\n", stderr);
+                   "or under xvfb-run for a check without a screen.\n",
+            stderr);
         return 1;
     }
 

@@ -62,8 +62,8 @@ void IndexCles::construit(const Residences &residences)
     // among equal serials.
     std::stable_sort(m_numeros.begin(), m_numeros.end(),
         [](const EntreeNombre &a, const EntreeNombre &b) { return a.numero < b.numero; });
-    std::stable_sort(m_textes.begin(), m_textes.end(),
-        [](const EntreeTexte &a, const EntreeTexte &b) { return a.serie < b.serie; });
+    std::stable_sort(
+        m_textes.begin(), m_textes.end(), [](const EntreeTexte &a, const EntreeTexte &b) { return a.serie < b.serie; });
     m_construit = true;
 }
 
@@ -105,10 +105,10 @@ IndexCles::Resultat IndexCles::cherche(const Residences &residences, const QStri
             const int decalage = 4 * int(8 - voulu.size());
             const quint64 bas = valeur << decalage;
             const quint64 haut = (valeur + 1) << decalage; // excluded, at most 2^32
-            const auto debut = std::lower_bound(m_numeros.begin(), m_numeros.end(), bas,
-                [](const EntreeNombre &e, quint64 v) { return e.numero < v; });
-            const auto fin = std::lower_bound(debut, m_numeros.end(), haut,
-                [](const EntreeNombre &e, quint64 v) { return e.numero < v; });
+            const auto debut = std::lower_bound(
+                m_numeros.begin(), m_numeros.end(), bas, [](const EntreeNombre &e, quint64 v) { return e.numero < v; });
+            const auto fin = std::lower_bound(
+                debut, m_numeros.end(), haut, [](const EntreeNombre &e, quint64 v) { return e.numero < v; });
             resultat.total += std::size_t(fin - debut);
             for (auto it = debut; it != fin && candidats.size() < limite; ++it)
                 candidats.push_back({ TexteSerie(it->numero), it->place });

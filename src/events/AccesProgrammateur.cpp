@@ -1,8 +1,8 @@
 #include "LectureEvenements.h"
 
 #include "programmer/StreamCipher.h"
-#include "startup/EtatCom.h"
 #include "programmer/TransfertMemoire.h"
+#include "startup/EtatCom.h"
 #include "startup/Parametres.h"
 #include "update/LiaisonCarte.h"
 
@@ -10,8 +10,7 @@
 // for the backup card, the memory transfer for the terminal (address 251,
 // keyed as the link initialisation keys it: key 1).
 namespace {
-class AccesLigne final : public AccesEvenements
-{
+class AccesLigne final : public AccesEvenements {
 public:
     explicit AccesLigne(SerialControl &control)
         : m_control(control)

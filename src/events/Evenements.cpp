@@ -51,26 +51,25 @@ qint64 numeroJour(const QDate &date)
     return date.toJulianDay() - origine;
 }
 
-struct Champs
-{
+struct Champs {
     int minutes, heures, jour, mois, annee, type;
 };
 
 Champs champs(quint32 mot)
 {
-    return {int(mot & 0x3F), int((mot >> 6) & 0x1F), int((mot >> 11) & 0x1F), int((mot >> 16) & 0x0F),
-        int((mot >> 20) & 0x7F), int(mot >> 27)};
+    return { int(mot & 0x3F), int((mot >> 6) & 0x1F), int((mot >> 11) & 0x1F), int((mot >> 16) & 0x0F),
+        int((mot >> 20) & 0x7F), int(mot >> 27) };
 }
 } // namespace
 
 BornesAnneau BornesCarte(QByteArrayView entete)
 {
-    return {lit16(entete, CartePremier) - CarteDebut, lit16(entete, CarteMarqueFin) - CarteBaseMarqueFin};
+    return { lit16(entete, CartePremier) - CarteDebut, lit16(entete, CarteMarqueFin) - CarteBaseMarqueFin };
 }
 
 BornesAnneau BornesTerminal()
 {
-    return {0, TerminalTaille};
+    return { 0, TerminalTaille };
 }
 
 bool AnneauVide(const BornesAnneau &bornes)
@@ -80,7 +79,7 @@ bool AnneauVide(const BornesAnneau &bornes)
 
 RecordEvenement LitRecord(QByteArrayView octets)
 {
-    return {lit32(octets, 0), lit32(octets, 4)};
+    return { lit32(octets, 0), lit32(octets, 4) };
 }
 
 QByteArray EcritRecord(const RecordEvenement &record)
@@ -242,7 +241,7 @@ CentraleTrouvee TrouveCentrale(const Residences &residences, const QString &seri
         for (qint32 c = 1; c <= residence->Get_QteCentrales(); ++c) {
             const CCentrale *centrale = residence->GetCentrale(c);
             if (centrale && centrale->GetNumCanon() == serie)
-                return {residence, centrale};
+                return { residence, centrale };
         }
     }
     return {};
@@ -255,7 +254,7 @@ CleTrouvee TrouveCle(const CCentrale &centrale, const QString &serie)
         for (qint32 k = 1; appart && k <= appart->GetNbCle(); ++k) {
             const CCle *cle = appart->GetCle(k);
             if (cle && cle->GetSerie() == serie)
-                return {appart, cle};
+                return { appart, cle };
         }
     }
     return {};

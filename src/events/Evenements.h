@@ -47,8 +47,7 @@ inline constexpr quint32 FinRecords = 0xFFFFFFFFu;
 enum class SourceEvenements { Carte = 0, Terminal = 1 };
 
 // Ring pointers, as offsets in the event area.
-struct BornesAnneau
-{
+struct BornesAnneau {
     int premier = 0;
     int fin = 0;
 };
@@ -60,18 +59,16 @@ BornesAnneau BornesTerminal();
 bool AnneauVide(const BornesAnneau &bornes);
 
 // One event as the viewer lists it.
-struct Evenement
-{
-    QString cle;   // key text ("0A1B2C3D", " <Aucun>", "Vigik 0x12AB")
-    QString date;  // "dd/mm/yy hh:mm"
-    int type = 0;  // 0 – 31
+struct Evenement {
+    QString cle; // key text ("0A1B2C3D", " <Aucun>", "Vigik 0x12AB")
+    QString date; // "dd/mm/yy hh:mm"
+    int type = 0; // 0 – 31
     QString texte; // event text of section "Evt"
     qint64 tri = 0; // day number × 10000 + hours × 100 + minutes
 };
 
 // One record as stored.
-struct RecordEvenement
-{
+struct RecordEvenement {
     quint32 serie = 0;
     quint32 mot = 0;
 };
@@ -110,24 +107,22 @@ QString TexteEvenement(int type);
 QList<Evenement> ListeEvenements(const QList<RecordEvenement> &records);
 
 // Unit identification.
-QString SerieCarte(QByteArrayView entete);        // bytes 11, 10, 9, 8
-QString SerieTerminal(QByteArrayView memoire);    // bytes 16471 … 16468
-bool CentraleNeuveCarte(QByteArrayView entete);   // no 55 AA signature, or serial of zeros
-bool CentraleNeuve(const QString &serie);         // serial of zeros (or none)
-bool EstCentralePro(const QString &serie);        // last digit "2"
+QString SerieCarte(QByteArrayView entete); // bytes 11, 10, 9, 8
+QString SerieTerminal(QByteArrayView memoire); // bytes 16471 … 16468
+bool CentraleNeuveCarte(QByteArrayView entete); // no 55 AA signature, or serial of zeros
+bool CentraleNeuve(const QString &serie); // serial of zeros (or none)
+bool EstCentralePro(const QString &serie); // last digit "2"
 
 // The first unit, residences and units in order, whose serial is exactly
 // this one.
-struct CentraleTrouvee
-{
+struct CentraleTrouvee {
     const CResidence *residence = nullptr;
     const CCentrale *centrale = nullptr;
 };
 CentraleTrouvee TrouveCentrale(const Residences &residences, const QString &serie);
 
 // The key of that serial in the unit's apartments, in order.
-struct CleTrouvee
-{
+struct CleTrouvee {
     const CAppart *appart = nullptr;
     const CCle *cle = nullptr;
 };

@@ -11,8 +11,7 @@ class SerialControl;
 
 // The device operations the reading needs, over the programmer's line:
 // the card link of the backup card and the terminal's memory transfer.
-class AccesEvenements
-{
+class AccesEvenements {
 public:
     virtual ~AccesEvenements() = default;
     // Link initialisation (model, device address, access code): 0 link up,
@@ -30,19 +29,18 @@ std::unique_ptr<AccesEvenements> AccesProgrammateur(SerialControl &control);
 
 enum class IssueLecture {
     Ok,
-    Abandon,        // no programmer, or the installer answered No: nothing shown
-    Arret,          // stopped by the installer during the reading
-    ErreurLecture,  // "ErrLecFlash" / "ErrLecTMPF"
-    CentraleNeuve,  // "ErrFlashVide"
-    PasPro,         // "ErrFlashPasPro"
+    Abandon, // no programmer, or the installer answered No: nothing shown
+    Arret, // stopped by the installer during the reading
+    ErreurLecture, // "ErrLecFlash" / "ErrLecTMPF"
+    CentraleNeuve, // "ErrFlashVide"
+    PasPro, // "ErrFlashPasPro"
     AucunEvenement, // "NonEvt"
 };
 
-struct ReleveEvenements
-{
+struct ReleveEvenements {
     IssueLecture issue = IssueLecture::Abandon;
-    QString serie;             // unit serial as read
-    bool identifiee = false;   // a unit that is not new and is a Pro: its serial is shown
+    QString serie; // unit serial as read
+    bool identifiee = false; // a unit that is not new and is a Pro: its serial is shown
     QList<Evenement> evenements;
 };
 

@@ -123,8 +123,8 @@ int VerifieFichierImpression(const QString &texte)
     if (QFileInfo::exists(texte)
         && !Boite().question(LitTexte(sectionFichier, QStringLiteral("FicEcrase"),
             QStringLiteral("Ce fichier existe déjà, voulez-vous l'écraser ?")))) {
-        Boite().information(LitTexte(QStringLiteral("Impression"), QStringLiteral("ImpressStop"),
-            QStringLiteral("Impression Interrompue !!!")));
+        Boite().information(LitTexte(
+            QStringLiteral("Impression"), QStringLiteral("ImpressStop"), QStringLiteral("Impression Interrompue !!!")));
         return 3;
     }
     return 0;

@@ -10,11 +10,10 @@
 // type).
 
 // Destinations of the print command, kept between openings of the dialog.
-struct ChoixImpression
-{
-    int mode = 1;            // 1 printer, 2 file, 3 preview
-    bool annulee = false;    // the dialog was left with "Annuler"
-    QString fichier;         // destination of mode 2
+struct ChoixImpression {
+    int mode = 1; // 1 printer, 2 file, 3 preview
+    bool annulee = false; // the dialog was left with "Annuler"
+    QString fichier; // destination of mode 2
 };
 ChoixImpression &ImpressionCourante();
 

@@ -1,7 +1,7 @@
 #include "BaseFichier.h"
 
-#include "ItemsBase.h"
 #include "GrandesPages.h"
+#include "ItemsBase.h"
 
 #include "startup/CodePage.h"
 #include "startup/DataFolder.h"

@@ -7,7 +7,8 @@
 
 bool Morceau::operator==(const Morceau &autre) const
 {
-    return m_taille == autre.m_taille && (data() == autre.data() || std::memcmp(data(), autre.data(), size_t(m_taille)) == 0);
+    return m_taille == autre.m_taille
+        && (data() == autre.data() || std::memcmp(data(), autre.data(), size_t(m_taille)) == 0);
 }
 
 void OctetsParResidence::marque(const CResidence *residence)

@@ -25,7 +25,7 @@ QString SerialText(QByteArrayView wireBytes)
 QByteArray DecipherBadgeBlock(const QString &serialText, int block, QByteArrayView enciphered)
 {
     const QByteArray wire = SerialWire(serialText);
-    const Cle key{quint8(wire[0]), quint8(wire[1]), quint8(wire[2]), quint8(wire[3])};
+    const Cle key { quint8(wire[0]), quint8(wire[1]), quint8(wire[2]), quint8(wire[3]) };
     const quint8 seed = quint8(key[0] ^ key[1] ^ key[2] ^ key[3] ^ quint8(block));
     return StreamCipher(key, seed, enciphered);
 }
@@ -64,7 +64,7 @@ QByteArray request(const QString &serialText, int index)
 } // namespace
 
 int AccessBlock(const QString &operation, const QString &serialText, SerialControl &control, int block,
-                QByteArrayView guardWord, QByteArray &buffer)
+    QByteArrayView guardWord, QByteArray &buffer)
 {
     if (!allowed(operation, block, 63, guardWord))
         return BadgeRefused;
@@ -87,7 +87,7 @@ int AccessBlock(const QString &operation, const QString &serialText, SerialContr
 }
 
 int AccessPage(const QString &operation, const QString &serialText, SerialControl &control, int page,
-               QByteArrayView guardWord, QByteArray &buffer)
+    QByteArrayView guardWord, QByteArray &buffer)
 {
     if (!allowed(operation, page, 15, guardWord))
         return BadgeRefused;

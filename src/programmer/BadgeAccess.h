@@ -21,8 +21,8 @@ QByteArray DecipherBadgeBlock(const QString &serialText, int block, QByteArrayVi
 // Results of AccessBlock and AccessPage.
 enum BadgeAccessResult {
     BadgeReadOk = 0,
-    BadgeNoAnswer = 2,   // no valid answer (block), or the programmer's status is not 1
-    BadgeRefused = 4,    // block or page out of range, wrong guard word, or (page) any exchange failure
+    BadgeNoAnswer = 2, // no valid answer (block), or the programmer's status is not 1
+    BadgeRefused = 4, // block or page out of range, wrong guard word, or (page) any exchange failure
     BadgeOtherSerial = 5 // the badge that answered has another serial number
 };
 
@@ -30,8 +30,8 @@ enum BadgeAccessResult {
 // as stored: the caller deciphers). The operation text must be "READ" in
 // any case and the guard word the configured one. Five tries.
 int AccessBlock(const QString &operation, const QString &serialText, SerialControl &control, int block,
-                QByteArrayView guardWord, QByteArray &buffer);
+    QByteArrayView guardWord, QByteArray &buffer);
 // Reads four pages (16 bytes) of an Ultralight badge from page 0 – 15.
 // One try.
 int AccessPage(const QString &operation, const QString &serialText, SerialControl &control, int page,
-               QByteArrayView guardWord, QByteArray &buffer);
+    QByteArrayView guardWord, QByteArray &buffer);

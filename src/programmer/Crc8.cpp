@@ -5,7 +5,7 @@
 namespace {
 constexpr std::array<quint8, 256> makeTable()
 {
-    std::array<quint8, 256> table{};
+    std::array<quint8, 256> table {};
     for (int value = 0; value < 256; ++value) {
         quint8 crc = quint8(value);
         for (int bit = 0; bit < 8; ++bit)

@@ -21,7 +21,7 @@ bool DemoProgrammer::start(const QString &executableDir)
 {
     m_port = 0;
     const QString program = SimulatorProcess::programIn(executableDir);
-    if (!m_simulator.start(program, {QStringLiteral("--demo"), QStringLiteral("--data-dir"), DataFolder::path()})) {
+    if (!m_simulator.start(program, { QStringLiteral("--demo"), QStringLiteral("--data-dir"), DataFolder::path() })) {
         m_error = m_simulator.error();
         return false;
     }

@@ -8,8 +8,7 @@
 // with a demo scenario, and a port of the port table leads to it, so the
 // program can be tried without hardware. Start it once the application
 // object exists; the simulator stops with this object.
-class DemoProgrammer
-{
+class DemoProgrammer {
 public:
     DemoProgrammer();
     ~DemoProgrammer();

@@ -18,17 +18,16 @@
 // never written to a log, a message or an output of the program.
 using Cle = std::array<quint8, 4>;
 
-struct DeviceSecrets
-{
-    std::array<Cle, 6> keys{};
+struct DeviceSecrets {
+    std::array<Cle, 6> keys {};
     QByteArray guardWord;
     QByteArray marker;
     QByteArray productWord; // as configured; see the forms below
     QByteArray accessCode;
 
-    QByteArray productUpper() const;       // all capitals
+    QByteArray productUpper() const; // all capitals
     QByteArray productFirstCapital() const; // only the first letter capital
-    QByteArray productLower() const;       // all lower case
+    QByteArray productLower() const; // all lower case
     QByteArray productSecondCapital() const; // only the second letter capital
 };
 

@@ -17,7 +17,7 @@ quint8 ChallengeFor(quint8 random)
 
 quint8 RandomByte()
 {
-    static std::mt19937 generator(quint32(QDateTime::currentMSecsSinceEpoch()) ^ std::random_device{}());
+    static std::mt19937 generator(quint32(QDateTime::currentMSecsSinceEpoch()) ^ std::random_device {}());
     return quint8(std::uniform_int_distribution<int>(0, 254)(generator));
 }
 
@@ -65,8 +65,8 @@ void ViderSortie(SerialControl &control)
         line->clearOutput();
 }
 
-int SendMess(SerialControl &control, const Cle &key, quint8 address, quint8 command, QByteArrayView data,
-             quint8 &challenge)
+int SendMess(
+    SerialControl &control, const Cle &key, quint8 address, quint8 command, QByteArrayView data, quint8 &challenge)
 {
     SerialLine *line = control.line();
     if (!line)
@@ -126,7 +126,7 @@ double Echelle(double seconds)
 
 namespace {
 int sendAndWait(SerialControl &control, const Cle &key, quint8 address, quint8 command, QByteArrayView data,
-                quint8 &challenge, double seconds, int replyLength)
+    quint8 &challenge, double seconds, int replyLength)
 {
     if (!control.isOpen())
         return -1;
@@ -138,75 +138,98 @@ int sendAndWait(SerialControl &control, const Cle &key, quint8 address, quint8 c
 
 QByteArray areaBytes(quint8 flag, quint8 area)
 {
-    const char bytes[] = {0, char(flag), char(area), 0};
+    const char bytes[] = { 0, char(flag), char(area), 0 };
     return QByteArray(bytes, sizeof bytes);
 }
 } // namespace
 
 int SendInit(SerialControl &control, const Cle &key, quint8 address, QByteArrayView accessCode, quint8 &challenge,
-             double seconds, int replyLength)
+    double seconds, int replyLength)
 {
     return sendAndWait(control, key, address, Commande::Init, accessCode, challenge, seconds, replyLength);
 }
 
 int SendInfo(SerialControl &control, const Cle &key, quint8 address, quint8 parameter, quint8 &challenge,
-             double seconds, int replyLength)
+    double seconds, int replyLength)
 {
     const char data = char(parameter);
-    return sendAndWait(control, key, address, Commande::Info, QByteArrayView(&data, 1), challenge, seconds,
-                       replyLength);
+    return sendAndWait(
+        control, key, address, Commande::Info, QByteArrayView(&data, 1), challenge, seconds, replyLength);
 }
 
 int SendProgStart(SerialControl &control, const Cle &key, quint8 address, int area, quint8 &challenge, double seconds,
-                  int replyLength)
+    int replyLength)
 {
     QByteArray data;
     switch (area) {
-    case 1: case 4: case 7: case 8: data = areaBytes(0, 0xFE); break;
-    case 2: case 5: data = areaBytes(0, 0xFF); break;
-    case 3: data = areaBytes(0, 0xFD); break;
-    case 6: data = areaBytes(0x80, 0xFF); break;
-    default: return -1;
+    case 1:
+    case 4:
+    case 7:
+    case 8:
+        data = areaBytes(0, 0xFE);
+        break;
+    case 2:
+    case 5:
+        data = areaBytes(0, 0xFF);
+        break;
+    case 3:
+        data = areaBytes(0, 0xFD);
+        break;
+    case 6:
+        data = areaBytes(0x80, 0xFF);
+        break;
+    default:
+        return -1;
     }
     return sendAndWait(control, key, address, Commande::ProgStart, data, challenge, seconds, replyLength);
 }
 
 int SendWriteNext(SerialControl &control, const Cle &key, quint8 address, QByteArrayView data32, quint8 &challenge,
-                  double seconds, int replyLength)
+    double seconds, int replyLength)
 {
     return sendAndWait(control, key, address, Commande::WriteNext, data32, challenge, seconds, replyLength);
 }
 
-int SendProgEnd(SerialControl &control, const Cle &key, quint8 address, quint8 &challenge, double seconds,
-                int replyLength)
+int SendProgEnd(
+    SerialControl &control, const Cle &key, quint8 address, quint8 &challenge, double seconds, int replyLength)
 {
     return sendAndWait(control, key, address, Commande::ProgEnd, {}, challenge, seconds, replyLength);
 }
 
 int SendReadStart(SerialControl &control, const Cle &key, quint8 address, int area, quint8 &challenge, double seconds,
-                  int replyLength)
+    int replyLength)
 {
     QByteArray data;
     switch (area) {
-    case 1: data = areaBytes(0, 0xFE); break;
-    case 2: data = areaBytes(0, 0xFF); break;
-    case 3: case 4: data = areaBytes(0, 0xFD); break;
-    case 5: data = areaBytes(0xFF, 0xFF); break;
-    default: return -1;
+    case 1:
+        data = areaBytes(0, 0xFE);
+        break;
+    case 2:
+        data = areaBytes(0, 0xFF);
+        break;
+    case 3:
+    case 4:
+        data = areaBytes(0, 0xFD);
+        break;
+    case 5:
+        data = areaBytes(0xFF, 0xFF);
+        break;
+    default:
+        return -1;
     }
     return sendAndWait(control, key, address, Commande::ReadStart, data, challenge, seconds, replyLength);
 }
 
-int SendReadNext(SerialControl &control, const Cle &key, quint8 address, quint8 &challenge, double seconds,
-                 int replyLength)
+int SendReadNext(
+    SerialControl &control, const Cle &key, quint8 address, quint8 &challenge, double seconds, int replyLength)
 {
     return sendAndWait(control, key, address, Commande::ReadNext, {}, challenge, seconds, replyLength);
 }
 
 int SendWriteAt(SerialControl &control, const Cle &key, quint8 address, quint16 memoryAddress, QByteArrayView data32,
-                quint8 &challenge, double seconds, int replyLength)
+    quint8 &challenge, double seconds, int replyLength)
 {
-    const char header[] = {char(memoryAddress & 0xFF), char(memoryAddress >> 8), char(0xFD), 0};
+    const char header[] = { char(memoryAddress & 0xFF), char(memoryAddress >> 8), char(0xFD), 0 };
     QByteArray data(header, sizeof header);
     data.append(data32.data(), data32.size());
     return sendAndWait(control, key, address, Commande::WriteAt, data, challenge, seconds, replyLength);

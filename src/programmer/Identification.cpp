@@ -20,7 +20,7 @@ bool sendInit(SerialControl &control, const Cle &key)
 {
     quint8 challenge = 0;
     return SendInit(control, key, AdresseProgrammateur, Secrets().accessCode, challenge,
-                    Echelle(Attente::InitProgrammateur), InitReplyLength)
+               Echelle(Attente::InitProgrammateur), InitReplyLength)
         == 0;
 }
 
@@ -102,41 +102,85 @@ int IndexCouleur(int type, int code)
             return -1;
     }
     switch (code) {
-    case 46: return 0;
-    case 49: return 1;
-    case 50: return 2;
-    case 51: return 3;
-    case 52: return 4;
-    case 48: return 5;
-    case 34: return 6;
-    case 35: return 7;
-    case 36: return 8;
-    case 37: return 9;
-    case 47: return 10;
-    default: return -1;
+    case 46:
+        return 0;
+    case 49:
+        return 1;
+    case 50:
+        return 2;
+    case 51:
+        return 3;
+    case 52:
+        return 4;
+    case 48:
+        return 5;
+    case 34:
+        return 6;
+    case 35:
+        return 7;
+    case 36:
+        return 8;
+    case 37:
+        return 9;
+    case 47:
+        return 10;
+    default:
+        return -1;
     }
 }
 
 int IndexCouleurGrave(int a)
 {
     switch (a) {
-    case 0: case 1: case 2: case 3: case 5: return a;
-    case 4: return 10;
-    case 6: return 4;
-    case 7: return 6;
-    case 8: return 7;
-    case 9: return 8;
-    case 10: return 11;
-    case 11: return 9;
-    case 12: case 13: case 14: case 15: return a;
-    case 16: case 17: case 18: case 19: return a - 16;
-    case 20: return 10;
-    case 21: case 22: return 0;
-    case 23: case 24: return 1;
-    case 25: case 26: return 2;
-    case 27: case 28: return 3;
-    case 29: case 30: return 10;
-    default: return 0;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+        return a;
+    case 4:
+        return 10;
+    case 6:
+        return 4;
+    case 7:
+        return 6;
+    case 8:
+        return 7;
+    case 9:
+        return 8;
+    case 10:
+        return 11;
+    case 11:
+        return 9;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return a;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+        return a - 16;
+    case 20:
+        return 10;
+    case 21:
+    case 22:
+        return 0;
+    case 23:
+    case 24:
+        return 1;
+    case 25:
+    case 26:
+        return 2;
+    case 27:
+    case 28:
+        return 3;
+    case 29:
+    case 30:
+        return 10;
+    default:
+        return 0;
     }
 }
 
@@ -159,7 +203,10 @@ int ReadBadge(SerialControl &control, BadgeLu &badge)
     badge.type = quint8(reply.donnees[0]);
     badge.serie = SerialText(reply.donnees.sliced(1, 4));
     switch (badge.type) {
-    case 0: case 1: case 3: case 7:
+    case 0:
+    case 1:
+    case 3:
+    case 7:
         return 2;
     default:
         break;
@@ -186,9 +233,9 @@ int ReadBadge(SerialControl &control, BadgeLu &badge)
     case TypeBadge::MifareStandard:
     case TypeBadge::Telecommande433:
     case TypeBadge::Telecommande868: {
-        badge.libelle = (badge.type == TypeBadge::MifareStandard  ? QStringLiteral("S-")
-                         : badge.type == TypeBadge::Telecommande433 ? QStringLiteral("T-")
-                                                                     : QStringLiteral("H-"))
+        badge.libelle = (badge.type == TypeBadge::MifareStandard           ? QStringLiteral("S-")
+                                : badge.type == TypeBadge::Telecommande433 ? QStringLiteral("T-")
+                                                                           : QStringLiteral("H-"))
             + badge.serie;
         QByteArray block62;
         if (!readBlock(62, block62) || !block62.startsWith(secrets.marker))
@@ -242,8 +289,8 @@ int ReadBadge(SerialControl &control, BadgeLu &badge)
     return 0;
 }
 
-int ReadBytes(SerialControl &control, const QString &serialText, const QString &addressText, int count,
-              QByteArray &bytes)
+int ReadBytes(
+    SerialControl &control, const QString &serialText, const QString &addressText, int count, QByteArray &bytes)
 {
     if (count < 1 || count > MaxFrameData - 5)
         return 1;
@@ -333,9 +380,13 @@ int CheckBackupCard(SerialControl &control)
     if (!queryMedia(control, key, BackupCard, Echelle(Attente::Carte), reply))
         return 2;
     switch (quint8(reply.donnees[0])) {
-    case 0: return -1;
-    case 1: return quint8(reply.donnees[1]) == 0 ? -1 : 0;
-    case 2: return 1;
-    default: return 2;
+    case 0:
+        return -1;
+    case 1:
+        return quint8(reply.donnees[1]) == 0 ? -1 : 0;
+    case 2:
+        return 1;
+    default:
+        return 2;
     }
 }

@@ -25,9 +25,8 @@ inline constexpr int ULightGrave11 = 11;
 inline constexpr int ULightGrave12 = 12;
 } // namespace TypeBadge
 
-struct BadgeLu
-{
-    QString serie;   // 8 base-16 digits
+struct BadgeLu {
+    QString serie; // 8 base-16 digits
     int type = 0;
     QString libelle; // what is printed or engraved on the key
     int couleur = 0; // colour index 0 – 10 (kinds 11 and 12: 0 – 15)
@@ -54,8 +53,7 @@ inline constexpr int Agent = 121;
 inline constexpr int Sauvegarde = 122;
 } // namespace TypeCarte
 
-struct CarteLue
-{
+struct CarteLue {
     QString serie; // empty unless the result is 0
     int type = 0;
 };
@@ -66,8 +64,8 @@ int DetecteCarte(SerialControl &control, CarteLue &carte);
 
 // Reads count bytes (1 – 245) of the card at the address (4 base-16
 // digits); 0 = read, 1 = no valid answer after five tries.
-int ReadBytes(SerialControl &control, const QString &serialText, const QString &addressText, int count,
-              QByteArray &bytes);
+int ReadBytes(
+    SerialControl &control, const QString &serialText, const QString &addressText, int count, QByteArray &bytes);
 
 // 0 = a backup card with a backup is inserted; −1 = no card, or the card
 // holds no backup; 1 = the card is not a backup card; 2 = no valid answer.

@@ -24,7 +24,7 @@ QString BcdDigits(std::initializer_list<quint8> bytes)
 {
     QString digits;
     for (quint8 byte : bytes) {
-        for (int nibble : {byte >> 4, byte & 0x0F}) {
+        for (int nibble : { byte >> 4, byte & 0x0F }) {
             if (nibble > 9)
                 return digits;
             digits.append(QChar(u'0' + nibble));
@@ -36,14 +36,13 @@ QString BcdDigits(std::initializer_list<quint8> bytes)
 namespace {
 // Cuts the characters into pairs: pair 1 is the seed, the last pairs back
 // to pair 2 are the enciphered bytes, deciphered with the key.
-template <size_t N>
-std::array<quint8, N> decipherPairs(QByteArrayView characters, const Cle &key)
+template <size_t N> std::array<quint8, N> decipherPairs(QByteArrayView characters, const Cle &key)
 {
-    std::array<quint8, N> bytes{};
+    std::array<quint8, N> bytes {};
     auto pair = [&](qsizetype index) { // 0-based pair index
         const qsizetype at = 2 * index;
         return at < characters.size() ? HexPair(characters.sliced(at, qMin<qsizetype>(2, characters.size() - at)))
-                                       : quint8(0);
+                                      : quint8(0);
     };
     const quint8 seed = pair(0);
     for (size_t i = 0; i < N; ++i)
@@ -56,7 +55,7 @@ Identity fromBytes(const std::array<quint8, 7> &d)
 {
     Identity identity;
     identity.d = d;
-    identity.code = BcdDigits({d[3], d[2], d[1], d[0]});
+    identity.code = BcdDigits({ d[3], d[2], d[1], d[0] });
     identity.number = quint32(d[6] & 1) * 65536 + quint32(d[5]) * 256 + d[4];
     identity.type = quint8(d[6] >> 1);
     return identity;
@@ -66,7 +65,7 @@ QString looseDigits(std::initializer_list<quint8> bytes)
 {
     QString digits;
     for (quint8 byte : bytes)
-        for (int nibble : {byte >> 4, byte & 0x0F})
+        for (int nibble : { byte >> 4, byte & 0x0F })
             digits.append(nibble <= 9 ? QChar(u'0' + nibble) : QChar(u'1'));
     return digits;
 }
@@ -94,7 +93,7 @@ IdentityBlock DecodeIdentityBlock(QByteArrayView data)
     const auto &d = identity.d;
     if (data.size() >= 32) {
         auto at = [&](int i) { return quint8(data[i]); };
-        block.equal = looseDigits({d[3], d[2], d[1], d[0]}) == looseDigits({at(31), at(30), at(29), at(28)});
+        block.equal = looseDigits({ d[3], d[2], d[1], d[0] }) == looseDigits({ at(31), at(30), at(29), at(28) });
     }
     block.comparison = block.equal ? 0 : d[0];
     return block;
@@ -117,9 +116,9 @@ IdentityCode DecodeIdentityCode(QByteArrayView data)
 IdentityKeyed DecodeIdentityKeyed(const QString &codeText, QByteArrayView characters)
 {
     const QByteArray code = codeText.toLatin1().leftJustified(8, '0', true);
-    Cle key{};
+    Cle key {};
     for (int i = 0; i < 4; ++i)
         key[i] = HexPair(QByteArrayView(code).sliced(2 * (3 - i), 2));
     const auto d = decipherPairs<11>(characters.first(qMin<qsizetype>(24, characters.size())), key);
-    return {BcdDigits({d[3], d[2], d[1], d[0]}), BcdDigits({d[7], d[6], d[5], d[4]}), d[10]};
+    return { BcdDigits({ d[3], d[2], d[1], d[0] }), BcdDigits({ d[7], d[6], d[5], d[4] }), d[10] };
 }

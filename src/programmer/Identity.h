@@ -14,12 +14,11 @@
 //          first), ending before the first nibble above 9;
 //   number (d6 AND 1) × 65536 + d5 × 256 + d4;
 //   type   d6 shifted right by one.
-struct Identity
-{
+struct Identity {
     QString code;
     quint32 number = 0;
     quint8 type = 0;
-    std::array<quint8, 7> d{};
+    std::array<quint8, 7> d {};
 };
 
 Identity DecodeIdentity(QByteArrayView characters);
@@ -31,8 +30,7 @@ Identity DecodeIdentityInv(QByteArrayView characters);
 // identity characters; the comparison is 0 when the digits of d3 … d0 equal
 // those of data bytes 31 … 28 (a nibble 10 – 15 counts as the digit 1),
 // else d0. With fewer than 32 bytes the digits never match.
-struct IdentityBlock
-{
+struct IdentityBlock {
     quint32 number = 0;
     quint8 type = 0;
     bool equal = false;
@@ -42,8 +40,7 @@ IdentityBlock DecodeIdentityBlock(QByteArrayView data);
 
 // Text "00" then d6, d5, d4 as upper-case base-16 pairs; value d0 when
 // d3 = 0x0E, else 0.
-struct IdentityCode
-{
+struct IdentityCode {
     QString text;
     quint8 value = 0;
 };
@@ -53,8 +50,7 @@ IdentityCode DecodeIdentityCode(QByteArrayView data);
 // last pair back) deciphered with the key made of the code text T (8
 // base-16 digits, bytes taken from its last pair to its first): the two BCD
 // codes of d3 … d0 and d7 … d4, and the byte d10.
-struct IdentityKeyed
-{
+struct IdentityKeyed {
     QString code1;
     QString code2;
     quint8 byte = 0;

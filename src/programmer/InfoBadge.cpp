@@ -107,15 +107,25 @@ QString TexteContenuBadge(int type, bool ok, const QByteArray &info)
         return n == 0 ? QStringLiteral("Ultra Light vierge") : QStringLiteral("Ultra Light (%1 canons)").arg(n);
     }
     switch (KeyTypeFromInfo(info)) {
-    case 0: return LitTexte("Dynamique", "CleVierge", QStringLiteral("Clé formattée, vierge"));
-    case 1: return LitTexte("Dynamique", "ClePassRest", QStringLiteral("Clé passe restreinte"));
-    case 2: return LitTexte("Dynamique", "ClePassEten", QStringLiteral("Clé passe étendue"));
-    case 3: return LitTexte("Dynamique", "CleAccSimple", QStringLiteral("Clé accès simple"));
-    case 4: return LitTexte("Dynamique", "CleAccInt1", QStringLiteral("Clé accès + interphonie (1 nom)"));
-    case 5: return LitTexte("Dynamique", "CleAccInt2", QStringLiteral("Clé accès + interphonie (2 noms)"));
-    case 6: return LitTexte("Dynamique", "CleAccInt3", QStringLiteral("Clé accès + interphonie (3 noms)"));
-    case 7: return LitTexte("Dynamique", "CleAccInt4", QStringLiteral("Clé accès + interphonie (4 noms)"));
-    case -1: return LitTexte("Dynamique", "CleInconnu", QStringLiteral("Type de clé inconnu"));
-    default: return LitTexte("Dynamique", "CleNonTraite", QStringLiteral("TYPE NON ENCORE TRAITE"));
+    case 0:
+        return LitTexte("Dynamique", "CleVierge", QStringLiteral("Clé formattée, vierge"));
+    case 1:
+        return LitTexte("Dynamique", "ClePassRest", QStringLiteral("Clé passe restreinte"));
+    case 2:
+        return LitTexte("Dynamique", "ClePassEten", QStringLiteral("Clé passe étendue"));
+    case 3:
+        return LitTexte("Dynamique", "CleAccSimple", QStringLiteral("Clé accès simple"));
+    case 4:
+        return LitTexte("Dynamique", "CleAccInt1", QStringLiteral("Clé accès + interphonie (1 nom)"));
+    case 5:
+        return LitTexte("Dynamique", "CleAccInt2", QStringLiteral("Clé accès + interphonie (2 noms)"));
+    case 6:
+        return LitTexte("Dynamique", "CleAccInt3", QStringLiteral("Clé accès + interphonie (3 noms)"));
+    case 7:
+        return LitTexte("Dynamique", "CleAccInt4", QStringLiteral("Clé accès + interphonie (4 noms)"));
+    case -1:
+        return LitTexte("Dynamique", "CleInconnu", QStringLiteral("Type de clé inconnu"));
+    default:
+        return LitTexte("Dynamique", "CleNonTraite", QStringLiteral("TYPE NON ENCORE TRAITE"));
     }
 }

@@ -15,21 +15,19 @@ int CharCodeAt(const QString &text, int position);
 // 16-byte form: group, then 21 codes: 0 – 15 the 16-character text, 16 – 20
 // the 5-character text (absent characters are 0).
 QByteArray PackNom16(int group, const QString &text16, const QString &text5);
-struct Nom16
-{
+struct Nom16 {
     int group = 0;
     QString text16; // codes 0 to the last non-zero code among 1 – 15 (at least 0 and 1)
-    QString text5;  // codes 16 to the last non-zero code among 16 – 20 (empty when none)
+    QString text5; // codes 16 to the last non-zero code among 16 – 20 (empty when none)
 };
 Nom16 UnpackNom16(const QByteArray &packed);
 
 // 20-byte form: group, then 25 codes: code 0 repeats the name's first
 // character, 1 – 12 the name, 13 – 24 the identifier; byte 19 stays 0.
 QByteArray PackNom12(int group, const QString &name, const QString &identifier);
-struct Nom12
-{
+struct Nom12 {
     int group = 0;
-    QString name;       // codes 1 to the last non-zero code among 2 – 12 (at least code 1)
+    QString name; // codes 1 to the last non-zero code among 2 – 12 (at least code 1)
     QString identifier; // codes 13 to the last non-zero code among 13 – 24
 };
 Nom12 UnpackNom12(const QByteArray &packed);

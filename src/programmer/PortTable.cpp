@@ -11,8 +11,7 @@
 #include <algorithm>
 
 namespace {
-struct State
-{
+struct State {
     QMap<int, QString> memory;
     bool detection = true;
     QStringList found;
@@ -25,7 +24,7 @@ State &state()
     return s;
 }
 
-const char *const families[] = {"ttyS", "ttyUSB", "ttyACM", "ttyAMA", "rfcomm"};
+const char *const families[] = { "ttyS", "ttyUSB", "ttyACM", "ttyAMA", "rfcomm" };
 
 // A built-in port node exists whether or not a UART is behind it; the
 // kernel reports the UART type 0 when none is.
@@ -52,7 +51,7 @@ QStringList scanDevices()
                 continue;
             if (!QFileInfo::exists("/dev/" + name))
                 continue;
-            members.append({match.captured(1).toInt(), "/dev/" + name});
+            members.append({ match.captured(1).toInt(), "/dev/" + name });
         }
         std::sort(members.begin(), members.end());
         for (const auto &member : members)

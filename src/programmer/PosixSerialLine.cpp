@@ -12,22 +12,32 @@ namespace {
 speed_t speedFor(qint32 baud)
 {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    default:
+        return B0;
     }
 }
 
 int pollOnce(int fd, short events, int timeoutMs, short *revents)
 {
-    pollfd entry{fd, events, 0};
+    pollfd entry { fd, events, 0 };
     int ready;
     do
         ready = ::poll(&entry, 1, timeoutMs);
@@ -59,7 +69,7 @@ int PosixSerialLine::open(const QString &device, qint32 baudRate)
     };
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
-    termios tio{};
+    termios tio {};
     if (::tcgetattr(fd, &tio) != 0)
         return refuse(errno);
     ::cfmakeraw(&tio);

@@ -5,8 +5,7 @@
 // Driver mode 1: the device driven directly through termios. The device is
 // taken exclusively (advisory lock and TIOCEXCL), as the line is never
 // shared.
-class PosixSerialLine final : public SerialLine
-{
+class PosixSerialLine final : public SerialLine {
 public:
     PosixSerialLine() = default;
     ~PosixSerialLine() override;

@@ -35,7 +35,7 @@ int TestProgPort(int mode, int port, SerialControl &control)
         const Cle key = LoadKey(1);
         quint8 challenge = 0;
         const int sent = SendInit(control, key, AdresseProgrammateur, Secrets().accessCode, challenge,
-                                  Echelle(Attente::InitProgrammateur), InitReplyLength);
+            Echelle(Attente::InitProgrammateur), InitReplyLength);
         if (sent == 1 && essai == 0 && control.line() && control.line()->bytesAvailable() > 0)
             continue; // part of a reply: cut by noise
         if (sent != 0)

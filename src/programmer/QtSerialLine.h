@@ -6,8 +6,7 @@
 
 // Driver mode 0: the Qt serial port. Its waits use waitForReadyRead, so
 // they work without a running event loop.
-class QtSerialLine final : public SerialLine
-{
+class QtSerialLine final : public SerialLine {
 public:
     QtSerialLine();
     ~QtSerialLine() override;

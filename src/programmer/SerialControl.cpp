@@ -83,7 +83,7 @@ QList<int> ListPorts(int mode, SerialControl &control)
         if (error == 0)
             ports.append(port);
         else if (IsPermissionError(mode, error))
-            control.refusedPorts.append({port, PortTable::devicePath(port), mode, error});
+            control.refusedPorts.append({ port, PortTable::devicePath(port), mode, error });
         ClosePort(control);
     }
     control.listedPorts = ports;
@@ -124,13 +124,13 @@ QString TexteErreurPort(int mode, int port, int error)
         return {};
     const QString device = PortTable::devicePath(port);
     if (error == -1)
-        return LitMessage("MsgBox", "PortHorsLimites", QStringLiteral("Le port série COMX1 n'existe pas."), {port});
+        return LitMessage("MsgBox", "PortHorsLimites", QStringLiteral("Le port série COMX1 n'existe pas."), { port });
     if (IsPermissionError(mode, error))
         return LitMessage("MsgBox", "PortDroits",
-                          QStringLiteral("Le port série COMX1 (X2) est refusé faute de droits.*/*"
-                                         "Ajoutez votre compte au groupe dialout (sudo adduser $USER dialout),*/*"
-                                         "puis fermez votre session et rouvrez-la."),
-                          {port, device});
+            QStringLiteral("Le port série COMX1 (X2) est refusé faute de droits.*/*"
+                           "Ajoutez votre compte au groupe dialout (sudo adduser $USER dialout),*/*"
+                           "puis fermez votre session et rouvrez-la."),
+            { port, device });
     if (device.isEmpty() || (mode == 1 && error == ENOENT) || (mode == 0 && error == QSerialPort::DeviceNotFoundError))
         return LitMessage("MsgBox", "PortAbsent",
             QStringLiteral("Le port série COMX1 n'est relié à aucun appareil (X2)."),
@@ -139,5 +139,5 @@ QString TexteErreurPort(int mode, int port, int error)
         return LitMessage("MsgBox", "PortOccupe",
             QStringLiteral("Le port série COMX1 (X2) est utilisé par un autre programme."), { port, device });
     return LitMessage("MsgBox", "PortErreur", QStringLiteral("Le port série COMX1 (X2) ne s'ouvre pas (erreur X3)."),
-                      {port, device, error});
+        { port, device, error });
 }

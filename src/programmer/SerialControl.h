@@ -11,8 +11,7 @@
 // last opened, so the same port can be opened again by reading it back.
 // tag records, after a successful programmer test, the port and the driver
 // mode as "PP:MM" (port 3 in direct mode: "03:01").
-class SerialControl
-{
+class SerialControl {
 public:
     SerialControl();
     ~SerialControl();
@@ -37,8 +36,7 @@ public:
     void useLine(std::unique_ptr<SerialLine> line, int mode, int port);
 
     // Ports that refused to open for lack of rights during the last listing.
-    struct Refused
-    {
+    struct Refused {
         int port;
         QString device;
         int mode;

@@ -10,8 +10,7 @@
 // implement it: QtSerialLine (driver mode 0, Qt serial port) and
 // PosixSerialLine (driver mode 1, direct termios). Protocol code runs
 // synchronously against this interface.
-class SerialLine
-{
+class SerialLine {
 public:
     virtual ~SerialLine() = default;
 

@@ -11,8 +11,7 @@ class QProcess;
 // line written to its standard input with one line ("ok …" or "error …").
 // The child is killed when this object goes, and also when this process
 // dies.
-class SimulatorProcess
-{
+class SimulatorProcess {
 public:
     SimulatorProcess();
     ~SimulatorProcess();

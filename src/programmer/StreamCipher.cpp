@@ -3,7 +3,7 @@
 Cle LoadKey(int number)
 {
     if (number < 1 || number > 6)
-        return {0, 0, 0, 0};
+        return { 0, 0, 0, 0 };
     return Secrets().keys[number - 1];
 }
 
@@ -29,6 +29,6 @@ QByteArray StreamCipher(const Cle &key, quint8 seed, QByteArrayView bytes)
 {
     QByteArray out(bytes.size(), Qt::Uninitialized);
     StreamCipher(key, seed, reinterpret_cast<const quint8 *>(bytes.data()), reinterpret_cast<quint8 *>(out.data()),
-                 bytes.size());
+        bytes.size());
     return out;
 }

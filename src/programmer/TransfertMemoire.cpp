@@ -60,8 +60,8 @@ bool stopDemande()
 }
 
 // Init with the access code; the device's decoded code must be the same.
-bool ouvre(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode,
-           const TempsTransfert &temps)
+bool ouvre(
+    SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, const TempsTransfert &temps)
 {
     const QByteArray code = accessCode.toLatin1();
     quint8 challenge = 0;
@@ -76,7 +76,7 @@ bool ouvre(SerialControl &control, const Cle &key, quint8 address, const QString
 
 // One request already sent and waited for: its reply read and checked.
 bool reponse(SerialControl &control, int sent, int length, const Cle &key, quint8 &challenge, quint8 address,
-             quint8 command, int dataLength, Trame &reply)
+    quint8 command, int dataLength, Trame &reply)
 {
     if (sent != 0)
         return false;
@@ -87,29 +87,37 @@ bool reponse(SerialControl &control, int sent, int length, const Cle &key, quint
 
 TempsTransfert TempsCentrale()
 {
-    return {Attente::CentraleInit, Attente::CentraleTrame, Attente::CentraleZone};
+    return { Attente::CentraleInit, Attente::CentraleTrame, Attente::CentraleZone };
 }
 
 TempsTransfert TempsFirmware()
 {
-    return {Attente::FirmwareInit, Attente::FirmwareTrame, Attente::FirmwareZone};
+    return { Attente::FirmwareInit, Attente::FirmwareTrame, Attente::FirmwareZone };
 }
 
 PlageZone PlageEcriture(int area, qsizetype imageSize)
 {
     switch (area) {
-    case 1: case 3: case 4: return {0, 65536};
+    case 1:
+    case 3:
+    case 4:
+        return { 0, 65536 };
     case 2:
         if (imageSize == 49152)
-            return {0, 49152};
+            return { 0, 49152 };
         if (imageSize == TailleImageFirmware)
-            return {65536, TailleImageFirmware};
-        return {0, Piece};
-    case 5: return {65536, 98304};
-    case 6: return {98304, TailleImageFirmware};
-    case 7: return {0, 15808};
-    case 8: return {0, 24000};
-    default: return {0, 0};
+            return { 65536, TailleImageFirmware };
+        return { 0, Piece };
+    case 5:
+        return { 65536, 98304 };
+    case 6:
+        return { 98304, TailleImageFirmware };
+    case 7:
+        return { 0, 15808 };
+    case 8:
+        return { 0, 24000 };
+    default:
+        return { 0, 0 };
     }
 }
 
@@ -122,7 +130,7 @@ QString TexteCentraleSansLecture()
 }
 
 int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, qint16 etatGarde,
-               int area, QByteArray &image, const TempsTransfert &temps)
+    int area, QByteArray &image, const TempsTransfert &temps)
 {
     if (area != 3 && area != 4)
         return 1;
@@ -177,7 +185,7 @@ int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QSt
 }
 
 int WriteMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, qint16 etatGarde,
-                int area, const QByteArray &image, const TempsTransfert &temps)
+    int area, const QByteArray &image, const TempsTransfert &temps)
 {
     const PlageZone plage = PlageEcriture(area, image.size());
     if (plage.fin <= plage.debut)

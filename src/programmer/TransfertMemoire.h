@@ -17,11 +17,10 @@ class SerialControl;
 // are not reset here: the caller sets them before the transfer.
 
 // Base wait times in seconds, each multiplied by the time-out factor when used.
-struct TempsTransfert
-{
-    double init = 0.5;   // init request (21 bytes)
-    double trame = 0.5;  // each 32-byte frame
-    double zone = 15.0;  // opening and closing an area
+struct TempsTransfert {
+    double init = 0.5; // init request (21 bytes)
+    double trame = 0.5; // each 32-byte frame
+    double zone = 15.0; // opening and closing an area
 };
 // The direct cable to a unit: 0.5 s, 0.5 s, 15 s.
 TempsTransfert TempsCentrale();
@@ -32,8 +31,7 @@ TempsTransfert TempsFirmware();
 // for an area without a meaning. Area 2 depends on the image's size: a
 // 49152-byte image goes whole, a 114688-byte image from 65536 on, any other
 // only its first 32 bytes.
-struct PlageZone
-{
+struct PlageZone {
     int debut = 0;
     int fin = 0;
 };
@@ -50,14 +48,14 @@ inline constexpr int FinLectureZone4 = 18272;
 // its message has been shown and EtatCom is left at 6); 1 = failure (area
 // not 3 or 4, code refused, no or bad reply).
 int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, qint16 etatGarde,
-               int area, QByteArray &image, const TempsTransfert &temps = TempsCentrale());
+    int area, QByteArray &image, const TempsTransfert &temps = TempsCentrale());
 
 // Writes the image range of the area (1 – 8) into the device: area 3 by
 // address (pieces all 255 skipped) when the device takes it, every other
 // area and a device that does not take addressed writes piece after piece.
 // 0 = written; -1 = stopped by the installer; 1 = failure.
 int WriteMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, qint16 etatGarde,
-                int area, const QByteArray &image, const TempsTransfert &temps = TempsCentrale());
+    int area, const QByteArray &image, const TempsTransfert &temps = TempsCentrale());
 
 // The four-line message of a unit whose embedded software cannot send its data.
 QString TexteCentraleSansLecture();

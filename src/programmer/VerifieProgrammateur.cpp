@@ -27,9 +27,9 @@ constexpr qint16 EtatEcriture = 8;
 QString texteErrMajProg()
 {
     return LitTexte("MsgBox", "ErrMAJProg",
-                    QStringLiteral("Votre programmateur n'a pas pu être mis à jour.*/*"
-                                   "Certaines fonctions du logiciel ne pourront pas être utilisées !*/*"
-                                   "Veuillez contacter votre revendeur !"));
+        QStringLiteral("Votre programmateur n'a pas pu être mis à jour.*/*"
+                       "Certaines fonctions du logiciel ne pourront pas être utilisées !*/*"
+                       "Veuillez contacter votre revendeur !"));
 }
 
 // Step after the version was read: rewrite the firmware from prog.prg when
@@ -57,8 +57,8 @@ void miseAJourFirmware(SerialControl &control)
         return;
     }
     Boite().information(LitTexte("MsgBox", "MAJProg",
-                                 QStringLiteral("Votre programmateur va être mis à jour.*/*"
-                                                "Cette opération peut prendre quelques minutes.")));
+        QStringLiteral("Votre programmateur va être mis à jour.*/*"
+                       "Cette opération peut prendre quelques minutes.")));
     if (EcritFirmware(control, image) != 0) {
         Boite().erreur(LitTexte("MsgBox", "ErrCom", QStringLiteral("Erreur de communication !")));
         finDemandee = true;
@@ -90,9 +90,8 @@ int EcritFirmware(SerialControl &control, const QByteArray &image)
     etat.octetsFaits = 0;
     etat.octetsTotal = TailleImageFirmware;
     etat.etat = EtatEcriture;
-    for (int area : {1, 2}) {
-        if (WriteMemory(control, key, AdresseProgrammateur, code, EtatEcriture, area, image, TempsFirmware())
-            != 0)
+    for (int area : { 1, 2 }) {
+        if (WriteMemory(control, key, AdresseProgrammateur, code, EtatEcriture, area, image, TempsFirmware()) != 0)
             return 1;
     }
     return 0;

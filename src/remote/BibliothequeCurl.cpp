@@ -42,8 +42,9 @@ bool OuvreBibliothequeCurl(const char *nom, BibliothequeCurl *f, QString *erreur
         const curl_version_info_data *version = f->version_info(CURLVERSION_NOW);
         if (!version || version->version_num < VersionMinimaleCurl) {
             complete = false;
-            manque = QStringLiteral("version 7.85 (it is %1)")
-                         .arg(version && version->version ? QString::fromLatin1(version->version) : QStringLiteral("?"));
+            manque
+                = QStringLiteral("version 7.85 (it is %1)")
+                      .arg(version && version->version ? QString::fromLatin1(version->version) : QStringLiteral("?"));
         }
     }
     if (!complete) {

@@ -83,9 +83,13 @@ int VerifieReponse(const ReceptionDTMF &reception, int count, Trame &trame)
     quint8 challenge = reception.challenge;
     const int resultat = DecodeFrame(octets, LoadKey(1), challenge, trame);
     switch (resultat) {
-    case ReadOk: return ReponseBonne;
-    case ReadBadChallenge: return ReponseChallenge;
-    case ReadBadCrc: return ReponseCrc;
-    default: return ReponseLongueur;
+    case ReadOk:
+        return ReponseBonne;
+    case ReadBadChallenge:
+        return ReponseChallenge;
+    case ReadBadCrc:
+        return ReponseCrc;
+    default:
+        return ReponseLongueur;
     }
 }

@@ -22,14 +22,13 @@ inline constexpr quint8 AdresseCentraleRTC = 252;
 
 // State of the reply being received, fed digit by digit by the telephony
 // layer's digit events.
-struct ReceptionDTMF
-{
-    int attendu = 0;          // byte count of the reply awaited
-    int recu = 0;             // bytes completed
-    bool parite = false;      // true: the next digit completes a byte
-    int poidsFort = 0;        // nibble of the pending first digit
-    QByteArray tampon;        // attendu + 1 bytes
-    quint8 challenge = 0;     // the random byte the reply must carry
+struct ReceptionDTMF {
+    int attendu = 0; // byte count of the reply awaited
+    int recu = 0; // bytes completed
+    bool parite = false; // true: the next digit completes a byte
+    int poidsFort = 0; // nibble of the pending first digit
+    QByteArray tampon; // attendu + 1 bytes
+    quint8 challenge = 0; // the random byte the reply must carry
 
     // Ready for a new frame: nothing received, next digit starts a byte.
     void remiseAZero();

@@ -71,7 +71,7 @@ QByteArray HandsetBCD(const QString &combine)
         const QString chiffres = QString::number(valeur % 10000);
         bcd = quint16(chiffres.toUInt(nullptr, 16));
     }
-    const char octets[] = {char(bcd & 0xFF), char(bcd >> 8)};
+    const char octets[] = { char(bcd & 0xFF), char(bcd >> 8) };
     return QByteArray(octets, 2);
 }
 
@@ -118,8 +118,8 @@ IdentiteCentrale DecodeIdentite(QByteArrayView d)
 namespace {
 // One request and its reply: 0 a good reply echoing the command; 1 no
 // reply in time; -1 not sent or a reply failing the checks.
-int echange(ControleTAPI &controle, quint8 commande, QByteArrayView donnees, int longueur, double secondes,
-            Trame &reponse)
+int echange(
+    ControleTAPI &controle, quint8 commande, QByteArrayView donnees, int longueur, double secondes, Trame &reponse)
 {
     if (!EnvoieTrame(controle, AdresseCentraleRTC, commande, donnees))
         return -1;
@@ -145,8 +145,8 @@ int modification(ControleTAPI &controle, QByteArrayView donnees, double secondes
 int IdentifieCentrale(ControleTAPI &controle, const QString &motDePasse, IdentiteCentrale &identite)
 {
     Trame reponse;
-    const int resultat = echange(controle, CommandeRTC::Identifie, CodeMotDePasse(motDePasse), 24,
-                                 CommandeRTC::AttenteCourte, reponse);
+    const int resultat = echange(
+        controle, CommandeRTC::Identifie, CodeMotDePasse(motDePasse), 24, CommandeRTC::AttenteCourte, reponse);
     if (resultat != 0)
         return resultat;
     identite = DecodeIdentite(reponse.donnees);
@@ -158,7 +158,7 @@ int IdentifieCentrale(ControleTAPI &controle, const QString &motDePasse, Identit
 int EcritIDDorvane(ControleTAPI &controle, quint16 id)
 {
     Trame reponse;
-    const char octets[] = {char(id & 0xFF), char(id >> 8)};
+    const char octets[] = { char(id & 0xFF), char(id >> 8) };
     const QByteArray donnees(octets, 2);
     return echange(controle, CommandeRTC::EcritID, donnees, 5, CommandeRTC::AttenteCourte, reponse) == 0 ? 1 : -1;
 }
@@ -170,8 +170,7 @@ int RazCentrale(ControleTAPI &controle, quint8 quoi)
 
 int SupprimeFichesAppart(ControleTAPI &controle, const QString &combine)
 {
-    return modification(controle, char(CommandeRTC::SupprimeFiches) + HandsetBCD(combine),
-                        CommandeRTC::AttenteCourte);
+    return modification(controle, char(CommandeRTC::SupprimeFiches) + HandsetBCD(combine), CommandeRTC::AttenteCourte);
 }
 
 namespace {
@@ -188,9 +187,8 @@ int AjouteCles(ControleTAPI &controle, const QStringList &series)
 {
     if (series.size() > CommandeRTC::ClesParTrame)
         return -1;
-    return modification(controle, donneesCles(CommandeRTC::AjouteCles, series), CommandeRTC::AttenteLongue) == 0
-               ? 0
-               : -1;
+    return modification(controle, donneesCles(CommandeRTC::AjouteCles, series), CommandeRTC::AttenteLongue) == 0 ? 0
+                                                                                                                 : -1;
 }
 
 int SupprimeCles(ControleTAPI &controle, const QStringList &series)
@@ -206,8 +204,8 @@ int EcritParamCles(ControleTAPI &controle, bool porte1, const QString &semaine, 
     return modification(controle, donnees, CommandeRTC::AttenteLongue) == 0 ? 0 : -1;
 }
 
-int AjouteFiches(ControleTAPI &controle, const QString &combine, const QString &telephone,
-                 const QList<FicheEnvoyee> &fiches)
+int AjouteFiches(
+    ControleTAPI &controle, const QString &combine, const QString &telephone, const QList<FicheEnvoyee> &fiches)
 {
     QByteArray donnees(1, char(CommandeRTC::AjouteFiches));
     for (const FicheEnvoyee &fiche : fiches)

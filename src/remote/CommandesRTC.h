@@ -50,8 +50,7 @@ QByteArray HandsetBCD(const QString &combine);
 QByteArray DonneesParamCles(bool porte1, const QString &semaine, const std::array<QString, 3> &plages);
 // One intercom record of AjouteFiches, 30 bytes: call number (0 0 unless a
 // number 0 – 9999), telephone number, name block, handset in BCD.
-struct FicheEnvoyee
-{
+struct FicheEnvoyee {
     QString nom;
     QString id;
     QString appel;
@@ -60,15 +59,14 @@ struct FicheEnvoyee
 QByteArray DonneesFiche(const QString &combine, const QString &telephone, const FicheEnvoyee &fiche);
 
 // The reply fields of IdentifieCentrale.
-struct IdentiteCentrale
-{
-    QString echo;        // the password echo
-    QString texte2;      // bytes 10 down to 7
+struct IdentiteCentrale {
+    QString echo; // the password echo
+    QString texte2; // bytes 10 down to 7
     int nbCle = 0;
     int nbFiche = 0;
     int crcCle = 0;
     int crcFiche = 0;
-    QString idDorvane;   // decimal text
+    QString idDorvane; // decimal text
 };
 // Fields of the 19 data bytes of the reply.
 IdentiteCentrale DecodeIdentite(QByteArrayView donnees);
@@ -89,5 +87,5 @@ int AjouteCles(ControleTAPI &controle, const QStringList &series);
 int SupprimeCles(ControleTAPI &controle, const QStringList &series);
 int EcritParamCles(ControleTAPI &controle, bool porte1, const QString &semaine, const std::array<QString, 3> &plages);
 // The records of one apartment (handset and telephone number).
-int AjouteFiches(ControleTAPI &controle, const QString &combine, const QString &telephone,
-                 const QList<FicheEnvoyee> &fiches);
+int AjouteFiches(
+    ControleTAPI &controle, const QString &combine, const QString &telephone, const QList<FicheEnvoyee> &fiches);

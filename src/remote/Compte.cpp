@@ -64,11 +64,11 @@ CompteInternet DecodePageCompte(QByteArrayView page)
     const QStringList champs = CurrentCodePage().decode(QByteArrayView(clair).sliced(1)).split(QLatin1Char(','));
     if (champs.size() < 5)
         return {};
-    return {champs[0], champs[1], champs[2], champs[3], champs[4]};
+    return { champs[0], champs[1], champs[2], champs[3], champs[4] };
 }
 
-CompteInternet LitCompte(const ParametresInternet &parametres, bool modeDebug, const PompeTransfert &pompe,
-                         ErreurTransfert *erreur)
+CompteInternet LitCompte(
+    const ParametresInternet &parametres, bool modeDebug, const PompeTransfert &pompe, ErreurTransfert *erreur)
 {
     QByteArray page;
     ErreurTransfert e;

@@ -7,8 +7,7 @@
 
 // The five fields of the account page: the update server's host, the
 // upload account (user, password) and the status account (user, password).
-struct CompteInternet
-{
+struct CompteInternet {
     QString hote;
     QString utilisateurEnvoi;
     QString motDePasseEnvoi;
@@ -16,8 +15,8 @@ struct CompteInternet
     QString motDePasseEtat;
 
     bool vide() const { return hote.isEmpty(); }
-    CompteFtp envoi() const { return {hote, utilisateurEnvoi, motDePasseEnvoi}; }
-    CompteFtp etat() const { return {hote, utilisateurEtat, motDePasseEtat}; }
+    CompteFtp envoi() const { return { hote, utilisateurEnvoi, motDePasseEnvoi }; }
+    CompteFtp etat() const { return { hote, utilisateurEtat, motDePasseEtat }; }
 };
 
 // Limit of the account page's request.
@@ -37,4 +36,4 @@ CompteInternet DecodePageCompte(QByteArrayView page);
 // within 8 s and decodes it; empty fields on any failure (the request's
 // error in *erreur when given).
 CompteInternet LitCompte(const ParametresInternet &parametres, bool modeDebug, const PompeTransfert &pompe = {},
-                         ErreurTransfert *erreur = nullptr);
+    ErreurTransfert *erreur = nullptr);

@@ -138,13 +138,20 @@ bool ControleTAPI::AttendConnexion(int pauseMs)
 QString TexteEtatAppel(int etat)
 {
     switch (etat) {
-    case EtatAppel::Inactif: return LitTexte("Dynamique", "EnAttente", "En attente");
-    case EtatAppel::EnCours: return LitTexte("Dynamique", "EnConnection", "En connection");
-    case EtatAppel::Connecte: return LitTexte("Dynamique", "Connect", "Connecté");
-    case EtatAppel::Offert: return LitTexte("Dynamique", "Offert", "Offert");
-    case EtatAppel::EnGarde: return LitTexte("Dynamique", "Occupé", "Occupé");
-    case EtatAppel::EnFile: return LitTexte("Dynamique", "DernierCom", "Derniere com");
-    default: return {};
+    case EtatAppel::Inactif:
+        return LitTexte("Dynamique", "EnAttente", "En attente");
+    case EtatAppel::EnCours:
+        return LitTexte("Dynamique", "EnConnection", "En connection");
+    case EtatAppel::Connecte:
+        return LitTexte("Dynamique", "Connect", "Connecté");
+    case EtatAppel::Offert:
+        return LitTexte("Dynamique", "Offert", "Offert");
+    case EtatAppel::EnGarde:
+        return LitTexte("Dynamique", "Occupé", "Occupé");
+    case EtatAppel::EnFile:
+        return LitTexte("Dynamique", "DernierCom", "Derniere com");
+    default:
+        return {};
     }
 }
 

@@ -13,8 +13,7 @@
 // state, the abort flag and the reply being received. The modem dialog owns
 // one; the remote session and the command-line tool drive the call through
 // it. Events reach Evenement on the caller's thread while a wait polls.
-class ControleTAPI
-{
+class ControleTAPI {
 public:
     ControleTAPI() = default;
     ~ControleTAPI();

@@ -99,7 +99,7 @@ bool DemoModem::start(const QString &executableDir, int afterPort)
         return false;
     }
     if (!m_simulator.start(SimulatorProcess::programIn(executableDir),
-                           {QStringLiteral("--data-dir"), DataFolder::path(), QStringLiteral("--modem")})) {
+            { QStringLiteral("--data-dir"), DataFolder::path(), QStringLiteral("--modem") })) {
         m_error = m_simulator.error();
         return false;
     }

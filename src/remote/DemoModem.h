@@ -16,8 +16,7 @@ class CCentrale;
 // folder; its journal stamp is the one the sample's journal carries, so the
 // update sends only the pending changes. The simulator stops with this
 // object.
-class DemoModem
-{
+class DemoModem {
 public:
     DemoModem();
     ~DemoModem();

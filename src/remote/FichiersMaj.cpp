@@ -88,7 +88,7 @@ bool EstNumeroSimple(const QString &texte)
 
 QByteArray EcritDescripteur(const DescripteurMaj &d)
 {
-    return EcritLignes({d.nom, d.telephone, d.numeroMaj});
+    return EcritLignes({ d.nom, d.telephone, d.numeroMaj });
 }
 
 std::optional<DescripteurMaj> LitDescripteur(const QByteArray &octets)
@@ -96,7 +96,7 @@ std::optional<DescripteurMaj> LitDescripteur(const QByteArray &octets)
     const auto lignes = LitLignes(octets);
     if (!lignes || lignes->size() != 3)
         return std::nullopt;
-    DescripteurMaj d{lignes->at(0), lignes->at(1), lignes->at(2)};
+    DescripteurMaj d { lignes->at(0), lignes->at(1), lignes->at(2) };
     if (d.nom.isEmpty() || d.telephone.isEmpty())
         return std::nullopt;
     return d;
@@ -118,8 +118,8 @@ QString TexteFinMaj(const QDateTime &moment)
 
 QByteArray EcritEtatMaj(const EtatMaj &e)
 {
-    return EcritLignes({e.etat, e.fin, e.id, QString::number(e.nbCle), QString::number(e.crcCle),
-                        QString::number(e.nbFiche), QString::number(e.crcFiche)});
+    return EcritLignes({ e.etat, e.fin, e.id, QString::number(e.nbCle), QString::number(e.crcCle),
+        QString::number(e.nbFiche), QString::number(e.crcFiche) });
 }
 
 std::optional<EtatMaj> LitEtatMaj(const QByteArray &octets)
@@ -133,8 +133,8 @@ std::optional<EtatMaj> LitEtatMaj(const QByteArray &octets)
     e.id = lignes->at(2).trimmed();
     const QString capitales = e.etatCapitales();
     bool connu = false;
-    for (const char *nom : {EtatsMaj::EnAttente, EtatsMaj::EnCours, EtatsMaj::Fini, EtatsMaj::MDPIncorrect,
-                            EtatsMaj::DonneeInvalide, EtatsMaj::ErrCom})
+    for (const char *nom : { EtatsMaj::EnAttente, EtatsMaj::EnCours, EtatsMaj::Fini, EtatsMaj::MDPIncorrect,
+             EtatsMaj::DonneeInvalide, EtatsMaj::ErrCom })
         connu = connu || capitales == QString::fromLatin1(nom).toUpper();
     if (!connu)
         return std::nullopt;

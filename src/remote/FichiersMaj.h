@@ -23,8 +23,7 @@ bool EstNumeroSimple(const QString &texte);
 
 // Upload descriptor "info.maj": the unit's name, its telephone number and
 // the update number, one a line.
-struct DescripteurMaj
-{
+struct DescripteurMaj {
     QString nom;
     QString telephone;
     QString numeroMaj;
@@ -55,8 +54,7 @@ inline constexpr char ErrCom[] = "ERRDECOMM";
 // Status file "<update number>.etat": seven values one a line: state,
 // expected end ("dd/MM/yyyy HH:mm"), data-set identifier, number of keys,
 // key-table CRC, number of records, record-table CRC.
-struct EtatMaj
-{
+struct EtatMaj {
     QString etat;
     QString fin;
     QString id;

@@ -10,12 +10,11 @@ namespace {
 QString TexteServeurIndisponible()
 {
     return LitTexte("Dynamique", "ServeurIndisponible",
-                    QStringLiteral("Le serveur est indisponible maintenant.*/*Veuillez réessayer plus tard."));
+        QStringLiteral("Le serveur est indisponible maintenant.*/*Veuillez réessayer plus tard."));
 }
 
 // Panel texts of the transfer states; `envoi` once the files are being sent.
-struct SuiviPanneau
-{
+struct SuiviPanneau {
     const ContexteInternet &ctx;
     bool envoi = false;
 
@@ -27,14 +26,16 @@ struct SuiviPanneau
 
     void operator()(EtatTransfert etat, const QString &fichier, bool atteint) const
     {
-        const QString nom = fichier.endsWith(QLatin1String(SuffixeEnvoi)) ? fichier.chopped(int(qstrlen(SuffixeEnvoi))) : fichier;
+        const QString nom
+            = fichier.endsWith(QLatin1String(SuffixeEnvoi)) ? fichier.chopped(int(qstrlen(SuffixeEnvoi))) : fichier;
         const QString feuille = nom.section(QLatin1Char('/'), -1);
         switch (etat) {
         case EtatTransfert::RechercheServeur:
             montre(LitTexte("Dynamique", "RechServeur", QStringLiteral("Recherche du serveur*/*à contacter.")));
             break;
         case EtatTransfert::Requete:
-            montre(LitTexte("Dynamique", "DebEnvoiFichier", QStringLiteral("Début de l'envoi du fichier :*/*")) + feuille);
+            montre(
+                LitTexte("Dynamique", "DebEnvoiFichier", QStringLiteral("Début de l'envoi du fichier :*/*")) + feuille);
             break;
         case EtatTransfert::AttenteReponse:
             if (!envoi)
@@ -42,10 +43,11 @@ struct SuiviPanneau
             break;
         case EtatTransfert::ReponseRecue:
             montre(LitTexte("Dynamique", "RecuReponse",
-                            QStringLiteral("Le contrôle reçoit avec succès une réponse*/*en provenance de l'ordinateur hôte.")));
+                QStringLiteral("Le contrôle reçoit avec succès une réponse*/*en provenance de l'ordinateur hôte.")));
             break;
         case EtatTransfert::Deconnexion:
-            montre(LitTexte("Dynamique", "ServeurDisconnect", QStringLiteral("Déconnexion en cours*/*avec le serveur")));
+            montre(
+                LitTexte("Dynamique", "ServeurDisconnect", QStringLiteral("Déconnexion en cours*/*avec le serveur")));
             break;
         case EtatTransfert::Deconnecte:
             montre(LitTexte("Dynamique", "FinComm", QStringLiteral("Fin de la communication*/*Opération réussie")));
@@ -60,7 +62,7 @@ struct SuiviPanneau
             break;
         case EtatTransfert::ReponseComplete:
             montre(LitTexte("Dynamique", "FinEnvoiFichier",
-                            QStringLiteral("Fin de l'envoi du fichier*/*Les données ont été reçues avec succès.")));
+                QStringLiteral("Fin de l'envoi du fichier*/*Les données ont été reçues avec succès.")));
             break;
         case EtatTransfert::Connecte:
             break;
@@ -96,7 +98,10 @@ IssueInternet IssueDeLErreur(const ErreurTransfert &e, bool envoi)
     }
 }
 
-QString Etat(const char *nom) { return QString::fromLatin1(nom).toUpper(); }
+QString Etat(const char *nom)
+{
+    return QString::fromLatin1(nom).toUpper();
+}
 } // namespace
 
 QByteArray BaseDeLaResidence(const CResidence &residence)
@@ -104,8 +109,8 @@ QByteArray BaseDeLaResidence(const CResidence &residence)
     return OctetsEnteteBase() + OctetsResidence(residence);
 }
 
-ResultatEnvoi EnvoieMajInternet(const CResidence &residence, CCentrale &centrale, const QDateTime &moment,
-                                const ContexteInternet &ctx)
+ResultatEnvoi EnvoieMajInternet(
+    const CResidence &residence, CCentrale &centrale, const QDateTime &moment, const ContexteInternet &ctx)
 {
     ResultatEnvoi r;
     const QString telephone = centrale.GetNumTel();
@@ -114,10 +119,10 @@ ResultatEnvoi EnvoieMajInternet(const CResidence &residence, CCentrale &centrale
         return r;
     }
     r.numeroMaj = NumeroMAJ(moment, telephone);
-    const QByteArray descripteur = EcritDescripteur({centrale.GetNom(), telephone, r.numeroMaj});
+    const QByteArray descripteur = EcritDescripteur({ centrale.GetNom(), telephone, r.numeroMaj });
     const QByteArray base = BaseDeLaResidence(residence);
 
-    SuiviPanneau panneau{ctx};
+    SuiviPanneau panneau { ctx };
     CompteInternet compte;
     if (!OuvreCompte(panneau, &compte, &r.erreur)) {
         r.issue = IssueInternet::Annulee;
@@ -127,7 +132,9 @@ ResultatEnvoi EnvoieMajInternet(const CResidence &residence, CCentrale &centrale
     const SessionFtp *session = nullptr;
     SessionFtp ftp(
         compte.envoi(), ctx.parametres,
-        [&](EtatTransfert etat, const QString &fichier) { panneau(etat, fichier, session && session->serveurAtteint()); },
+        [&](EtatTransfert etat, const QString &fichier) {
+            panneau(etat, fichier, session && session->serveurAtteint());
+        },
         ctx.pompe);
     session = &ftp;
 
@@ -167,7 +174,7 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
         r.erreur.description = QStringLiteral("the unit's update number is not a plain number");
         return r;
     }
-    SuiviPanneau panneau{ctx};
+    SuiviPanneau panneau { ctx };
     CompteInternet compte;
     if (!OuvreCompte(panneau, &compte, &r.erreur)) {
         r.issue = IssueEtat::Annulee;
@@ -190,10 +197,15 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
     if (!ftp.recoit(fichier, TailleMaxFichierMaj, &octets, &present)) {
         r.erreur = ftp.erreur();
         switch (IssueDeLErreur(r.erreur, false)) {
-        case IssueInternet::Annulee: r.issue = IssueEtat::Annulee; break;
-        case IssueInternet::PasInternet: r.issue = IssueEtat::PasInternet; break;
+        case IssueInternet::Annulee:
+            r.issue = IssueEtat::Annulee;
+            break;
+        case IssueInternet::PasInternet:
+            r.issue = IssueEtat::PasInternet;
+            break;
         default:
-            r.issue = r.erreur.genre == ErreurTransfert::Genre::Connexion ? IssueEtat::ServeurIndisponible : IssueEtat::Erreur;
+            r.issue = r.erreur.genre == ErreurTransfert::Genre::Connexion ? IssueEtat::ServeurIndisponible
+                                                                          : IssueEtat::Erreur;
             break;
         }
         if (r.issue == IssueEtat::ServeurIndisponible)
@@ -202,7 +214,8 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
             r.texte = TextePasInternet();
             r.boite = true;
         } else if (r.issue == IssueEtat::Erreur && ctx.modeDebug)
-            r.texte = LitMessage("Dynamique", "ErrNumber", QStringLiteral("Erreur n°X1, X2"), {r.erreur.numero, r.erreur.description});
+            r.texte = LitMessage(
+                "Dynamique", "ErrNumber", QStringLiteral("Erreur n°X1, X2"), { r.erreur.numero, r.erreur.description });
         return r;
     }
     const auto attente = [&] {
@@ -221,8 +234,9 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
         attente();
     } else if (e == Etat(EtatsMaj::EnCours)) {
         r.issue = IssueEtat::EnCours;
-        r.texte = LitMessage("Dynamique", "MAJEnCours", QStringLiteral("Mise à jour en cours*/*Fin prévu le X1 vers X2"),
-                             {r.etat->dateFin(), r.etat->heureFin()});
+        r.texte
+            = LitMessage("Dynamique", "MAJEnCours", QStringLiteral("Mise à jour en cours*/*Fin prévu le X1 vers X2"),
+                { r.etat->dateFin(), r.etat->heureFin() });
     } else {
         centrale.SetNumMAJ(QString());
         if (e == Etat(EtatsMaj::Fini)) {
@@ -241,16 +255,18 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
             r.issue = IssueEtat::MDPIncorrect;
             r.boite = true;
             r.texte = LitTexte("MsgBox", "MAJImpossible",
-                               QStringLiteral("Mise à jour de la centrale impossible,*/*le mot de passe de la centrale "
-                                              "est incorrect,*/*       entrez le bon et réessayez !"));
+                QStringLiteral("Mise à jour de la centrale impossible,*/*le mot de passe de la centrale "
+                               "est incorrect,*/*       entrez le bon et réessayez !"));
         } else if (e == Etat(EtatsMaj::DonneeInvalide)) {
             r.issue = IssueEtat::DonneeInvalide;
-            r.texte = LitTexte("Dynamique", "MAJDonneeInvalide", QStringLiteral("Les données sont invalides,*/*vérifiez le n° de "
-                                                                   "téléphone et*/*le mot de passe de la centrale !"));
+            r.texte = LitTexte("Dynamique", "MAJDonneeInvalide",
+                QStringLiteral("Les données sont invalides,*/*vérifiez le n° de "
+                               "téléphone et*/*le mot de passe de la centrale !"));
         } else {
             r.issue = IssueEtat::ErrCom;
-            r.texte = LitTexte("Dynamique", "MAJErrCom", QStringLiteral("Mise à jour impossible,*/*erreur de communication,*/*"
-                                                           "veuillez réessayer ultérieurement !"));
+            r.texte = LitTexte("Dynamique", "MAJErrCom",
+                QStringLiteral("Mise à jour impossible,*/*erreur de communication,*/*"
+                               "veuillez réessayer ultérieurement !"));
         }
         r.fichierRestant = !ftp.supprime(fichier, true);
     }
@@ -270,7 +286,8 @@ QString TexteEchecEnvoi(const ResultatEnvoi &r, bool modeDebug)
         return TexteServeurIndisponible();
     case IssueInternet::ErreurEnvoi:
         if (modeDebug)
-            return LitMessage("Dynamique", "ErrNumber", QStringLiteral("Erreur n°X1, X2"), {r.erreur.numero, r.erreur.description});
+            return LitMessage(
+                "Dynamique", "ErrNumber", QStringLiteral("Erreur n°X1, X2"), { r.erreur.numero, r.erreur.description });
         return LitTexte("Dynamique", "ErrEnvoiFichier", QStringLiteral("Erreur lors de l'envoi du fichier."));
     default:
         return {};

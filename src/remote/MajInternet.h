@@ -17,8 +17,7 @@ class CResidence;
 // run, and the status that the status dialog (P0026) and `dorvane-cli
 // remote status` ask for.
 
-struct ContexteInternet
-{
+struct ContexteInternet {
     ParametresInternet parametres;
     bool modeDebug = false;
     // Texts of the message panel (language texts of section "Dynamique").
@@ -36,17 +35,16 @@ inline constexpr char SuffixeEnvoi[] = ".part";
 
 enum class IssueInternet {
     Reussie,
-    PasInternet,         // the server could not be reached
+    PasInternet, // the server could not be reached
     ServeurIndisponible, // reached, but it refused or failed the session
-    ErreurEnvoi,         // a file could not be sent (or the status fetched)
-    NumeroInvalide,      // the telephone or update number is no plain number
+    ErreurEnvoi, // a file could not be sent (or the status fetched)
+    NumeroInvalide, // the telephone or update number is no plain number
     Annulee,
 };
 
-struct ResultatEnvoi
-{
+struct ResultatEnvoi {
     IssueInternet issue = IssueInternet::Reussie;
-    QString numeroMaj;      // the update number given to the unit
+    QString numeroMaj; // the update number given to the unit
     ErreurTransfert erreur; // the transfer's error
 };
 
@@ -58,11 +56,11 @@ QByteArray BaseDeLaResidence(const CResidence &residence);
 // descriptor and the residence's database sent into <telephone>/ of the
 // upload account. Only when every file is in place under its final name
 // does the unit receive the update number.
-ResultatEnvoi EnvoieMajInternet(const CResidence &residence, CCentrale &centrale, const QDateTime &moment,
-                                const ContexteInternet &ctx);
+ResultatEnvoi EnvoieMajInternet(
+    const CResidence &residence, CCentrale &centrale, const QDateTime &moment, const ContexteInternet &ctx);
 
 enum class IssueEtat {
-    Attente,   // "EnAttente", or no status file yet
+    Attente, // "EnAttente", or no status file yet
     EnCours,
     Fini,
     MDPIncorrect,
@@ -70,12 +68,11 @@ enum class IssueEtat {
     ErrCom,
     PasInternet,
     ServeurIndisponible,
-    Erreur,    // any other failure of the transfer
+    Erreur, // any other failure of the transfer
     Annulee,
 };
 
-struct ResultatEtat
-{
+struct ResultatEtat {
     IssueEtat issue = IssueEtat::Attente;
     std::optional<EtatMaj> etat; // the status file, when it arrived whole
     ErreurTransfert erreur;

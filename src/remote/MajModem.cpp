@@ -27,13 +27,13 @@ qint32 DecompteSuivant(qint32 restant)
 QString TexteTempsRestant(qint32 restant)
 {
     return LitMessage(QStringLiteral("Dynamique"), QStringLiteral("TpsResMAJ"),
-                      QStringLiteral("Temps restant : X1 min X2 s"), CMAJRTC::MinSec(restant));
+        QStringLiteral("Temps restant : X1 min X2 s"), CMAJRTC::MinSec(restant));
 }
 
 QString TexteTempsEstime(qint32 secondes)
 {
-    return LitMessage(QStringLiteral("Dynamique"), QStringLiteral("TpsMAJ"), QStringLiteral("Temps estimé : X1 min X2 s"),
-                      CMAJRTC::MinSec(secondes));
+    return LitMessage(QStringLiteral("Dynamique"), QStringLiteral("TpsMAJ"),
+        QStringLiteral("Temps estimé : X1 min X2 s"), CMAJRTC::MinSec(secondes));
 }
 
 int EchecsModemBorne(const QString &texte)

@@ -1,8 +1,8 @@
 #include "MajRTC.h"
 
 #include "CommandesRTC.h"
-#include "FichiersMaj.h"
 #include "ControleTAPI.h"
+#include "FichiersMaj.h"
 #include "update/ImageCarte.h"
 
 #include <QCoreApplication>
@@ -15,16 +15,16 @@
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CCle.h"
-#include "model/CResidence.h"
 #include "model/CJournal.h"
 #include "model/CPlatine.h"
+#include "model/CResidence.h"
 #include "model/FormesTexte.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
 
 CDCleRTC::CDCleRTC()
     : m_semaine(TexteToutesSemaine())
-    , m_plages{QStringLiteral("00:00-24:00"), QStringLiteral("00:00-00:00"), QStringLiteral("00:00-00:00")}
+    , m_plages { QStringLiteral("00:00-24:00"), QStringLiteral("00:00-00:00"), QStringLiteral("00:00-00:00") }
     , m_porte1(QStringLiteral("X"))
 {
 }
@@ -115,7 +115,7 @@ CMAJRTC::~CMAJRTC() = default;
 
 QVariantList CMAJRTC::MinSec(qint32 secondes)
 {
-    return {secondes / 60, secondes % 60};
+    return { secondes / 60, secondes % 60 };
 }
 
 void CMAJRTC::Init(CCentrale *centrale, std::function<void(const QString &)> panneau)
@@ -184,8 +184,8 @@ bool CMAJRTC::Init(const QString &dossier, SortiesServeur &sorties)
     return Init(dossier, d->nom, d->telephone, sorties);
 }
 
-bool CMAJRTC::Init(const QString &dossier, const QString &nomCentrale, const QString &telephone,
-                   SortiesServeur &sorties)
+bool CMAJRTC::Init(
+    const QString &dossier, const QString &nomCentrale, const QString &telephone, SortiesServeur &sorties)
 {
     m_role = Role::Serveur;
     m_sorties = &sorties;
@@ -200,12 +200,12 @@ bool CMAJRTC::Init(const QString &dossier, const QString &nomCentrale, const QSt
     options.dossierJournaux = dossier;
     options.garderCopie = false;
     const ResultatLecture lu = LitBase(QDir(dossier).filePath(QStringLiteral("Base.sgbd")), *m_base, options);
-    CCentrale *centrale = lu.ok && !lu.absent && !nomCentrale.isEmpty() ? trouveCentrale(*m_base, nomCentrale, telephone) : nullptr;
+    CCentrale *centrale
+        = lu.ok && !lu.absent && !nomCentrale.isEmpty() ? trouveCentrale(*m_base, nomCentrale, telephone) : nullptr;
     if (!centrale) {
         m_centrale = nullptr;
         const QString ligne = LitMessage(QStringLiteral("Suivi"), QStringLiteral("CentraleIntrouvable"),
-                                         QStringLiteral("La centrale n'a pas été trouvée dans la base pour le X1"),
-                                         {m_numTel});
+            QStringLiteral("La centrale n'a pas été trouvée dans la base pour le X1"), { m_numTel });
         m_sorties->Suivi(ligne);
         etat("DonneeInvalide", m_sorties->Maintenant());
         m_sorties->Mail(ligne);
@@ -241,7 +241,7 @@ bool CMAJRTC::Init(const QString &dossier, const QString &nomCentrale, const QSt
 void CMAJRTC::suivi(const char *cle, const QString &defaut)
 {
     if (m_sorties)
-        m_sorties->Suivi(LitMessage(QStringLiteral("Suivi"), QString::fromLatin1(cle), defaut, {m_numTel}));
+        m_sorties->Suivi(LitMessage(QStringLiteral("Suivi"), QString::fromLatin1(cle), defaut, { m_numTel }));
 }
 
 void CMAJRTC::etat(const char *valeur, const QDateTime &fin)
@@ -291,8 +291,8 @@ void CMAJRTC::echecEtape()
 {
     if (m_role != Role::Serveur || !m_sorties)
         return;
-    const QString ligne = LitMessage(QStringLiteral("Suivi"), QStringLiteral("ErreurMAJ"),
-                                     QStringLiteral("Erreur mise à jour du X1"), {m_numTel});
+    const QString ligne = LitMessage(
+        QStringLiteral("Suivi"), QStringLiteral("ErreurMAJ"), QStringLiteral("Erreur mise à jour du X1"), { m_numTel });
     m_sorties->Suivi(ligne);
     m_sorties->Mail(ligne + QStringLiteral("\n") + m_texteEtape);
 }
@@ -421,8 +421,8 @@ bool CMAJRTC::GenereMAJJrl()
     if (m_role == Role::Serveur)
         return accepteServeur("DebutMAJ", QStringLiteral("Début de la mise à jour du X1"));
     const qint32 t = GetTpsMAJ();
-    panneau(LitMessage(QStringLiteral("Dynamique"), QStringLiteral("TpsMAJ"), QStringLiteral("Temps estimé : X1 min X2 s"),
-                       MinSec(t)));
+    panneau(LitMessage(QStringLiteral("Dynamique"), QStringLiteral("TpsMAJ"),
+        QStringLiteral("Temps estimé : X1 min X2 s"), MinSec(t)));
     return true;
 }
 
@@ -442,8 +442,8 @@ bool CMAJRTC::genereTotale(bool demandeAutorisee)
         return true;
     }
     return demande("TpsMAJTotale",
-                   QStringLiteral("La mise à jour totale de la centrale durerait :*/*                      X1 min X2 s*/*"
-                                  "       Souhaitez-vous recharger maintenant ?"));
+        QStringLiteral("La mise à jour totale de la centrale durerait :*/*                      X1 min X2 s*/*"
+                       "       Souhaitez-vous recharger maintenant ?"));
 }
 
 bool CMAJRTC::GenereMAJCle()
@@ -459,8 +459,8 @@ bool CMAJRTC::GenereMAJCle()
     if (m_role == Role::Serveur)
         return accepteServeur("DebutMAJCles", QStringLiteral("Début de la mise à jour des clés du X1"));
     return demande("TpsMAJCles",
-                   QStringLiteral("La mise à jour des clés de la centrale durerait :*/*            X1 min X2 s */*"
-                                  "       Souhaitez-vous recharger maintenant ?"));
+        QStringLiteral("La mise à jour des clés de la centrale durerait :*/*            X1 min X2 s */*"
+                       "       Souhaitez-vous recharger maintenant ?"));
 }
 
 bool CMAJRTC::GenereMAJFiche()
@@ -476,8 +476,8 @@ bool CMAJRTC::GenereMAJFiche()
     if (m_role == Role::Serveur)
         return accepteServeur("DebutMAJFiches", QStringLiteral("Début de la mise à jour des fiches du X1"));
     return demande("TpsMAJFiches",
-                   QStringLiteral("La mise à jour fiches de la centrale durerait :*/*            X1 min X2 s */*"
-                                  "       Souhaitez-vous recharger maintenant ?"));
+        QStringLiteral("La mise à jour fiches de la centrale durerait :*/*            X1 min X2 s */*"
+                       "       Souhaitez-vous recharger maintenant ?"));
 }
 
 qint32 CMAJRTC::GetTpsMAJ()
@@ -562,11 +562,11 @@ bool CMAJRTC::VerifieCentrale()
             const quint16 id = identite.idDorvane.toUShort();
             // An identifier this session wrote: a session stopped earlier resumes.
             bool ecritParLaSession = false;
-            for (const Liste *l : {&m_lSupprCles, &m_lSupprFiches, &m_lGroupes, &m_lApparts})
+            for (const Liste *l : { &m_lSupprCles, &m_lSupprFiches, &m_lGroupes, &m_lApparts })
                 for (const QString &i : l->ids)
                     ecritParLaSession = ecritParLaSession || (!i.isEmpty() && i == identite.idDorvane);
-            if (identite.idDorvane == m_refId || (clesEgales && fichesEgales) || m_razTotale || m_razCles
-                || m_razFiches || ecritParLaSession) {
+            if (identite.idDorvane == m_refId || (clesEgales && fichesEgales) || m_razTotale || m_razCles || m_razFiches
+                || ecritParLaSession) {
                 EcritIDDorvane(*m_controle, id);
                 raccroche();
                 return true;
@@ -575,8 +575,8 @@ bool CMAJRTC::VerifieCentrale()
             EcritIDDorvane(*m_controle, id);
             raccroche();
             attends(pauses.commandeMs);
-            message("Dynamique", "IDDorvaneDif",
-                    QStringLiteral("L'ID Dorvane est différent,*/*actualisation des données"));
+            message(
+                "Dynamique", "IDDorvaneDif", QStringLiteral("L'ID Dorvane est différent,*/*actualisation des données"));
             if (clesEgales)
                 return GenereMAJFiche();
             if (fichesEgales)
@@ -587,20 +587,20 @@ bool CMAJRTC::VerifieCentrale()
         if (r == 2) {
             message("MsgBox", "MDPIncorrect", QStringLiteral("Mot de passe incorrect !"));
             termineServeur(Issue::MDPIncorrect, "MDPIncorrect", "MDPIncorrect",
-                           QStringLiteral("Mot de passe incorrect pour le X1"));
+                QStringLiteral("Mot de passe incorrect pour le X1"));
             return false;
         }
         if (essai < maxIdentifications) {
             panneau(LitTexte(QStringLiteral("Dynamique"), QStringLiteral("EnAttente"), QStringLiteral("En attente"))
-                    + QStringLiteral("..."));
+                + QStringLiteral("..."));
             m_tempsRestant += 60;
             continue;
         }
         message("MsgBox", "MAJDonneeInvalide",
-                QStringLiteral("Les données sont invalides,*/*vérifiez le n° de téléphone et*/*le mot de passe de la "
-                               "centrale !"));
+            QStringLiteral("Les données sont invalides,*/*vérifiez le n° de téléphone et*/*le mot de passe de la "
+                           "centrale !"));
         termineServeur(Issue::DonneeInvalide, "DonneeInvalide", "DonneeInvalide",
-                       QStringLiteral("Centrale injoignable ou données invalides pour le X1"));
+            QStringLiteral("Centrale injoignable ou données invalides pour le X1"));
         return false;
     }
 }
@@ -620,8 +620,8 @@ bool CMAJRTC::LanceMAJ()
     for (;;) {
         if (echecs >= maxEchecs) {
             message("MsgBox", "MAJEchecs",
-                    QStringLiteral("La centrale ne répond pas.*/*Relancez la mise à jour pour reprendre où elle s'est "
-                                   "arrêtée."));
+                QStringLiteral("La centrale ne répond pas.*/*Relancez la mise à jour pour reprendre où elle s'est "
+                               "arrêtée."));
             if (m_role == Role::Serveur)
                 m_issue = Issue::Echec;
             return false;
@@ -693,7 +693,9 @@ bool CMAJRTC::EnvoieRaz()
     m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeRaz"), QStringLiteral("Lors du RAZ total"));
     if (!attends(pauses.commandeMs))
         return false;
-    const quint8 quoi = m_razTotale ? CommandeRTC::RazTout : m_razFiches ? CommandeRTC::RazFiches : CommandeRTC::RazCles;
+    const quint8 quoi = m_razTotale ? CommandeRTC::RazTout
+        : m_razFiches               ? CommandeRTC::RazFiches
+                                    : CommandeRTC::RazCles;
     if (RazCentrale(*m_controle, quoi) != 0) {
         raccroche();
         return false;
@@ -749,8 +751,8 @@ bool CMAJRTC::EnvoieSuppressionsCles()
 {
     return envoieLot(m_lSupprCles, qint32(m_supprCles.size()), 10, [this](qint32 i) {
         m_texteEtape = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtapeSupprCle"),
-                                  QStringLiteral("Suppression de la clé n°X1"), {m_supprCles[i - 1]});
-        return SupprimeCles(*m_controle, {m_supprCles[i - 1]}) == 0;
+            QStringLiteral("Suppression de la clé n°X1"), { m_supprCles[i - 1] });
+        return SupprimeCles(*m_controle, { m_supprCles[i - 1] }) == 0;
     });
 }
 
@@ -758,7 +760,7 @@ bool CMAJRTC::EnvoieSuppressionsFiches()
 {
     return envoieLot(m_lSupprFiches, qint32(m_supprFiches.size()), 5, [this](qint32 i) {
         m_texteEtape = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtapeSupprFiche"),
-                                  QStringLiteral("Suppression de la fiche de l'appart n°X1"), {m_supprFiches[i - 1]});
+            QStringLiteral("Suppression de la fiche de l'appart n°X1"), { m_supprFiches[i - 1] });
         return SupprimeFichesAppart(*m_controle, m_supprFiches[i - 1]) == 0;
     });
 }
@@ -768,9 +770,9 @@ bool CMAJRTC::EnvoieCles()
     return envoieLot(m_lGroupes, qint32(m_groupes.size()), 1, [this](qint32 i) {
         const CDCleRTC &g = m_groupes[size_t(i - 1)];
         m_texteEtape = LitTexte(QStringLiteral("Suivi"), QStringLiteral("EtapeParamCles"),
-                                QStringLiteral("Envoi des paramètres de la clé"));
-        if (EcritParamCles(*m_controle, !g.GetPorte1().isEmpty(), g.GetSemaine(),
-                           {g.GetPlage1(), g.GetPlage2(), g.GetPlage3()})
+            QStringLiteral("Envoi des paramètres de la clé"));
+        if (EcritParamCles(
+                *m_controle, !g.GetPorte1().isEmpty(), g.GetSemaine(), { g.GetPlage1(), g.GetPlage2(), g.GetPlage3() })
             != 0)
             return false;
         for (qint32 k = 0; k < g.GetNbCle(); k += CommandeRTC::ClesParTrame) {
@@ -778,7 +780,7 @@ bool CMAJRTC::EnvoieCles()
                 return false;
             const QStringList lot = g.Cles().mid(k, CommandeRTC::ClesParTrame);
             m_texteEtape = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtapeEnvoiCles"),
-                                      QStringLiteral("Envoi des clés (nb clés : X1)"), {qint32(lot.size())});
+                QStringLiteral("Envoi des clés (nb clés : X1)"), { qint32(lot.size()) });
             if (AjouteCles(*m_controle, lot) != 0)
                 return false;
         }
@@ -791,11 +793,11 @@ bool CMAJRTC::EnvoieFiches()
     return envoieLot(m_lApparts, qint32(m_apparts.size()), 5, [this](qint32 i) {
         const CDAppartRTC &a = m_apparts[size_t(i - 1)];
         m_texteEtape = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtapeAjoutFiche"),
-                                  QStringLiteral("Ajout d'une fiche n°X1"), {a.GetAppart()});
+            QStringLiteral("Ajout d'une fiche n°X1"), { a.GetAppart() });
         QList<FicheEnvoyee> fiches;
         for (qint32 k = 1; k <= a.GetNbFiche(); ++k) {
             const CDFicheRTC &f = a.GetFiche(k);
-            fiches.append({f.GetNom(), f.GetId(), f.GetAppel(), f.GetGroupe()});
+            fiches.append({ f.GetNom(), f.GetId(), f.GetAppel(), f.GetGroupe() });
         }
         return AjouteFiches(*m_controle, a.GetAppart(), a.GetTel(), fiches) == 0;
     });

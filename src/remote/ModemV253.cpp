@@ -10,8 +10,8 @@
 
 namespace {
 constexpr char Dle = 0x10;
-constexpr int RepliqueMs = 1000;   // a modem answers an AT command within this
-constexpr int SondageMs = 400;     // a port that is no modem stays silent this long
+constexpr int RepliqueMs = 1000; // a modem answers an AT command within this
+constexpr int SondageMs = 400; // a port that is no modem stays silent this long
 const char VitesseModem[] = "115200,N,8,1";
 
 int attenteMs(int ms)
@@ -95,7 +95,7 @@ QList<AdresseTelephonie> ListeModemsV253()
         const int port = trouve.hasMatch() ? trouve.captured(1).toInt() : 0;
         if (port < 1 || port > PortTable::MaxPort)
             continue;
-        liste.append({nom, QString::fromLatin1(FournisseurModem), port});
+        liste.append({ nom, QString::fromLatin1(FournisseurModem), port });
         nommes.append(port);
     }
     const QMap<int, QString> table = PortTable::entries();
@@ -104,7 +104,7 @@ QList<AdresseTelephonie> ListeModemsV253()
         if (nommes.contains(port) || port == Parametres().portProg)
             continue;
         if (estModemVocal(port))
-            liste.append({QStringLiteral("Modem COM%1").arg(port), QString::fromLatin1(FournisseurModem), port});
+            liste.append({ QStringLiteral("Modem COM%1").arg(port), QString::fromLatin1(FournisseurModem), port });
     }
     return liste;
 }

@@ -19,8 +19,7 @@
 // (Name=COMn), then the other ports of the port table whose device answers
 // AT+FCLASS=? with a list holding class 8 ("Modem COMn"); the programmer's
 // port is not probed.
-class ModemV253 final : public Telephony
-{
+class ModemV253 final : public Telephony {
 public:
     ModemV253();
     ~ModemV253() override;
@@ -59,8 +58,8 @@ private:
     FinAppel m_fin = FinAppel::Aucune;
     QByteArray m_ligne;
     bool m_dle = false;
-    QStringList m_aJouer;         // AT+VTS digit runs still to send
-    bool m_tonalites = false;     // an AT+VTS is playing
+    QStringList m_aJouer; // AT+VTS digit runs still to send
+    bool m_tonalites = false; // an AT+VTS is playing
     bool m_detection = false;
     // Result lines collected by commande().
     QStringList m_reponses;

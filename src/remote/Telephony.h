@@ -12,9 +12,9 @@
 
 // Call states reported with EvenementEtatAppel.
 namespace EtatAppel {
-inline constexpr int Inactif = 0;    // idle
-inline constexpr int EnCours = 1;    // dialling, ringing
-inline constexpr int Connecte = 2;   // the far end answered
+inline constexpr int Inactif = 0; // idle
+inline constexpr int EnCours = 1; // dialling, ringing
+inline constexpr int Connecte = 2; // the far end answered
 inline constexpr int Deconnecte = 3; // ended (busy, no answer, hung up, line lost)
 inline constexpr int Offert = 4;
 inline constexpr int EnGarde = 5;
@@ -22,8 +22,8 @@ inline constexpr int EnFile = 6;
 } // namespace EtatAppel
 
 // Event kinds, as the handler receives them.
-inline constexpr int EvenementEtatAppel = 8;      // value: the call state
-inline constexpr int EvenementChiffre = 0x8000;   // value: the digit's character
+inline constexpr int EvenementEtatAppel = 8; // value: the call state
+inline constexpr int EvenementChiffre = 0x8000; // value: the digit's character
 
 // Why a call ended, known once it is in state 3.
 enum class FinAppel { Aucune, Occupe, PasDeReponse, Raccroche, PasDeTonalite, Refuse, LignePerdue };
@@ -31,15 +31,13 @@ enum class FinAppel { Aucune, Occupe, PasDeReponse, Raccroche, PasDeTonalite, Re
 // Provider name of the addresses that are voice modems.
 inline constexpr char FournisseurModem[] = "V.253";
 
-struct AdresseTelephonie
-{
-    QString nom;         // shown in the modem list, remembered under "Modem"
+struct AdresseTelephonie {
+    QString nom; // shown in the modem list, remembered under "Modem"
     QString fournisseur; // FournisseurModem for a voice modem
-    int port = 0;        // COM number
+    int port = 0; // COM number
 };
 
-class Telephony
-{
+class Telephony {
 public:
     using Gestionnaire = std::function<void(int kind, int value)>;
 

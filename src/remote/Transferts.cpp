@@ -36,8 +36,7 @@ ErreurTransfert ErreurBibliotheque(const QString &raison)
 }
 
 // Reads an upload from a byte buffer.
-struct Lecture
-{
+struct Lecture {
     const QByteArray *octets = nullptr;
     qsizetype position = 0;
 };
@@ -54,8 +53,7 @@ size_t LitTampon(char *destination, size_t taille, size_t nombre, void *donnee)
 }
 
 // Collects a download, at most `limite` bytes (beyond: the transfer fails).
-struct Ecriture
-{
+struct Ecriture {
     QByteArray *octets = nullptr;
     qsizetype limite = 0;
 };
@@ -70,8 +68,7 @@ size_t EcritTampon(char *source, size_t taille, size_t nombre, void *donnee)
     return n;
 }
 
-struct ListeCurl
-{
+struct ListeCurl {
     curl_slist *liste = nullptr;
     ~ListeCurl() { lib().slist_free_all(liste); }
     void ajoute(const QByteArray &texte) { liste = lib().slist_append(liste, texte.constData()); }
@@ -79,8 +76,7 @@ struct ListeCurl
 
 // Runs the transfer of easy inside multi, calling tick after every step
 // and the pump between polls. Sets *annule when the pump stopped it.
-CURLcode Execute(CURLM *multi, CURL *easy, const PompeTransfert &pompe, const std::function<void()> &tick,
-                 bool *annule)
+CURLcode Execute(CURLM *multi, CURL *easy, const PompeTransfert &pompe, const std::function<void()> &tick, bool *annule)
 {
     *annule = false;
     lib().multi_add_handle(multi, easy);
@@ -134,10 +130,11 @@ ErreurTransfert Erreur(CURLcode code, bool annule, bool atteint, const char *tam
     ErreurTransfert e;
     e.serveurAtteint = atteint;
     e.numero = int(code);
-    e.genre = annule ? ErreurTransfert::Genre::Annulee
+    e.genre = annule               ? ErreurTransfert::Genre::Annulee
         : EstErreurConnexion(code) ? ErreurTransfert::Genre::Connexion
                                    : ErreurTransfert::Genre::Autre;
-    e.description = tampon && *tampon ? QString::fromUtf8(tampon).trimmed() : QString::fromUtf8(lib().easy_strerror(code));
+    e.description
+        = tampon && *tampon ? QString::fromUtf8(tampon).trimmed() : QString::fromUtf8(lib().easy_strerror(code));
     return e;
 }
 
@@ -164,7 +161,10 @@ bool AdresseMailValide(const QString &adresse)
 }
 } // namespace
 
-ParametresInternet LitParametresInternet() { return LitParametresInternet(DataFolder::iniFile()); }
+ParametresInternet LitParametresInternet()
+{
+    return LitParametresInternet(DataFolder::iniFile());
+}
 
 ParametresInternet LitParametresInternet(const QString &fichierIni)
 {
@@ -173,7 +173,9 @@ ParametresInternet LitParametresInternet(const QString &fichierIni)
     p.compte = ini.value(Section, "Compte");
     p.compteTest = ini.value(Section, "CompteTest");
     const QString tls = ini.value(Section, "FtpTLS").toUpper();
-    p.ftpTls = tls == QLatin1String("NON") ? ModeTLS::Non : tls == QLatin1String("EXIGE") ? ModeTLS::Exige : ModeTLS::Oui;
+    p.ftpTls = tls == QLatin1String("NON") ? ModeTLS::Non
+        : tls == QLatin1String("EXIGE")    ? ModeTLS::Exige
+                                           : ModeTLS::Oui;
     p.ftpCa = ini.value(Section, "FtpCA");
     p.smtp = ini.value(Section, "Smtp");
     p.mailDe = ini.value(Section, "MailDe");
@@ -216,7 +218,8 @@ bool EnvoieMail(const ParametresInternet &p, const QString &sujet, const QString
     message += "From: <" + p.mailDe.toUtf8() + ">\r\n";
     message += "To: <" + p.mailA.toUtf8() + ">\r\n";
     message += "Subject: " + EnTeteSujet(QString(sujet).replace('\r', ' ').replace('\n', ' ')) + "\r\n";
-    message += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+    message
+        += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
     QString texte = corps;
     texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     message += texte.toUtf8().replace("\n", "\r\n");
@@ -228,7 +231,7 @@ bool EnvoieMail(const ParametresInternet &p, const QString &sujet, const QString
     char tampon[CURL_ERROR_SIZE] = {};
     ListeCurl destinataires;
     destinataires.ajoute("<" + p.mailA.toUtf8() + ">");
-    Lecture lecture{&message, 0};
+    Lecture lecture { &message, 0 };
     const QByteArray url = p.smtp.toUtf8();
     const QByteArray de = "<" + p.mailDe.toUtf8() + ">";
     lib().easy_setopt(easy, CURLOPT_URL, url.constData());
@@ -268,12 +271,13 @@ bool HoteValide(const QString &hote)
     return true;
 }
 
-bool LitPageWeb(const QString &adresse, int limiteMs, QByteArray *page, ErreurTransfert *erreur,
-                const PompeTransfert &pompe)
+bool LitPageWeb(
+    const QString &adresse, int limiteMs, QByteArray *page, ErreurTransfert *erreur, const PompeTransfert &pompe)
 {
     page->clear();
     const QUrl url(adresse);
-    if (adresse.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (adresse.isEmpty() || !url.isValid()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         if (erreur)
             *erreur = Erreur(CURLE_URL_MALFORMAT, false, false, "no account page address");
         return false;
@@ -287,7 +291,7 @@ bool LitPageWeb(const QString &adresse, int limiteMs, QByteArray *page, ErreurTr
     CURL *easy = lib().easy_init();
     CURLM *multi = lib().multi_init();
     char tampon[CURL_ERROR_SIZE] = {};
-    Ecriture ecriture{page, TailleMaxPage};
+    Ecriture ecriture { page, TailleMaxPage };
     const QByteArray texte = url.toEncoded();
     lib().easy_setopt(easy, CURLOPT_URL, texte.constData());
     lib().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -319,16 +323,15 @@ bool LitPageWeb(const QString &adresse, int limiteMs, QByteArray *page, ErreurTr
     return true;
 }
 
-struct SessionFtp::Prive
-{
+struct SessionFtp::Prive {
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     char tampon[CURL_ERROR_SIZE] = {};
     QString sansBibliotheque; // why there is no libcurl to work with
 };
 
-SessionFtp::SessionFtp(const CompteFtp &compte, const ParametresInternet &parametres, SuiviTransfert suivi,
-                       PompeTransfert pompe)
+SessionFtp::SessionFtp(
+    const CompteFtp &compte, const ParametresInternet &parametres, SuiviTransfert suivi, PompeTransfert pompe)
     : m_compte(compte)
     , m_parametres(parametres)
     , m_suivi(std::move(suivi))
@@ -402,9 +405,9 @@ bool SessionFtp::execute(const QString &chemin, const QStringList &commandes, bo
     lib().easy_setopt(easy, CURLOPT_USERNAME, utilisateur.constData());
     lib().easy_setopt(easy, CURLOPT_PASSWORD, motDePasse.constData());
     lib().easy_setopt(easy, CURLOPT_USE_SSL,
-                     long(m_parametres.ftpTls == ModeTLS::Non     ? CURLUSESSL_NONE
-                              : m_parametres.ftpTls == ModeTLS::Exige ? CURLUSESSL_ALL
-                                                                      : CURLUSESSL_TRY));
+        long(m_parametres.ftpTls == ModeTLS::Non        ? CURLUSESSL_NONE
+                : m_parametres.ftpTls == ModeTLS::Exige ? CURLUSESSL_ALL
+                                                        : CURLUSESSL_TRY));
     if (!ca.isEmpty())
         lib().easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
     lib().easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
@@ -451,7 +454,7 @@ bool SessionFtp::execute(const QString &chemin, const QStringList &commandes, bo
 
 bool SessionFtp::creeDossier(const QString &chemin)
 {
-    if (execute({}, {QStringLiteral("MKD ") + chemin}, true))
+    if (execute({}, { QStringLiteral("MKD ") + chemin }, true))
         return true;
     // The only command refused: the folder is there already (a real
     // failure to make it shows at the first file sent into it).
@@ -466,7 +469,7 @@ bool SessionFtp::envoie(const QByteArray &octets, const QString &chemin)
 {
     if (m_suivi)
         m_suivi(EtatTransfert::Requete, chemin);
-    Lecture lecture{&octets, 0};
+    Lecture lecture { &octets, 0 };
     CURL *easy = m_prive->easy;
     if (!easy)
         return execute(chemin, {}, false); // tells why
@@ -483,14 +486,14 @@ bool SessionFtp::envoie(const QByteArray &octets, const QString &chemin)
 
 bool SessionFtp::renomme(const QString &de, const QString &vers)
 {
-    return execute({}, {QStringLiteral("RNFR ") + de, QStringLiteral("RNTO ") + vers}, true);
+    return execute({}, { QStringLiteral("RNFR ") + de, QStringLiteral("RNTO ") + vers }, true);
 }
 
 bool SessionFtp::recoit(const QString &chemin, qsizetype limite, QByteArray *octets, bool *present)
 {
     octets->clear();
     *present = false;
-    Ecriture ecriture{octets, limite};
+    Ecriture ecriture { octets, limite };
     CURL *easy = m_prive->easy;
     if (!easy)
         return execute(chemin, {}, false); // tells why
@@ -510,7 +513,7 @@ bool SessionFtp::recoit(const QString &chemin, qsizetype limite, QByteArray *oct
 
 bool SessionFtp::supprime(const QString &chemin, bool siPresent)
 {
-    if (execute({}, {QStringLiteral("DELE ") + chemin}, true))
+    if (execute({}, { QStringLiteral("DELE ") + chemin }, true))
         return true;
     if (siPresent && m_erreur.numero == CURLE_QUOTE_ERROR) {
         m_erreur = {};

@@ -26,8 +26,7 @@
 //   MailA       recipient of the report mail
 enum class ModeTLS { Non, Oui, Exige };
 
-struct ParametresInternet
-{
+struct ParametresInternet {
     QString compte;
     QString compteTest;
     ModeTLS ftpTls = ModeTLS::Oui;
@@ -47,35 +46,33 @@ QString AdressePageCompte(const ParametresInternet &parametres, bool modeDebug);
 
 // Sends a plain-text mail (UTF-8) through the relay Smtp, from MailDe to
 // MailA. False with the reason in *erreur (never a credential).
-bool EnvoieMail(const ParametresInternet &parametres, const QString &sujet, const QString &corps,
-                QString *erreur);
+bool EnvoieMail(const ParametresInternet &parametres, const QString &sujet, const QString &corps, QString *erreur);
 
 // What went wrong in a transfer.
-struct ErreurTransfert
-{
+struct ErreurTransfert {
     enum class Genre {
         Aucune,
         Connexion, // the server could not be reached or refused the session
-        Annulee,   // stopped by the installer
-        Autre,     // any other failure (number and description)
+        Annulee, // stopped by the installer
+        Autre, // any other failure (number and description)
     };
     Genre genre = Genre::Aucune;
     bool serveurAtteint = false; // the server answered at some point
-    int numero = 0;              // libcurl's error code
-    QString description;         // its text (no credential)
+    int numero = 0; // libcurl's error code
+    QString description; // its text (no credential)
 };
 
 // The states of a transfer as the internet dialog shows them.
 enum class EtatTransfert {
-    RechercheServeur = 1,   // resolving the host
-    Connecte = 4,           // connected: the server counts as reached
-    Requete = 5,            // sending a file
-    AttenteReponse = 7,     // waiting for the server's answer
-    ReponseRecue = 8,       // answer received
-    Deconnexion = 9,        // closing the session
-    Deconnecte = 10,        // closed
+    RechercheServeur = 1, // resolving the host
+    Connecte = 4, // connected: the server counts as reached
+    Requete = 5, // sending a file
+    AttenteReponse = 7, // waiting for the server's answer
+    ReponseRecue = 8, // answer received
+    Deconnexion = 9, // closing the session
+    Deconnecte = 10, // closed
     Erreur = 11,
-    ReponseComplete = 12,   // a file sent and acknowledged
+    ReponseComplete = 12, // a file sent and acknowledged
 };
 
 // Called between the polls of a transfer (every 50 ms at most): the GUI
@@ -87,13 +84,12 @@ using SuiviTransfert = std::function<void(EtatTransfert, const QString &fichier)
 // Reads a page over HTTP or HTTPS with a time limit (8 s for the account
 // page) and a size limit; redirections are followed between http and
 // https only. False with the error in *erreur.
-bool LitPageWeb(const QString &adresse, int limiteMs, QByteArray *page, ErreurTransfert *erreur,
-                const PompeTransfert &pompe = {});
+bool LitPageWeb(
+    const QString &adresse, int limiteMs, QByteArray *page, ErreurTransfert *erreur, const PompeTransfert &pompe = {});
 
 // One FTP account on a server: host (a name or address, with an optional
 // ":port"), user and password. Paths are relative to the account's root.
-struct CompteFtp
-{
+struct CompteFtp {
     QString hote;
     QString utilisateur;
     QString motDePasse;
@@ -107,11 +103,10 @@ bool HoteValide(const QString &hote);
 // An FTP session: the operations share one connection when the server
 // keeps it. Every operation waits for its end, calling the pump between
 // polls; the first failure is kept in erreur() and ends the operation.
-class SessionFtp
-{
+class SessionFtp {
 public:
     SessionFtp(const CompteFtp &compte, const ParametresInternet &parametres, SuiviTransfert suivi = {},
-               PompeTransfert pompe = {});
+        PompeTransfert pompe = {});
     ~SessionFtp();
     SessionFtp(const SessionFtp &) = delete;
     SessionFtp &operator=(const SessionFtp &) = delete;

@@ -49,20 +49,19 @@ QString dossier(const ProfileFile &p, const char *cle, const QString &donnees, c
 // Is the entry (not followed) a folder / a regular file?
 bool estDossier(const QString &chemin)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(natif(chemin).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 bool existe(const QString &chemin)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(natif(chemin).constData(), &st) == 0;
 }
 
 // Entries of a folder, links included and never followed, sorted.
 QStringList entrees(const QString &chemin)
 {
-    return QDir(chemin).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(chemin).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Removes an entry without following links: a link or a file is unlinked,
@@ -87,7 +86,7 @@ bool deplace(const QString &de, const QString &vers)
         return false;
     for (const QString &nom : entrees(de)) {
         const QString source = QDir(de).filePath(nom);
-        struct stat st {};
+        struct stat st { };
         if (::lstat(natif(source).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (!QFile::copy(source, QDir(vers).filePath(nom))) {
@@ -113,7 +112,8 @@ QByteArray litBorne(const QString &chemin, qint64 max, bool *ok)
 std::optional<DescripteurMaj> descripteurDe(const QString &chemin, const QString &nom, QString *raison)
 {
     bool lu = false;
-    const QByteArray octets = litBorne(QDir(chemin).filePath(QString::fromLatin1(Descripteur)), TailleMaxDescripteur, &lu);
+    const QByteArray octets
+        = litBorne(QDir(chemin).filePath(QString::fromLatin1(Descripteur)), TailleMaxDescripteur, &lu);
     std::optional<DescripteurMaj> d = lu ? LitDescripteur(octets) : std::nullopt;
     if (!d) {
         *raison = texte("RaisonDescripteur", QStringLiteral("descripteur illisible"));
@@ -167,7 +167,7 @@ ExamenEntree ExamineEntree(const QString &spool, const QString &nom)
     if (nom.isEmpty() || nom.startsWith(u'.'))
         return r;
     const QString chemin = QDir(spool).filePath(nom);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(natif(chemin).constData(), &st) != 0)
         return r; // gone meanwhile
     r.genre = ExamenEntree::Refuse;
@@ -185,7 +185,7 @@ ExamenEntree ExamineEntree(const QString &spool, const QString &nom)
     }
     bool descripteur = false, base = false;
     for (const QString &f : entrees(chemin)) {
-        struct stat sf {};
+        struct stat sf { };
         if (::lstat(natif(QDir(chemin).filePath(f)).constData(), &sf) != 0)
             continue;
         if (S_ISLNK(sf.st_mode)) {
@@ -216,8 +216,7 @@ ExamenEntree ExamineEntree(const QString &spool, const QString &nom)
 bool EcritFichierEtat(const QString &dossier, const QString &nom, const QByteArray &octets, QString *erreur)
 {
     const QString final = QDir(dossier).filePath(nom);
-    const QString temporaire =
-        QDir(dossier).filePath(QStringLiteral(".%1.tmp-%2").arg(nom).arg(qint64(::getpid())));
+    const QString temporaire = QDir(dossier).filePath(QStringLiteral(".%1.tmp-%2").arg(nom).arg(qint64(::getpid())));
     auto echec = [&](int e) {
         if (erreur)
             *erreur = QString::fromLocal8Bit(std::strerror(e));
@@ -286,8 +285,8 @@ public:
         supprime(vers);
         if (!deplace(m_dossier, vers))
             m_serveur.Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("AttenteImpossible"),
-                                       QStringLiteral("Le dossier du X1 n'a pas pu être mis en attente : X2"),
-                                       {m_descripteur.telephone, QString::fromLocal8Bit(std::strerror(errno))}));
+                QStringLiteral("Le dossier du X1 n'a pas pu être mis en attente : X2"),
+                { m_descripteur.telephone, QString::fromLocal8Bit(std::strerror(errno)) }));
     }
     void SupprimeDossier() override { supprime(m_dossier); }
 
@@ -304,14 +303,27 @@ Serveur::Serveur(const QString &dossierDonnees, const ParametresServeur &paramet
 {
 }
 
-QString Serveur::DossierTravail() const { return QDir(m_donnees).filePath(QStringLiteral("Travail")); }
-QString Serveur::DossierAttente() const { return QDir(m_donnees).filePath(QStringLiteral("Attente")); }
-QString Serveur::DossierRefuse() const { return QDir(m_donnees).filePath(QStringLiteral("Refuse")); }
-QString Serveur::FichierSuivi() const { return QDir(m_donnees).filePath(QStringLiteral("suivi.txt")); }
+QString Serveur::DossierTravail() const
+{
+    return QDir(m_donnees).filePath(QStringLiteral("Travail"));
+}
+QString Serveur::DossierAttente() const
+{
+    return QDir(m_donnees).filePath(QStringLiteral("Attente"));
+}
+QString Serveur::DossierRefuse() const
+{
+    return QDir(m_donnees).filePath(QStringLiteral("Refuse"));
+}
+QString Serveur::FichierSuivi() const
+{
+    return QDir(m_donnees).filePath(QStringLiteral("suivi.txt"));
+}
 
 bool Serveur::Prepare(QString *erreur)
 {
-    for (const QString &d : {m_parametres.spool, m_parametres.etat, DossierTravail(), DossierAttente(), DossierRefuse()}) {
+    for (const QString &d :
+        { m_parametres.spool, m_parametres.etat, DossierTravail(), DossierAttente(), DossierRefuse() }) {
         if (!QDir().mkpath(d) || !estDossier(d)) {
             if (erreur)
                 *erreur = d;
@@ -350,7 +362,7 @@ bool Serveur::EcritEtat(const QString &numeroMaj, const EtatMaj &etat)
     if (EcritFichierEtat(m_parametres.etat, numeroMaj + QStringLiteral(".etat"), EcritEtatMaj(etat), &erreur))
         return true;
     Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("EtatImpossible"),
-                     QStringLiteral("L'état X1 n'a pas pu être écrit : X2"), {numeroMaj, erreur}));
+        QStringLiteral("L'état X1 n'a pas pu être écrit : X2"), { numeroMaj, erreur }));
     return false;
 }
 
@@ -359,8 +371,8 @@ void Serveur::Mail(const QString &corps)
     QString erreur;
     if (envoieMail && envoieMail(QStringLiteral("Infos MAJRTC"), corps, &erreur))
         return;
-    Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("MailImpossible"), QStringLiteral("Mail non envoyé : X1"),
-                     {erreur}));
+    Suivi(LitMessage(
+        QStringLiteral("Suivi"), QStringLiteral("MailImpossible"), QStringLiteral("Mail non envoyé : X1"), { erreur }));
 }
 
 void Serveur::refuse(const QString &chemin, const QString &nom, const QString &raison)
@@ -368,11 +380,11 @@ void Serveur::refuse(const QString &chemin, const QString &nom, const QString &r
     static int compteur = 0;
     const QString vers = QDir(DossierRefuse())
                              .filePath(horloge().toString(QStringLiteral("yyyyMMdd-hhmmss"))
-                                       + QStringLiteral("-%1-%2").arg(qint64(::getpid())).arg(++compteur));
+                                 + QStringLiteral("-%1-%2").arg(qint64(::getpid())).arg(++compteur));
     if (!deplace(chemin, vers))
         supprime(chemin);
     Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("EnvoiRefuse"), QStringLiteral("Envoi « X1 » refusé : X2"),
-                     {NomLisible(nom), raison}));
+        { NomLisible(nom), raison }));
 }
 
 void Serveur::nettoieEnvoi(const QString &chemin)
@@ -423,8 +435,8 @@ void Serveur::prendSpool()
             supprime(QDir(DossierAttente()).filePath(nom));
             if (deplace(chemin, vers))
                 Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("Recu"),
-                                 QStringLiteral("Mise à jour X1 reçue pour le X2"),
-                                 {e.descripteur.numeroMaj, e.descripteur.telephone}));
+                    QStringLiteral("Mise à jour X1 reçue pour le X2"),
+                    { e.descripteur.numeroMaj, e.descripteur.telephone }));
             break;
         }
         }
@@ -483,8 +495,8 @@ void Serveur::traite(const QString &telephone)
         QString erreur;
         EcritFichierEtat(DossierTravail(), telephone + QStringLiteral(".essais"), QByteArray::number(essais), &erreur);
         Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("NouvelEssai"),
-                         QStringLiteral("Mise à jour du X1 non terminée (essai X2 sur X3), reprise au prochain passage"),
-                         {telephone, essais, m_parametres.essais}));
+            QStringLiteral("Mise à jour du X1 non terminée (essai X2 sur X3), reprise au prochain passage"),
+            { telephone, essais, m_parametres.essais }));
         return;
     }
     EtatMaj etat;
@@ -497,8 +509,7 @@ void Serveur::traite(const QString &telephone)
     etat.crcFiche = session.GetCRCFiche();
     EcritEtat(d->numeroMaj, etat);
     const QString ligne = LitMessage(QStringLiteral("Suivi"), QStringLiteral("Abandon"),
-                                     QStringLiteral("Abandon de la mise à jour du X1 après X2 essais"),
-                                     {telephone, essais});
+        QStringLiteral("Abandon de la mise à jour du X1 après X2 essais"), { telephone, essais });
     Suivi(ligne);
     Mail(ligne);
     supprime(chemin);

@@ -21,36 +21,35 @@
 #include <unistd.h>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-server [--data-dir DIR] [--once]\n\n"
-    "The update server of telephone-line units. The FTP upload account writes one\n"
-    "work folder per telephone number into the spool (info.maj and Base.sgbd);\n"
-    "the server takes each complete folder, calls the unit through the voice modem\n"
-    "and brings it up to date, writes <update number>.etat into the status folder\n"
-    "(the FTP status account's root), appends to suivi.txt and mails a report when\n"
-    "a step fails. Long updates (15 minutes or more) wait for the night (01:00 -\n"
-    "05:59) in Attente/.\n\n"
-    "Options:\n"
-    "  --data-dir DIR  the server's data folder: Dorvane.ini, suivi.txt, Travail/,\n"
-    "                  Attente/, Refuse/ (default as the program, or DORVANE_HOME)\n"
-    "  --once          process what is in the spool, then exit\n"
-    "  --help          show this help\n"
-    "  --version       show the version\n\n"
-    "Without --once it passes over the spool every [Serveur] Intervalle seconds\n"
-    "(default 60) until SIGTERM or SIGINT, which end it cleanly (a session running\n"
-    "stops at its next wait and resumes at the next start).\n\n"
-    "Settings (Dorvane.ini of the data folder):\n"
-    "  [Serveur] Spool   the FTP upload account's root (default DIR/Spool)\n"
-    "            Etat    the FTP status account's root (default DIR/Etat)\n"
-    "            Modem   the voice modem to call with ([Modems] Name=COMn)\n"
-    "            Intervalle, Essais (failed sessions before ERRDECOMM, default 3),\n"
-    "            PauseAppel, PauseCommande, PauseConnexion (milliseconds)\n"
-    "  [Internet] Smtp, MailDe, MailA  the relay and addresses of the report mail\n\n"
-    "Exit status: 0 after --once or a stop by signal; 1 when the server cannot\n"
-    "work (no modem set, a folder that cannot be made, another dorvane-server on\n"
-    "the same data folder); 2 for a wrong command line.\n";
+const char usage[] = "Usage: dorvane-server [--data-dir DIR] [--once]\n\n"
+                     "The update server of telephone-line units. The FTP upload account writes one\n"
+                     "work folder per telephone number into the spool (info.maj and Base.sgbd);\n"
+                     "the server takes each complete folder, calls the unit through the voice modem\n"
+                     "and brings it up to date, writes <update number>.etat into the status folder\n"
+                     "(the FTP status account's root), appends to suivi.txt and mails a report when\n"
+                     "a step fails. Long updates (15 minutes or more) wait for the night (01:00 -\n"
+                     "05:59) in Attente/.\n\n"
+                     "Options:\n"
+                     "  --data-dir DIR  the server's data folder: Dorvane.ini, suivi.txt, Travail/,\n"
+                     "                  Attente/, Refuse/ (default as the program, or DORVANE_HOME)\n"
+                     "  --once          process what is in the spool, then exit\n"
+                     "  --help          show this help\n"
+                     "  --version       show the version\n\n"
+                     "Without --once it passes over the spool every [Serveur] Intervalle seconds\n"
+                     "(default 60) until SIGTERM or SIGINT, which end it cleanly (a session running\n"
+                     "stops at its next wait and resumes at the next start).\n\n"
+                     "Settings (Dorvane.ini of the data folder):\n"
+                     "  [Serveur] Spool   the FTP upload account's root (default DIR/Spool)\n"
+                     "            Etat    the FTP status account's root (default DIR/Etat)\n"
+                     "            Modem   the voice modem to call with ([Modems] Name=COMn)\n"
+                     "            Intervalle, Essais (failed sessions before ERRDECOMM, default 3),\n"
+                     "            PauseAppel, PauseCommande, PauseConnexion (milliseconds)\n"
+                     "  [Internet] Smtp, MailDe, MailA  the relay and addresses of the report mail\n\n"
+                     "Exit status: 0 after --once or a stop by signal; 1 when the server cannot\n"
+                     "work (no modem set, a folder that cannot be made, another dorvane-server on\n"
+                     "the same data folder); 2 for a wrong command line.\n";
 
-int tubeSignal[2] = {-1, -1};
+int tubeSignal[2] = { -1, -1 };
 
 void surSignal(int)
 {
@@ -125,12 +124,11 @@ int main(int argc, char *argv[])
         notificateur = std::make_unique<QSocketNotifier>(tubeSignal[0], QSocketNotifier::Read);
         QObject::connect(notificateur.get(), &QSocketNotifier::activated, [&] {
             char tampon[16];
-            while (::read(tubeSignal[0], tampon, sizeof tampon) > 0) {
-            }
+            while (::read(tubeSignal[0], tampon, sizeof tampon) > 0) { }
             arret = true;
             serveur.Arrete();
         });
-        struct sigaction sa {};
+        struct sigaction sa { };
         sa.sa_handler = surSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;

@@ -60,19 +60,28 @@ QString decodeLitteral(QStringView dedans)
         }
         const QChar e = dedans.at(++i);
         switch (e.unicode()) {
-        case 'n': octets += '\n'; break;
-        case 'r': octets += '\r'; break;
-        case 't': octets += '\t'; break;
+        case 'n':
+            octets += '\n';
+            break;
+        case 'r':
+            octets += '\r';
+            break;
+        case 't':
+            octets += '\t';
+            break;
         case 'x': {
             int v = 0, k = 0;
-            while (k < 2 && i + 1 < dedans.size() && QStringLiteral("0123456789abcdefABCDEF").contains(dedans.at(i + 1))) {
+            while (
+                k < 2 && i + 1 < dedans.size() && QStringLiteral("0123456789abcdefABCDEF").contains(dedans.at(i + 1))) {
                 v = v * 16 + QString(dedans.at(++i)).toInt(nullptr, 16);
                 ++k;
             }
             octets += char(v);
             break;
         }
-        default: octets += QString(e).toUtf8(); break;
+        default:
+            octets += QString(e).toUtf8();
+            break;
         }
     }
     return QString::fromUtf8(octets);
@@ -114,9 +123,9 @@ std::optional<QString> litteraux(QStringView a)
 // Unwraps QStringLiteral(x), QLatin1String(x), QString::fromLatin1(x) …
 QString deballe(QString a)
 {
-    static const QRegularExpression enveloppe(QStringLiteral(
-        "^\\s*(?:QStringLiteral|QLatin1String|QLatin1StringView|QString::fromLatin1|QString::fromUtf8|"
-        "QString::fromLocal8Bit|QString|tr|QT_TR_NOOP)\\s*\\((.*)\\)\\s*$"),
+    static const QRegularExpression enveloppe(
+        QStringLiteral("^\\s*(?:QStringLiteral|QLatin1String|QLatin1StringView|QString::fromLatin1|QString::fromUtf8|"
+                       "QString::fromLocal8Bit|QString|tr|QT_TR_NOOP)\\s*\\((.*)\\)\\s*$"),
         QRegularExpression::DotMatchesEverythingOption);
     for (;;) {
         const auto m = enveloppe.match(a);
@@ -258,8 +267,9 @@ Fichier prepare(const QString &texte, const QString &nom)
     Fichier f;
     f.texte = sansCommentaires(texte);
     f.nom = nom;
-    static const QRegularExpression constante(QStringLiteral(
-        "\\b(\\w+)\\s*(?:=|\\{)\\s*(?:QStringLiteral\\s*\\(|QLatin1String\\s*\\()?\\s*(\"(?:[^\"\\\\]|\\\\.)*\")\\s*\\)?\\s*[;}]"));
+    static const QRegularExpression constante(
+        QStringLiteral("\\b(\\w+)\\s*(?:=|\\{)\\s*(?:QStringLiteral\\s*\\(|QLatin1String\\s*\\()?\\s*(\"(?:[^\"\\\\]|"
+                       "\\\\.)*\")\\s*\\)?\\s*[;}]"));
     QSet<QString> ambigues;
     for (auto it = constante.globalMatch(f.texte); it.hasNext();) {
         const auto m = it.next();
@@ -318,8 +328,8 @@ bool estAppelLibre(const QString &t, qsizetype debutNom)
 QHash<QString, Aide> aidesDuFichier(const Fichier &f, const QHash<QString, Aide> &connues)
 {
     QHash<QString, Aide> aides;
-    static const QRegularExpression definition(
-        QStringLiteral("\\b((?:\\w+::)?)(\\w+)\\s*\\(([^()]*(?:\\([^()]*\\)[^()]*)*)\\)\\s*(?:const\\s*)?(?:override\\s*)?\\{"));
+    static const QRegularExpression definition(QStringLiteral(
+        "\\b((?:\\w+::)?)(\\w+)\\s*\\(([^()]*(?:\\([^()]*\\)[^()]*)*)\\)\\s*(?:const\\s*)?(?:override\\s*)?\\{"));
     static const QRegularExpression appel(QStringLiteral("\\b(\\w+)\\s*\\("));
     for (auto it = definition.globalMatch(f.texte); it.hasNext();) {
         const auto m = it.next();
@@ -544,7 +554,8 @@ QList<SectionLangue> LitFichierLangueOrdonne(const QString &chemin, bool *ok)
 namespace {
 int rangSection(const QString &nom)
 {
-    static const QRegularExpression fenetre(QStringLiteral("^(?:IP(\\d{3})|P(\\d{4}))$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fenetre(
+        QStringLiteral("^(?:IP(\\d{3})|P(\\d{4}))$"), QRegularExpression::CaseInsensitiveOption);
     if (const auto m = fenetre.match(nom); m.hasMatch())
         return m.captured(1).isEmpty() ? 10000 + m.captured(2).toInt() : m.captured(1).toInt();
     static const QStringList suite { "msgbox", "dynamique", "doublon", "fichier", "impression", "evt" };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
 // The keys of the language files: which ones the program uses, what a

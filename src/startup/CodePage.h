@@ -8,8 +8,7 @@
 // program reads or writes: settings, language files, the database, exports.
 // Decoding and encoding go through 256-entry tables built once, so a large
 // database file converts at memory speed.
-class CodePage
-{
+class CodePage {
 public:
     // number: 1250 … 1258, or 28591 (ISO-8859-1). An unknown number falls
     // back to 1252.

@@ -18,8 +18,8 @@ QString &currentFolder()
 // Folders of installed programs: never a data folder.
 bool estDossierSysteme(const QString &dir)
 {
-    const QString chemin = QFileInfo(dir).canonicalFilePath().isEmpty() ? QDir::cleanPath(dir)
-                                                                        : QFileInfo(dir).canonicalFilePath();
+    const QString chemin
+        = QFileInfo(dir).canonicalFilePath().isEmpty() ? QDir::cleanPath(dir) : QFileInfo(dir).canonicalFilePath();
     return chemin.startsWith(QLatin1String("/usr/")) || chemin == QLatin1String("/usr")
         || chemin == QLatin1String("/bin") || chemin == QLatin1String("/sbin");
 }
@@ -57,13 +57,34 @@ QString DataFolder::file(const QString &relative)
     return QDir(path()).filePath(relative);
 }
 
-QString DataFolder::iniFile() { return file("Dorvane.ini"); }
-QString DataFolder::databaseFile() { return file("Base.sgbd"); }
-QString DataFolder::languageFolder() { return file("Lang"); }
-QString DataFolder::firmwareImage() { return file("prog.prg"); }
-QString DataFolder::journalFolder() { return file("RTC"); }
-QString DataFolder::pendingFolder() { return file("Attente"); }
-QString DataFolder::sectorFile() { return file("secteur1.svg"); }
+QString DataFolder::iniFile()
+{
+    return file("Dorvane.ini");
+}
+QString DataFolder::databaseFile()
+{
+    return file("Base.sgbd");
+}
+QString DataFolder::languageFolder()
+{
+    return file("Lang");
+}
+QString DataFolder::firmwareImage()
+{
+    return file("prog.prg");
+}
+QString DataFolder::journalFolder()
+{
+    return file("RTC");
+}
+QString DataFolder::pendingFolder()
+{
+    return file("Attente");
+}
+QString DataFolder::sectorFile()
+{
+    return file("secteur1.svg");
+}
 
 namespace {
 QString &shippedLanguages()

@@ -9,8 +9,7 @@
 //     (portable use), unless it is a system folder (/usr/..., /bin, /sbin:
 //     an installed program, even run by root, never writes there);
 //  3. the user's data folder (~/.local/share/Dorvane).
-class DataFolder
-{
+class DataFolder {
 public:
     // Chooses the folder once at start-up; explicitDir comes from --data-dir.
     static QString resolve(const QString &explicitDir, const QString &executableDir);
@@ -18,13 +17,13 @@ public:
     static void set(const QString &folder);
     static QString path();
 
-    static QString iniFile();          // Dorvane.ini
-    static QString databaseFile();     // Base.sgbd
-    static QString languageFolder();   // Lang
-    static QString firmwareImage();    // prog.prg
-    static QString journalFolder();    // RTC (legacy journal files)
-    static QString pendingFolder();    // Attente
-    static QString sectorFile();       // secteur1.svg
+    static QString iniFile(); // Dorvane.ini
+    static QString databaseFile(); // Base.sgbd
+    static QString languageFolder(); // Lang
+    static QString firmwareImage(); // prog.prg
+    static QString journalFolder(); // RTC (legacy journal files)
+    static QString pendingFolder(); // Attente
+    static QString sectorFile(); // secteur1.svg
     static QString file(const QString &relative);
 
     // Language files shipped with the program (next to the executable);

@@ -116,9 +116,18 @@ EtatNom EtatDuNom(const QString &nom)
     return etat;
 }
 
-bool NomExiste(const QString &nom) { return EtatDuNom(nom).existe; }
-bool EstFichier(const QString &nom) { return EtatDuNom(nom).fichier; }
-bool EstDossier(const QString &nom) { return EtatDuNom(nom).dossier; }
+bool NomExiste(const QString &nom)
+{
+    return EtatDuNom(nom).existe;
+}
+bool EstFichier(const QString &nom)
+{
+    return EtatDuNom(nom).fichier;
+}
+bool EstDossier(const QString &nom)
+{
+    return EtatDuNom(nom).dossier;
+}
 
 bool OuvreFichier(QFile &fichier, const QString &nom, QIODevice::OpenMode mode)
 {

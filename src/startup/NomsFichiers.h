@@ -25,13 +25,12 @@ QByteArray NomNatif(const QString &nom);
 // Qt's own file classes encode a name as UTF-8 and would open another file
 // (or none) when the name carries such bytes: these go to the system with
 // the real bytes. A name Qt carries unchanged takes Qt's own way, as before.
-struct EtatNom
-{
+struct EtatNom {
     bool existe = false;
-    bool fichier = false;  // a regular file (after links)
+    bool fichier = false; // a regular file (after links)
     bool dossier = false;
     qint64 taille = -1;
-    qint64 modifie = 0;    // last change, nanoseconds since 1970
+    qint64 modifie = 0; // last change, nanoseconds since 1970
 };
 EtatNom EtatDuNom(const QString &nom);
 bool NomExiste(const QString &nom);

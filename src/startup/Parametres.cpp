@@ -18,11 +18,21 @@ ParametresSysteme &Parametres()
 
 QString FichierLanguePourCode(const QString &code)
 {
-    static const struct { const char *code; const char *file; } table[] = {
-        {"FR", "French.lng"},     {"ENG", "English.lng"},   {"E", "Spanish.lng"},
-        {"NL", "Dutch.lng"},      {"CZ", "Czech.lng"},      {"D", "German.lng"},
-        {"NOR", "Norwegian.lng"}, {"PL", "Polish.lng"},     {"P", "Portuguese.lng"},
-        {"RUS", "Russian.lng"},   {"SLO", "Slovenian.lng"},
+    static const struct {
+        const char *code;
+        const char *file;
+    } table[] = {
+        { "FR", "French.lng" },
+        { "ENG", "English.lng" },
+        { "E", "Spanish.lng" },
+        { "NL", "Dutch.lng" },
+        { "CZ", "Czech.lng" },
+        { "D", "German.lng" },
+        { "NOR", "Norwegian.lng" },
+        { "PL", "Polish.lng" },
+        { "P", "Portuguese.lng" },
+        { "RUS", "Russian.lng" },
+        { "SLO", "Slovenian.lng" },
     };
     const QString upper = code.trimmed().toUpper();
     for (const auto &entry : table)
@@ -67,16 +77,15 @@ void ChargeParametres(const QString &iniPath)
     // file) is decoded, so it is read first; its value is plain digits,
     // which every code page reads alike.
     QFile settingsFile;
-    const QByteArray bytes = OuvreFichier(settingsFile, iniPath, QIODevice::ReadOnly) ? settingsFile.readAll() : QByteArray();
+    const QByteArray bytes
+        = OuvreFichier(settingsFile, iniPath, QIODevice::ReadOnly) ? settingsFile.readAll() : QByteArray();
     // A number out of every code page's range (4e30, NaN) is no code page;
     // converting it to an integer would be undefined.
     const double lu = LitNombre(ProfileFile::parse(bytes).value("System", "CodePage", "1252"));
     p.codePage = lu >= 1 && lu <= 65535 ? int(lu) : 1252;
     SetCurrentCodePage(p.codePage);
     const ProfileFile ini = ProfileFile::parse(bytes);
-    auto key = [&](const char *name, const char *fallback) {
-        return ini.value("System", name, fallback).toUpper();
-    };
+    auto key = [&](const char *name, const char *fallback) { return ini.value("System", name, fallback).toUpper(); };
 
     p.modeDebug = key("ModeDebug", "NON") == "OUI";
     p.progAutoDetect = key("ProgAutoDetect", "OUI") == "OUI";

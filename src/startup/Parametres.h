@@ -8,18 +8,17 @@ inline constexpr char VersionTexte[] = "v1.2.1";
 
 // Process-wide settings, set once at start-up by ChargeParametres and read
 // everywhere afterwards.
-struct ParametresSysteme
-{
+struct ParametresSysteme {
     bool modeDebug = false;
-    bool progAutoDetect = true;      // read and kept; nothing consults it
+    bool progAutoDetect = true; // read and kept; nothing consults it
     QString codeLangue = "FR";
-    QString fichierLangue;           // empty: built-in French texts
-    int modeLiaison = 0;             // serial driver: 0 Qt serial port, 1 direct termios
-    float facteurTimeOut = 1.0f;     // multiplies every serial time-out
-    bool multiSession = true;        // read; a second copy is refused all the same
-    int codePage = 1252;             // single-byte code page of every file
-    QString versionProg;             // programmer firmware version, empty when none answered
-    int portProg = -1;               // COM number of the programmer
+    QString fichierLangue; // empty: built-in French texts
+    int modeLiaison = 0; // serial driver: 0 Qt serial port, 1 direct termios
+    float facteurTimeOut = 1.0f; // multiplies every serial time-out
+    bool multiSession = true; // read; a second copy is refused all the same
+    int codePage = 1252; // single-byte code page of every file
+    QString versionProg; // programmer firmware version, empty when none answered
+    int portProg = -1; // COM number of the programmer
 };
 
 ParametresSysteme &Parametres();

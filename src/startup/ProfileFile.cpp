@@ -77,8 +77,7 @@ QStringList ProfileFile::keys(const QString &section) const
 }
 
 namespace {
-struct CacheEntry
-{
+struct CacheEntry {
     qint64 modified = 0;
     qint64 size = -1;
     int codePage = 0;

@@ -13,8 +13,7 @@
 //    enclosed in double quotes loses them;
 //  - a value comes back cut to 254 characters (the reader's 255-byte buffer);
 //  - the file is decoded with the current code page.
-class ProfileFile
-{
+class ProfileFile {
 public:
     static constexpr int MaxValueLength = 254;
 
@@ -31,7 +30,7 @@ public:
 
 private:
     QHash<QString, QHash<QString, QString>> m_sections; // names in lower case
-    QHash<QString, QStringList> m_keyNames;             // by section in lower case
+    QHash<QString, QStringList> m_keyNames; // by section in lower case
 };
 
 // Profile files are looked up for every text shown; this cache reads each

@@ -3,8 +3,7 @@
 #include <QTextStream>
 
 namespace {
-class ConsolePrompter final : public Prompter
-{
+class ConsolePrompter final : public Prompter {
 public:
     Reponse message(const QString &texte, Icone icone, Boutons boutons, const QString &) override
     {

@@ -5,8 +5,7 @@
 // Every message box, question and file chooser of the program goes through
 // this interface. The application shows real dialogs; tests script the
 // answers and record what was shown.
-class Prompter
-{
+class Prompter {
 public:
     enum class Icone { Aucune, Information, Avertissement, Erreur, Question };
     enum class Boutons { Ok, OkAnnuler, OuiNon };

@@ -24,7 +24,8 @@ QByteArray canonicalFolder(const QString &dataFolder)
 
 SingleInstance::SingleInstance(const QString &dataFolder)
 {
-    const QByteArray key = QCryptographicHash::hash(canonicalFolder(dataFolder), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray key
+        = QCryptographicHash::hash(canonicalFolder(dataFolder), QCryptographicHash::Sha1).toHex().left(16);
     m_lock = std::make_unique<QLockFile>(QDir::temp().filePath("Dorvane-" + QString::fromLatin1(key) + ".lock"));
     m_lock->setStaleLockTime(0); // a lock left by a crashed copy is taken over
 }

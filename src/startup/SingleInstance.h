@@ -8,8 +8,7 @@ class QLockFile;
 // Refuses a second running copy of the program on the same data folder.
 // The lock lives in the system's temporary folder, so a refused copy
 // touches no file of the data folder.
-class SingleInstance
-{
+class SingleInstance {
 public:
     explicit SingleInstance(const QString &dataFolder);
     ~SingleInstance();

@@ -77,11 +77,30 @@ QString OteAccents(const QString &texte)
     out.reserve(texte.size());
     for (QChar c : texte) {
         switch (c.unicode()) {
-        case u'é': case u'è': case u'ê': case u'ë': c = u'E'; break;
-        case u'à': case u'â': case u'ä': c = u'A'; break;
-        case u'ù': case u'ü': case u'û': c = u'U'; break;
-        case u'ö': case u'ô': case u'ò': c = u'O'; break;
-        case u'ç': c = u'C'; break;
+        case u'é':
+        case u'è':
+        case u'ê':
+        case u'ë':
+            c = u'E';
+            break;
+        case u'à':
+        case u'â':
+        case u'ä':
+            c = u'A';
+            break;
+        case u'ù':
+        case u'ü':
+        case u'û':
+            c = u'U';
+            break;
+        case u'ö':
+        case u'ô':
+        case u'ò':
+            c = u'O';
+            break;
+        case u'ç':
+            c = u'C';
+            break;
         default:
             // Only ASCII letters change case: the accented capitals lie
             // outside 32–95 and are dropped below.

@@ -57,10 +57,16 @@ FamilleSauvegarde FamilleDuSecteur(const QByteArray &secteur)
     if (secteur.size() <= ImageCarte::OffsetReglages)
         return FamilleSauvegarde::Aucune;
     switch (quint8(secteur[ImageCarte::OffsetReglages])) {
-    case 252: case 253: return FamilleSauvegarde::Platine;
-    case 20: case 21: return FamilleSauvegarde::RTC;
-    case 43: return FamilleSauvegarde::Boite;
-    default: return FamilleSauvegarde::Aucune;
+    case 252:
+    case 253:
+        return FamilleSauvegarde::Platine;
+    case 20:
+    case 21:
+        return FamilleSauvegarde::RTC;
+    case 43:
+        return FamilleSauvegarde::Boite;
+    default:
+        return FamilleSauvegarde::Aucune;
     }
 }
 
@@ -118,16 +124,16 @@ QByteArray TexteSauvegarde(const ContenuSauvegarde &contenu)
     const bool boite = contenu.famille == FamilleSauvegarde::Boite;
     if (contenu.clesLues) {
         if (!(contenu.famille == FamilleSauvegarde::Platine && !contenu.fichesLues))
-            ligne(out, {dyn("EnrCle", QStringLiteral("Enregistrements Clé"))});
-        QStringList tetes{dyn("Serie", QStringLiteral("N° serie")), dyn("Semaine", QStringLiteral("Semaine")),
-                          dyn("Plage1", QStringLiteral("Plage n°1")), dyn("Plage2", QStringLiteral("Plage n°2")),
-                          dyn("Plage3", QStringLiteral("Plage n°3")), dyn("Porte", QStringLiteral("Porte"))};
+            ligne(out, { dyn("EnrCle", QStringLiteral("Enregistrements Clé")) });
+        QStringList tetes { dyn("Serie", QStringLiteral("N° serie")), dyn("Semaine", QStringLiteral("Semaine")),
+            dyn("Plage1", QStringLiteral("Plage n°1")), dyn("Plage2", QStringLiteral("Plage n°2")),
+            dyn("Plage3", QStringLiteral("Plage n°3")), dyn("Porte", QStringLiteral("Porte")) };
         if (boite)
             tetes.append(dyn("NumBoite", QStringLiteral("N° de boite")));
         ligne(out, tetes);
         for (const auto &cle : contenu.cles) {
-            QStringList champs{cle->GetSerie(), cle->GetSemaine(), cle->GetPlageHoraire(1), cle->GetPlageHoraire(2),
-                               cle->GetPlageHoraire(3), cle->GetOuvreporte(1)};
+            QStringList champs { cle->GetSerie(), cle->GetSemaine(), cle->GetPlageHoraire(1), cle->GetPlageHoraire(2),
+                cle->GetPlageHoraire(3), cle->GetOuvreporte(1) };
             if (boite)
                 champs.append(QString::number(cle->GetNumBoite()));
             ligne(out, champs);
@@ -137,20 +143,23 @@ QByteArray TexteSauvegarde(const ContenuSauvegarde &contenu)
         if (contenu.clesLues)
             out.append("\r\n");
         if (contenu.famille == FamilleSauvegarde::RTC) {
-            ligne(out, {dyn("FicheRTC", QStringLiteral("Fiches Interphonie RTC"))});
-            ligne(out, {dyn("NumAppart", QStringLiteral("N° appartement")), dyn("NumTel", QStringLiteral("N° Téléphone")),
-                        dyn("Nom", QStringLiteral("Nom")), dyn("ID", QStringLiteral("Identifiant")),
-                        dyn("NumAppel", QStringLiteral("N° d'appel")), dyn("Groupe", QStringLiteral("Groupe"))});
+            ligne(out, { dyn("FicheRTC", QStringLiteral("Fiches Interphonie RTC")) });
+            ligne(out,
+                { dyn("NumAppart", QStringLiteral("N° appartement")), dyn("NumTel", QStringLiteral("N° Téléphone")),
+                    dyn("Nom", QStringLiteral("Nom")), dyn("ID", QStringLiteral("Identifiant")),
+                    dyn("NumAppel", QStringLiteral("N° d'appel")), dyn("Groupe", QStringLiteral("Groupe")) });
             for (const CTPlatine &f : contenu.fiches)
-                ligne(out, {f.GetCombine(), f.GetTel(), f.GetNom(), f.GetId(), f.GetAppel(),
-                            QString::number(f.GetGroupe())});
+                ligne(out,
+                    { f.GetCombine(), f.GetTel(), f.GetNom(), f.GetId(), f.GetAppel(),
+                        QString::number(f.GetGroupe()) });
         } else {
-            ligne(out, {dyn("Fiche", QStringLiteral("Fiches Interphonie"))});
-            ligne(out, {dyn("Combine", QStringLiteral("N° combiné")), dyn("Nom", QStringLiteral("Nom")),
-                        dyn("ID", QStringLiteral("Identifiant")), dyn("NumAppel", QStringLiteral("N° d'appel")),
-                        dyn("Groupe", QStringLiteral("Groupe"))});
+            ligne(out, { dyn("Fiche", QStringLiteral("Fiches Interphonie")) });
+            ligne(out,
+                { dyn("Combine", QStringLiteral("N° combiné")), dyn("Nom", QStringLiteral("Nom")),
+                    dyn("ID", QStringLiteral("Identifiant")), dyn("NumAppel", QStringLiteral("N° d'appel")),
+                    dyn("Groupe", QStringLiteral("Groupe")) });
             for (const CTPlatine &f : contenu.fiches)
-                ligne(out, {f.GetCombine(), f.GetNom(), f.GetId(), f.GetAppel(), QString::number(f.GetGroupe())});
+                ligne(out, { f.GetCombine(), f.GetNom(), f.GetId(), f.GetAppel(), QString::number(f.GetGroupe()) });
         }
     }
     return out;

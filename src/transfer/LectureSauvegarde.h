@@ -15,8 +15,8 @@
 // hold, and the key and record readers of the card image give the rows.
 
 enum class EtatEnteteSauvegarde {
-    Valide,   // a unit this program handles
-    Vierge,   // neither 0x55 at 0 nor 0xAA at 1: nothing to import
+    Valide, // a unit this program handles
+    Vierge, // neither 0x55 at 0 nor 0xAA at 1: nothing to import
     NonGeree, // a known unit whose backup this program does not handle
     Inconnue, // an unknown unit
 };
@@ -29,8 +29,7 @@ EtatEnteteSauvegarde VerifieEnteteSauvegarde(const QByteArray &entete);
 enum class FamilleSauvegarde { Aucune, Platine, RTC, Boite };
 FamilleSauvegarde FamilleDuSecteur(const QByteArray &secteur);
 
-struct ContenuSauvegarde
-{
+struct ContenuSauvegarde {
     FamilleSauvegarde famille = FamilleSauvegarde::Aucune;
     std::vector<std::unique_ptr<CCle>> cles; // CCleVirdel, or CCleBoite for the letter-box family
     std::vector<CTPlatine> fiches;

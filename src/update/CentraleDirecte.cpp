@@ -74,11 +74,11 @@ QStringList LignesClesVirdel(const QByteArray &image)
         CleVirdel cle;
         if (!LitCleVirdel(image, k, cle) || cle.serie == QLatin1String("FFFFFFFF"))
             break;
-        QStringList champs{cle.serie, cle.semaine};
+        QStringList champs { cle.serie, cle.semaine };
         for (int p = 0; p < 3; ++p) {
             const auto &b = cle.plages;
-            champs.append(deux(b[4 * p]) + u':' + deux(b[4 * p + 1]) + u'-' + deux(b[4 * p + 2]) + u':'
-                          + deux(b[4 * p + 3]));
+            champs.append(
+                deux(b[4 * p]) + u':' + deux(b[4 * p + 1]) + u'-' + deux(b[4 * p + 2]) + u':' + deux(b[4 * p + 3]));
         }
         for (int porte : cle.portes)
             champs.append(porte == 1 ? QStringLiteral("X") : QString());
@@ -108,8 +108,8 @@ int RempliClesVirdel(QByteArray &image, const CCentrale &centrale)
                 cles.append(cle);
         }
     }
-    std::stable_sort(cles.begin(), cles.end(),
-                     [](const CCle *a, const CCle *b) { return a->GetSerie() < b->GetSerie(); });
+    std::stable_sort(
+        cles.begin(), cles.end(), [](const CCle *a, const CCle *b) { return a->GetSerie() < b->GetSerie(); });
     int ecrites = 0;
     for (const CCle *cle : cles) {
         if (ecrites >= MaxClesVirdel)
@@ -152,7 +152,7 @@ int LitCentraleDirecte(SerialControl &control, int adresse, const QString &code,
 }
 
 int MetAJourCentraleDirecte(SerialControl &control, int adresse, const QString &code, const CCentrale &centrale,
-                            int *ecrites, const std::function<void()> &avantEcriture)
+    int *ecrites, const std::function<void()> &avantEcriture)
 {
     EtatCommunication &etat = EtatCom();
     etat.octetsFaits = 0;

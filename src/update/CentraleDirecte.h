@@ -47,4 +47,4 @@ int LitCentraleDirecte(SerialControl &control, int adresse, const QString &code,
 // failure. ecrites receives the number of keys written; avantEcriture runs
 // between the read and the write (a window shows the step).
 int MetAJourCentraleDirecte(SerialControl &control, int adresse, const QString &code, const CCentrale &centrale,
-                            int *ecrites = nullptr, const std::function<void()> &avantEcriture = {});
+    int *ecrites = nullptr, const std::function<void()> &avantEcriture = {});

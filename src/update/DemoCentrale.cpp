@@ -51,8 +51,8 @@ bool DemoCentrale::start(const QString &executableDir, int programmerPort)
         m_error = QStringLiteral("cannot write ") + fichier;
         return false;
     }
-    if (!m_simulator.start(SimulatorProcess::programIn(executableDir),
-                           {QStringLiteral("--data-dir"), DataFolder::path()})) {
+    if (!m_simulator.start(
+            SimulatorProcess::programIn(executableDir), { QStringLiteral("--data-dir"), DataFolder::path() })) {
         m_error = m_simulator.error();
         return false;
     }

@@ -9,8 +9,7 @@
 // its memory), on the first free port after the demo programmer's, so the
 // unit's dialogs can be tried without hardware. The unit's memory file is
 // demo-centrale.bin in the data folder. The simulator stops with this object.
-class DemoCentrale
-{
+class DemoCentrale {
 public:
     DemoCentrale();
     ~DemoCentrale();

@@ -53,7 +53,7 @@ QByteArray cleCodee(const EnregistrementCle &cle, quint8 octet4)
         for (int i = 2; i < 12; ++i)
             plages[i] = 0;
     }
-    const QString *textes[] = {&cle.fin[0], &cle.debut[1], &cle.fin[1], &cle.debut[2], &cle.fin[2]};
+    const QString *textes[] = { &cle.fin[0], &cle.debut[1], &cle.fin[1], &cle.debut[2], &cle.fin[2] };
     for (int i = 0; i < 5; ++i) {
         if (textes[i]->size() != 5)
             continue;
@@ -96,8 +96,8 @@ constexpr quint32 SerieLibre = 0xFFFFFFFFu;
 bool estHexa(const QString &texte)
 {
     return texte.size() == 8 && std::all_of(texte.begin(), texte.end(), [](QChar c) {
-               return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
-           });
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+    });
 }
 
 int utilisees(const QByteArray &image)
@@ -194,10 +194,14 @@ FamilleImage FamillePourCode(int code)
 {
     switch (code) {
     case CodeProSeul:
-    case CodeProPlatine: return FamilleImage::Platine;
-    case CodeProRTC: return FamilleImage::RTC;
-    case CodeBoite: return FamilleImage::Boite;
-    default: return FamilleImage::Aucune;
+    case CodeProPlatine:
+        return FamilleImage::Platine;
+    case CodeProRTC:
+        return FamilleImage::RTC;
+    case CodeBoite:
+        return FamilleImage::Boite;
+    default:
+        return FamilleImage::Aucune;
     }
 }
 
@@ -210,7 +214,7 @@ QString DecodeSerie(const QByteArray &octets)
 {
     if (octets.size() < 4)
         return {};
-    const char ordre[] = {octets[3], octets[2], octets[1], octets[0]};
+    const char ordre[] = { octets[3], octets[2], octets[1], octets[0] };
     return TexteSerie(QByteArrayView(ordre, 4));
 }
 
@@ -262,11 +266,20 @@ QString DecodeTelephone(const QByteArray &octets)
         const quint8 octet = quint8(octets[i / 2]);
         const quint8 nibble = i % 2 == 0 ? octet >> 4 : octet & 0x0F;
         switch (nibble) {
-        case 0xA: texte += u'-'; break;
-        case 0xD: break;
-        case 0xE: texte += u'#'; break;
-        case 0xF: texte += u'*'; break;
-        default: texte += QString::number(nibble, 16).toUpper(); break;
+        case 0xA:
+            texte += u'-';
+            break;
+        case 0xD:
+            break;
+        case 0xE:
+            texte += u'#';
+            break;
+        case 0xF:
+            texte += u'*';
+            break;
+        default:
+            texte += QString::number(nibble, 16).toUpper();
+            break;
         }
     }
     return texte;
@@ -307,7 +320,7 @@ std::optional<EnregistrementCle> LitCleBoite(const QByteArray &image, int base, 
     const QByteArray octets = image.mid(at, TailleCle);
     EnregistrementCle cle = cleDecodee(octets);
     const quint8 octet4 = quint8(octets[4]);
-    cle.portes = {bool(octet4 & 1), false, false, false};
+    cle.portes = { bool(octet4 & 1), false, false, false };
     cle.boite = (octet4 - (octet4 & 1)) / 2;
     return cle;
 }
@@ -351,8 +364,8 @@ void EcritFicheRTC(QByteArray &image, int base, int slot, const EnregistrementFi
         combine[0] = char(0xFF);
     }
     pose(image, at,
-         CodeNumero(fiche.appel) + CodeTelephone(fiche.telephone) + nomCode(fiche.groupe, fiche.nom, fiche.id)
-             + combine);
+        CodeNumero(fiche.appel) + CodeTelephone(fiche.telephone) + nomCode(fiche.groupe, fiche.nom, fiche.id)
+            + combine);
 }
 
 std::optional<EnregistrementFiche> LitFicheRTC(const QByteArray &image, int base, int slot)
@@ -407,16 +420,16 @@ void EcritReglages(QByteArray &image, FamilleImage famille, int nbBoites, int nb
     };
     switch (famille) {
     case FamilleImage::Platine:
-        octets(6568, {253, 2, 60, 255});
+        octets(6568, { 253, 2, 60, 255 });
         pose(image, 6572, texte);
         break;
     case FamilleImage::RTC:
-        octets(6568, {21, 60, 60, 17});
+        octets(6568, { 21, 60, 60, 17 });
         pose(image, 6572, texte);
-        octets(6636, {0, 64, 0, 128, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 30});
+        octets(6636, { 0, 64, 0, 128, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 30 });
         break;
     case FamilleImage::Boite:
-        octets(6568, {43, 255, 120, 0, 15, 0, 15, 0, 60, 0, qBound(0, nbBoites, 255), qBound(0, nbTableaux, 255)});
+        octets(6568, { 43, 255, 120, 0, 15, 0, 15, 0, 60, 0, qBound(0, nbBoites, 255), qBound(0, nbTableaux, 255) });
         pose(image, 6580, QByteArray(56, char(0xFF)));
         break;
     case FamilleImage::Aucune:
@@ -473,7 +486,7 @@ PlaceCle CherchePlaceCle(const QByteArray &image, const QString &serie)
         }
         if (ordre < 0)
             continue;
-        return {slot, ordre == 0};
+        return { slot, ordre == 0 };
     }
     return {};
 }
@@ -486,13 +499,13 @@ std::vector<CleTriee> TrieCles(const CCentrale &centrale)
     for (int a = 1; a <= centrale.GetNbAppart(); ++a) {
         const CAppart *appart = centrale.GetAppart(a);
         for (int c = 1; c <= appart->GetNbCle(); ++c)
-            cles.push_back({appart->GetCle(c), boites ? appart->GetNumBoite() : 0});
+            cles.push_back({ appart->GetCle(c), boites ? appart->GetNumBoite() : 0 });
     }
     // A new key goes before every equal serial already listed: among equal
     // serials the later key comes first.
     std::reverse(cles.begin(), cles.end());
     std::stable_sort(cles.begin(), cles.end(),
-                     [](const CleTriee &a, const CleTriee &b) { return a.cle->GetSerie() < b.cle->GetSerie(); });
+        [](const CleTriee &a, const CleTriee &b) { return a.cle->GetSerie() < b.cle->GetSerie(); });
     return cles;
 }
 

@@ -24,8 +24,8 @@ class CCle;
 namespace ImageCarte {
 inline constexpr int TailleImage = 45937;
 inline constexpr int TailleEntete = 132;
-inline constexpr int DebutReecrit = 5544;   // first image offset an update writes back
-inline constexpr int FinReecrit = 45936;    // image offsets written back end here
+inline constexpr int DebutReecrit = 5544; // first image offset an update writes back
+inline constexpr int FinReecrit = 45936; // image offsets written back end here
 inline constexpr int OffsetReglages = 6568;
 inline constexpr int TailleReglages = 80;
 inline constexpr int OffsetFiches = 6664;
@@ -51,22 +51,20 @@ FamilleImage FamillePourCode(int codeCentrale);
 // start or end that is not exactly 5 characters is left at 255 when
 // written, and an unused byte reads "255". boite: the letter-box number
 // (letter-box family only; portes[0] is then its door flag).
-struct EnregistrementCle
-{
-    QString serie;                       // 8 base-16 digits
-    std::array<bool, 4> portes{};
-    QString semaine;                     // 7 characters, "-" for a day off
+struct EnregistrementCle {
+    QString serie; // 8 base-16 digits
+    std::array<bool, 4> portes {};
+    QString semaine; // 7 characters, "-" for a day off
     std::array<QString, 3> debut;
     std::array<QString, 3> fin;
     int boite = 0;
 };
 
 // An intercom record's fields in their text forms.
-struct EnregistrementFiche
-{
-    QString combine;   // handset number ("0000" form; the telephone family reads "000")
+struct EnregistrementFiche {
+    QString combine; // handset number ("0000" form; the telephone family reads "000")
     QString telephone; // telephone family only
-    QString appel;     // call number
+    QString appel; // call number
     QString nom;
     QString id;
     int groupe = 0;
@@ -116,8 +114,7 @@ void BlanchitTables(QByteArray &image, FamilleImage famille);
 
 // Slot of the serial in the key table: the slot holding it (reuse), or the
 // first slot holding a greater serial (insertion). 0 when the table is full.
-struct PlaceCle
-{
+struct PlaceCle {
     int slot = 0;
     bool reutilise = false;
 };
@@ -126,8 +123,7 @@ PlaceCle CherchePlaceCle(const QByteArray &image, const QString &serie);
 // The unit's keys, sorted by serial text (an equal serial goes before those
 // already listed, so the later key in apartment order comes first); keys of
 // a letter-box unit carry their apartment's box number.
-struct CleTriee
-{
+struct CleTriee {
     const CCle *cle = nullptr;
     int boite = 0;
 };
@@ -145,8 +141,7 @@ quint16 GenereIDDorvane(const QDateTime &quand);
 
 // What the journal of a telephone-line unit is stamped with: the data set
 // sent and the counts and CRC-8s of the used key and record slots.
-struct TamponJournal
-{
+struct TamponJournal {
     quint16 id = 0;
     int nbCles = 0;
     quint8 crcCles = 0;
@@ -168,10 +163,9 @@ void StampeJournal(CCentrale &centrale, const TamponJournal &tampon);
 // marker, and for the telephone family the identifier made from quand.
 // Nothing changes when the key table is full or the unit has no image.
 enum class ResultatImage { Ok, TablePleine, SansImage };
-struct ImageConstruite
-{
+struct ImageConstruite {
     ResultatImage resultat = ResultatImage::SansImage;
-    int nbCles = 0;   // used key slots
+    int nbCles = 0; // used key slots
     int nbFiches = 0; // record slots written
     int fichesIgnorees = 0; // records beyond the table (not written)
     std::optional<TamponJournal> tampon; // telephone family

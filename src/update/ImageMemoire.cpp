@@ -55,7 +55,7 @@ bool ImageFirmwareComplete(const QByteArray &image)
 
 bool LitCleVirdel(const QByteArray &image, int k, CleVirdel &cle)
 {
-    cle = CleVirdel{};
+    cle = CleVirdel {};
     if (k < 1 || k > MaxClesVirdel || debutCle(k) + TailleCle > image.size())
         return false;
     const int b = debutCle(k);
@@ -94,7 +94,7 @@ bool EcritCleVirdel(QByteArray &image, int k, const CleVirdel &cle)
 
 bool LitFicheVirdel(const QByteArray &image, int i, FicheVirdel &fiche)
 {
-    fiche = FicheVirdel{};
+    fiche = FicheVirdel {};
     if (i < 1 || i > MaxFichesVirdel || debutFiche(i) + 51 > image.size())
         return false;
     const int b = debutFiche(i);

@@ -35,12 +35,11 @@ QString VersionImage(const QByteArray &image);
 // whatever its version text says.
 bool ImageFirmwareComplete(const QByteArray &image);
 
-struct CleVirdel
-{
-    QString serie;                 // 8 upper-case base-16 digits, most significant byte first
-    std::array<int, 4> portes{};   // 1 when the key opens door 1 … 4
-    QString semaine;               // day letters of the language, "-" for a day not allowed
-    std::array<quint8, 12> plages{}; // ranges 1 – 3: start h, start min, end h, end min
+struct CleVirdel {
+    QString serie; // 8 upper-case base-16 digits, most significant byte first
+    std::array<int, 4> portes {}; // 1 when the key opens door 1 … 4
+    QString semaine; // day letters of the language, "-" for a day not allowed
+    std::array<quint8, 12> plages {}; // ranges 1 – 3: start h, start min, end h, end min
 };
 
 // Key k (1 – 2000) of a unit's memory image; false (and an empty key) when k
@@ -51,14 +50,13 @@ bool LitCleVirdel(const QByteArray &image, int k, CleVirdel &cle);
 // writes 0.
 bool EcritCleVirdel(QByteArray &image, int k, const CleVirdel &cle);
 
-struct FicheVirdel
-{
+struct FicheVirdel {
     quint32 numero = 0;
     quint8 octet4 = 0;
     quint8 octet5 = 0;
     QString nom;
     quint8 octet38 = 0;
-    std::array<quint8, 12> octets{};
+    std::array<quint8, 12> octets {};
     bool libre = false; // the name is all 255: an unused record
 };
 

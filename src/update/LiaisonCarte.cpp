@@ -114,7 +114,7 @@ QString codeRecu(int modele, const QByteArray &donnees, const QString &code, boo
 // One block exchange; true when the reply comes from the programmer, echoes
 // the command and has the expected data length.
 bool echange(SerialControl &control, double facteur, quint8 commande, const QByteArray &donnees, int longueurReponse,
-             Trame &reponse)
+    Trame &reponse)
 {
     const Cle cle = LoadKey(1);
     quint8 challenge = 0;
@@ -151,8 +151,8 @@ int InitLiaison(SerialControl &control, double facteur, int modele, int adresse,
     reveille(control);
     const Cle cle = LoadKey(1);
     quint8 challenge = 0;
-    const int envoi = SendInit(control, cle, quint8(adresse), donnees, challenge, AttenteInit * facteur,
-                               longueurReponse);
+    const int envoi
+        = SendInit(control, cle, quint8(adresse), donnees, challenge, AttenteInit * facteur, longueurReponse);
     if (envoi < 0)
         return 1;
     if (envoi != 0)
@@ -172,8 +172,8 @@ int InitLiaison(SerialControl &control, double facteur, int modele, int adresse,
     return -1;
 }
 
-int LitCarte(SerialControl &control, double facteur, int adresse, int count, QByteArray &bytes,
-             const ProgresBlocs &progres)
+int LitCarte(
+    SerialControl &control, double facteur, int adresse, int count, QByteArray &bytes, const ProgresBlocs &progres)
 {
     if (adresse < 0 || count < 0)
         return 1;
@@ -220,7 +220,7 @@ int LitBloc(SerialControl &control, double facteur, int zone, QByteArray &image,
 }
 
 int EcritBloc(SerialControl &control, double facteur, int zone, const QByteArray &image, int from, int to,
-              const ProgresBlocs &progres)
+    const ProgresBlocs &progres)
 {
     int base = 0;
     if (zone == 0)
@@ -239,7 +239,7 @@ int EcritBloc(SerialControl &control, double facteur, int zone, const QByteArray
             bloc = bloc.leftJustified(TailleBloc, char(0xFF));
         Trame reponse;
         if (!echange(control, facteur, Commande::CardBlockWrite, adresse32(quint32(base + offset)) + bloc,
-                     ReponseEcriture, reponse))
+                ReponseEcriture, reponse))
             return 1;
         if (progres && !progres(b + 1, blocs))
             return 1;

@@ -19,7 +19,7 @@ namespace CarteSauvegarde {
 inline constexpr int TailleBloc = 132;
 inline constexpr int TailleEntete = 132;
 inline constexpr int AdresseSecteur = 2112;
-inline constexpr int TailleSecteur = 45936;      // card addresses 2112 – 48047
+inline constexpr int TailleSecteur = 45936; // card addresses 2112 – 48047
 inline constexpr int TailleImageSecteur = 45937; // the image held in memory: one byte more, never on the card
 inline constexpr int BlocsSecteur = 348;
 inline constexpr int AdresseZone2 = 67584;
@@ -52,7 +52,7 @@ int LitBloc(SerialControl &control, double facteur, int zone, QByteArray &image,
 // Reads count bytes from the card address, in blocks of 132 (the last
 // block's extra bytes are dropped). 0 or 1 as LitBloc.
 int LitCarte(SerialControl &control, double facteur, int adresse, int count, QByteArray &bytes,
-             const ProgresBlocs &progres = {});
+    const ProgresBlocs &progres = {});
 
 // Writes image bytes [from, to) in blocks of 132 (a short last block is
 // filled from the image beyond to, else 0xFF) to the card address of the
@@ -60,4 +60,4 @@ int LitCarte(SerialControl &control, double facteur, int adresse, int count, QBy
 // area, a range outside the image, or a block failed (the first failure
 // ends the write).
 int EcritBloc(SerialControl &control, double facteur, int zone, const QByteArray &image, int from, int to,
-              const ProgresBlocs &progres = {});
+    const ProgresBlocs &progres = {});

@@ -28,24 +28,25 @@ bool LitSecteurFichier(QByteArrayView texte, QByteArray &image);
 enum class IssueCarte {
     Ok,
     PasDeProgrammateur, // the link did not come up (InitLiaison above 0, or another code when writing)
-    ErreurLecture,      // a header or sector block failed
-    Interrompue,        // a block write failed: the header was not written
+    ErreurLecture, // a header or sector block failed
+    Interrompue, // a block write failed: the header was not written
 };
 
 // InitLiaison with the card's access code, then the header and, unless the
 // sector is already known (sector file), the sector.
 IssueCarte LitSauvegarde(SerialControl &control, QByteArray &entete, QByteArray &secteur, bool lireSecteur,
-                         const ProgresBlocs &progres = {});
+    const ProgresBlocs &progres = {});
 
 // InitLiaison (only 0 goes on), then image offsets 5544 – 45935 (306
 // blocks from card address 7656), then the header block at card address 0.
-IssueCarte EcritSauvegarde(SerialControl &control, const QByteArray &entete, const QByteArray &secteur,
-                           const ProgresBlocs &progres = {});
-inline constexpr int BlocsEcriture = (ImageCarte::FinReecrit - ImageCarte::DebutReecrit) / CarteSauvegarde::TailleBloc + 1;
+IssueCarte EcritSauvegarde(
+    SerialControl &control, const QByteArray &entete, const QByteArray &secteur, const ProgresBlocs &progres = {});
+inline constexpr int BlocsEcriture
+    = (ImageCarte::FinReecrit - ImageCarte::DebutReecrit) / CarteSauvegarde::TailleBloc + 1;
 
 // Builds the image of the unit's family into the sector read from the card
 // and, when it succeeded, sets the header's fixed bytes and checksum. With
 // stamp, the journal of a telephone-line unit is stamped and emptied (the
 // update does; the command-line tool only reports the stamp).
-ImageConstruite PrepareMiseAJour(CCentrale &centrale, QByteArray &entete, QByteArray &secteur, const QDateTime &quand,
-                                 bool stamp);
+ImageConstruite PrepareMiseAJour(
+    CCentrale &centrale, QByteArray &entete, QByteArray &secteur, const QDateTime &quand, bool stamp);

@@ -108,7 +108,8 @@ int main(int argc, char **argv)
                 box->button(QMessageBox::No)->click();
         });
         Boite().question(LitTexte("MsgBox", "SupResNonVide",
-            QStringLiteral("La résidence comprend plusieurs centrales !*/*Voulez-vous tout de même supprimer cette résidence ?")));
+            QStringLiteral(
+                "La résidence comprend plusieurs centrales !*/*Voulez-vous tout de même supprimer cette résidence ?")));
         fenetre->close();
     }
     if (!ok)

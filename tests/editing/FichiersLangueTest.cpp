@@ -14,7 +14,8 @@ TEST(FichiersLangue, LeFichierFrancaisLivreAChaqueCleDuProgramme)
 {
     TestEnvironment env;
     SetCurrentCodePage(1252);
-    const ClesDuProgramme programme = CollecteClesDuProgramme(QStringLiteral(DORVANE_SOURCE_DIR "/src"), EnregistreFenetres);
+    const ClesDuProgramme programme
+        = CollecteClesDuProgramme(QStringLiteral(DORVANE_SOURCE_DIR "/src"), EnregistreFenetres);
     EXPECT_TRUE(programme.nonResolues.isEmpty()) << qPrintable(programme.nonResolues.join("\n"));
     // the walk reached the dialogs of the main window
     QSet<QString> sections;

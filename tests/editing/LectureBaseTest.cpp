@@ -213,8 +213,8 @@ TEST_F(FenetreEtLecture, UneLecturePresqueFinieEstAttendueSansLaBarre)
     std::thread ouvreur([porte, debut, &ouverteApresMs] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         porte->ouvre();
-        ouverteApresMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - debut).count();
+        ouverteApresMs
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut).count();
     });
     w.show();
     while (w.contexte().premiereActivation && !barreVue) {

@@ -4,10 +4,10 @@
 #include "editing/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/FinImportDialog.h"
-#include "startup/ui/ClavierDialogue.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
 #include "startup/UserSettings.h"
+#include "startup/ui/ClavierDialogue.h"
 #include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
@@ -176,8 +176,9 @@ TEST_F(FenetrePrincipale, EtatAuChargement)
     EXPECT_EQ(ici<QPushButton>("cmdEvts")->text(), QStringLiteral("Evènements"));
     EXPECT_FALSE(actif("cmdEvts"));
     // (its window is not there yet: the tool tip says so after its own text)
-    EXPECT_TRUE(ici<QPushButton>("Cmdsauver")->toolTip().startsWith(
-        QStringLiteral("Restaurer ou sauvegarder une base de donnée")));
+    EXPECT_TRUE(ici<QPushButton>("Cmdsauver")
+                    ->toolTip()
+                    .startsWith(QStringLiteral("Restaurer ou sauvegarder une base de donnée")));
     for (const char *cache :
         { "cmdLecteur(4)", "cmdPlatine(2)", "cmdVuPlatine", "Txtappart", "TxtCombine", "chkplatine" })
         EXPECT_FALSE(visible(cache)) << cache;
@@ -687,8 +688,8 @@ TEST_F(FenetrePrincipale, TientSurUnEcranDe1024Sur768)
     for (const QRect &zone : { QRect(0, 0, 1024, 768), QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 740),
              QRect(1920, 0, 1024, 768), QRect(0, 0, 1920, 1080) }) {
         const QRect g = MainWindow::GeometrieInitiale(voulue, minimum, zone);
-        const QRect avecCadre = g.adjusted(-MainWindow::MargeCadre, -MainWindow::HauteurTitre, MainWindow::MargeCadre,
-            MainWindow::MargeCadre);
+        const QRect avecCadre = g.adjusted(
+            -MainWindow::MargeCadre, -MainWindow::HauteurTitre, MainWindow::MargeCadre, MainWindow::MargeCadre);
         EXPECT_TRUE(zone.contains(avecCadre)) << zone.width() << "x" << zone.height();
         EXPECT_GE(g.width(), minimum.width());
         EXPECT_GE(g.height(), minimum.height());

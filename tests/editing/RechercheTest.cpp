@@ -1,11 +1,11 @@
 // Finding a badge anywhere: the key index (prefix, letter case, keys moved
 // or deleted) and the "Recherche" window driving the main window.
-#include "editing/RechercheCles.h"
 #include "app/cli/FindCommand.h"
-#include "model/BaseFichier.h"
 #include "editing/GrilleModele.h"
+#include "editing/RechercheCles.h"
 #include "editing/ui/MainWindow.h"
 #include "editing/ui/RechercheWindow.h"
+#include "model/BaseFichier.h"
 #include "model/CResidence.h"
 #include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
@@ -145,8 +145,7 @@ TEST(editing_search_tests, moved_or_deleted_key_disappears)
     ASSERT_EQ(apres.places.size(), 1u);
     EXPECT_EQ(apres.places[0].residence, 2);
     // The key behind it moved up one place and is still found there.
-    EXPECT_EQ(index.cherche(r, QStringLiteral("0A1B9999"), 10).places,
-        (std::vector<PositionCle> { { 1, 1, 1, 1 } }));
+    EXPECT_EQ(index.cherche(r, QStringLiteral("0A1B9999"), 10).places, (std::vector<PositionCle> { { 1, 1, 1, 1 } }));
 
     // Moved: the key of B1 goes to A2 of the other residence.
     CAppart *b1 = r.Item(2)->GetCentrale(1)->GetAppart(1);
@@ -154,8 +153,7 @@ TEST(editing_search_tests, moved_or_deleted_key_disappears)
     a2->AjouteVirdel(*b1->GetCle(2));
     b1->SupprimeVirdel(2);
     EXPECT_TRUE(index.suit(r, ++generation));
-    EXPECT_EQ(index.cherche(r, QStringLiteral("0A1B2C3D"), 10).places,
-        (std::vector<PositionCle> { { 1, 1, 2, 3 } }));
+    EXPECT_EQ(index.cherche(r, QStringLiteral("0A1B2C3D"), 10).places, (std::vector<PositionCle> { { 1, 1, 2, 3 } }));
 
     // A whole residence removed.
     r.Supprime(1);

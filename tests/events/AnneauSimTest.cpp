@@ -28,7 +28,7 @@ TEST(AnneauSim, CardEventsFollowTheRingAndItsHeader)
 {
     QByteArray carte = BackupCardImage("00A1B2C2");
     ASSERT_EQ(LitEvenementsDump(carte).evenements.size(), 3);
-    AddCardEvents(carte, 10, {"DF10116C", "5CA68335"});
+    AddCardEvents(carte, 10, { "DF10116C", "5CA68335" });
     EXPECT_EQ(quint8(carte[31]), Crc8Range(carte, 0, 31));
     ReleveEvenements r = LitEvenementsDump(carte);
     ASSERT_EQ(r.issue, IssueLecture::Ok);
@@ -38,7 +38,7 @@ TEST(AnneauSim, CardEventsFollowTheRingAndItsHeader)
     EXPECT_EQ(BornesCarte(carte).fin, 13 * TailleRecord);
 
     // Past the end of the ring: the oldest go, the first record follows.
-    AddCardEvents(carte, 2100, {"DF10116C"}, 5);
+    AddCardEvents(carte, 2100, { "DF10116C" }, 5);
     const BornesAnneau b = BornesCarte(carte);
     EXPECT_EQ(b.premier, b.fin);
     r = LitEvenementsDump(carte);
@@ -51,11 +51,12 @@ TEST(AnneauSim, TerminalEventsWrapOverItsSlots)
 {
     QByteArray memoire = TerminalMemory("00A1B2C2");
     EXPECT_EQ(SerieTerminal(memoire), "00A1B2C2");
-    AddTerminalEvents(memoire, 350, {"DF10116C"});
-    QList<Evenement> liste = ListeEvenements(DecodeAnneau(memoire.mid(TerminalDebut, TerminalTaille), BornesTerminal()));
+    AddTerminalEvents(memoire, 350, { "DF10116C" });
+    QList<Evenement> liste
+        = ListeEvenements(DecodeAnneau(memoire.mid(TerminalDebut, TerminalTaille), BornesTerminal()));
     ASSERT_EQ(liste.size(), 350);
     chronologique(liste);
-    AddTerminalEvents(memoire, 100, {"DF10116C"});
+    AddTerminalEvents(memoire, 100, { "DF10116C" });
     liste = ListeEvenements(DecodeAnneau(memoire.mid(TerminalDebut, TerminalTaille), BornesTerminal()));
     ASSERT_EQ(liste.size(), 400);
     // Slots 0 – 49 now hold the newest fifty.
@@ -76,8 +77,10 @@ TEST(AnneauSim, ScenarioLines)
     EXPECT_TRUE(ApplyScenarioLine("events 7 keys DF10116C,5CA68335", state).ok);
     EXPECT_EQ(LitEvenementsDump(state.programmer->card()->memory.left(CarteFin)).evenements.size(), 10);
     EXPECT_TRUE(ApplyScenarioLine("events 2 terminal", state).ok);
-    EXPECT_EQ(ListeEvenements(DecodeAnneau(state.terminal->memory().mid(TerminalDebut, TerminalTaille),
-                  BornesTerminal())).size(), 7);
+    EXPECT_EQ(
+        ListeEvenements(DecodeAnneau(state.terminal->memory().mid(TerminalDebut, TerminalTaille), BornesTerminal()))
+            .size(),
+        7);
     EXPECT_TRUE(ApplyScenarioLine("noterminal", state).ok);
     EXPECT_FALSE(ApplyScenarioLine("events 2 terminal", state).ok);
 }

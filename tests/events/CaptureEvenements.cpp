@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     }
     SimulatorProcess simulateur;
     if (!simulateur.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()),
-            {QStringLiteral("--demo"), QStringLiteral("--data-dir"), dossier.path()})) {
+            { QStringLiteral("--demo"), QStringLiteral("--data-dir"), dossier.path() })) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(simulateur.error()));
         return 1;
     }
@@ -69,7 +69,8 @@ int main(int argc, char **argv)
     {
         DestinationImpression destination(vue);
         destination.findChild<QCheckBox *>("chkFichier")->click();
-        destination.findChild<QLineEdit *>("txtFichier")->setText(QStringLiteral("/home/installateur/Evts_00A1B2C2.txt"));
+        destination.findChild<QLineEdit *>("txtFichier")
+            ->setText(QStringLiteral("/home/installateur/Evts_00A1B2C2.txt"));
         destination.show();
         QTest::qWait(200);
         ok = destination.grab().save(QString::fromLocal8Bit(argv[2])) && ok;

@@ -1,7 +1,7 @@
 // Event records: key and date texts, ring reading, unit identification,
 // the list file and the destination checks of printing.
-#include "editing/DemoInstallation.h"
 #include "events/Evenements.h"
+#include "editing/DemoInstallation.h"
 #include "events/LectureEvenements.h"
 #include "events/ListeImpression.h"
 #include "model/CResidence.h"
@@ -27,7 +27,7 @@ QByteArray octets(std::initializer_list<int> valeurs)
 
 RecordEvenement record(quint32 serie, int jour, int mois = 7, int annee = 21, int type = 1, int h = 10, int m = 0)
 {
-    return {serie, MotEvenement(jour, mois, annee, h, m, type)};
+    return { serie, MotEvenement(jour, mois, annee, h, m, type) };
 }
 
 // An area of n records of FF, with the given records from slot 'depuis'
@@ -51,17 +51,16 @@ QList<int> jours(const QList<RecordEvenement> &records)
 
 TEST(TexteCle, FromRecordBytes)
 {
-    struct Cas
-    {
+    struct Cas {
         QByteArray bytes;
         const char *texte;
     };
     const Cas cas[] = {
-        {octets({0xAB, 0x12, 0x00, 0x00}), "Vigik 0x12AB"},
-        {octets({0x0F, 0x00, 0x00, 0x01}), "0100000F"},
-        {octets({0x3D, 0x2C, 0x1B, 0x0A}), "0A1B2C3D"},
-        {octets({0x00, 0x00, 0x00, 0x00}), " <Aucun>"},
-        {octets({0x00, 0x00, 0x01, 0x00}), "00010000"},
+        { octets({ 0xAB, 0x12, 0x00, 0x00 }), "Vigik 0x12AB" },
+        { octets({ 0x0F, 0x00, 0x00, 0x01 }), "0100000F" },
+        { octets({ 0x3D, 0x2C, 0x1B, 0x0A }), "0A1B2C3D" },
+        { octets({ 0x00, 0x00, 0x00, 0x00 }), " <Aucun>" },
+        { octets({ 0x00, 0x00, 0x01, 0x00 }), "00010000" },
     };
     for (const Cas &c : cas) {
         const RecordEvenement r = LitRecord(c.bytes + QByteArray(4, '\0'));
@@ -77,20 +76,21 @@ TEST(TexteDate, FieldsOfTheWordAndImpossibleDates)
     EXPECT_EQ(TypeEvenement(mot), 2);
     EXPECT_EQ(TexteDate(MotEvenement(29, 2, 24, 0, 0, 31)), "29/02/24 00:00");
     EXPECT_EQ(TypeEvenement(MotEvenement(29, 2, 24, 0, 0, 31)), 31);
-    struct Cas
-    {
+    struct Cas {
         int j, mo, a, h, mi;
     };
-    for (const Cas c : {Cas{29, 2, 23, 0, 0}, Cas{0, 1, 21, 0, 0}, Cas{31, 4, 21, 0, 0}, Cas{1, 0, 21, 0, 0},
-             Cas{1, 13, 21, 0, 0}, Cas{1, 1, 21, 24, 0}, Cas{1, 1, 21, 0, 60}, Cas{1, 1, 100, 0, 0}})
-        EXPECT_TRUE(TexteDate(MotEvenement(c.j, c.mo, c.a, c.h, c.mi, 0)).isEmpty()) << c.j << '/' << c.mo << '/' << c.a;
+    for (const Cas c :
+        { Cas { 29, 2, 23, 0, 0 }, Cas { 0, 1, 21, 0, 0 }, Cas { 31, 4, 21, 0, 0 }, Cas { 1, 0, 21, 0, 0 },
+            Cas { 1, 13, 21, 0, 0 }, Cas { 1, 1, 21, 24, 0 }, Cas { 1, 1, 21, 0, 60 }, Cas { 1, 1, 100, 0, 0 } })
+        EXPECT_TRUE(TexteDate(MotEvenement(c.j, c.mo, c.a, c.h, c.mi, 0)).isEmpty())
+            << c.j << '/' << c.mo << '/' << c.a;
     EXPECT_TRUE(TexteDate(0xFFFFFFFFu).isEmpty());
 }
 
 TEST(NumeroTri, OrdersDatesNotTexts)
 {
-    const QStringList ordre = {"31/12/20 23:59", "01/01/21 00:00", "02/01/21 08:30", "15/01/21 07:00",
-        "03/02/21 00:01", "28/02/21 23:00", "01/03/21 00:00", "01/01/22 00:00"};
+    const QStringList ordre = { "31/12/20 23:59", "01/01/21 00:00", "02/01/21 08:30", "15/01/21 07:00",
+        "03/02/21 00:01", "28/02/21 23:00", "01/03/21 00:00", "01/01/22 00:00" };
     for (int i = 1; i < ordre.size(); ++i)
         EXPECT_LT(NumeroTri(ordre[i - 1]), NumeroTri(ordre[i])) << ordre[i].toStdString();
     EXPECT_EQ(NumeroTri("03/07/21 14:05") % 10000, 1405);
@@ -105,8 +105,8 @@ TEST(TexteEvenement, LanguageFileThenUnknownText)
     DefinitFichierLangue(env.file("Lang/French.lng"));
     EXPECT_EQ(TexteEvenement(2), QString::fromUtf8("Porte ouverte par clé"));
     EXPECT_EQ(TexteEvenement(7), QString::fromUtf8("Evènement n°7 inconnu du logiciel"));
-    const QList<Evenement> liste = ListeEvenements({{0x0A1B2C3D, MotEvenement(3, 7, 21, 14, 5, 2)},
-        {0, MotEvenement(4, 7, 21, 9, 0, 9)}, {0x12AB, MotEvenement(5, 7, 21, 9, 0, 2)}});
+    const QList<Evenement> liste = ListeEvenements({ { 0x0A1B2C3D, MotEvenement(3, 7, 21, 14, 5, 2) },
+        { 0, MotEvenement(4, 7, 21, 9, 0, 9) }, { 0x12AB, MotEvenement(5, 7, 21, 9, 0, 2) } });
     ASSERT_EQ(liste.size(), 3);
     EXPECT_EQ(liste[0].cle, "0A1B2C3D");
     EXPECT_EQ(liste[0].date, "03/07/21 14:05");
@@ -119,19 +119,16 @@ TEST(TexteEvenement, LanguageFileThenUnknownText)
     DefinitFichierLangue({});
 }
 
-struct CasAnneau
-{
+struct CasAnneau {
     const char *nom;
     int places;
-    int depuis;        // slot of the first record written
-    int nombre;        // records written (days 1, 2, …; day 31 + k wraps to k)
+    int depuis; // slot of the first record written
+    int nombre; // records written (days 1, 2, …; day 31 + k wraps to k)
     BornesAnneau bornes;
     QList<int> attendus; // days read, in order
 };
 
-class Anneau : public ::testing::TestWithParam<CasAnneau>
-{
-};
+class Anneau : public ::testing::TestWithParam<CasAnneau> { };
 
 TEST_P(Anneau, ReadsFromFirstRecordToEndMark)
 {
@@ -143,27 +140,27 @@ TEST_P(Anneau, ReadsFromFirstRecordToEndMark)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, Anneau,
-    ::testing::Values(
-        CasAnneau{"Empty", 10, 0, 0, {0, 0}, {}},
-        CasAnneau{"FromStartToEndMark", 10, 0, 3, {0, 24}, {1, 2, 3}},
-        CasAnneau{"EndMarkBeforeTheFFFFFFFFEnd", 10, 0, 5, {0, 24}, {1, 2, 3}},
-        CasAnneau{"FFFFFFFFEndsBeforeEndMark", 10, 0, 2, {0, 40}, {1, 2}},
-        CasAnneau{"FirstAfterEndMarkWraps", 10, 7, 5, {56, 16}, {1, 2, 3, 4, 5}},
-        CasAnneau{"FullRing", 10, 4, 10, {32, 32}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        CasAnneau{"FullRingEndingAtAreaEnd", 10, 0, 10, {0, 80}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        CasAnneau{"FullRingWithoutEndMarkStopsAfterOneRound", 10, 3, 10, {24, 4000}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        CasAnneau{"FirstOutsideTheArea", 10, 0, 3, {80, 24}, {}},
-        CasAnneau{"FirstBeforeTheArea", 10, 0, 3, {-8, 24}, {}}),
+    ::testing::Values(CasAnneau { "Empty", 10, 0, 0, { 0, 0 }, {} },
+        CasAnneau { "FromStartToEndMark", 10, 0, 3, { 0, 24 }, { 1, 2, 3 } },
+        CasAnneau { "EndMarkBeforeTheFFFFFFFFEnd", 10, 0, 5, { 0, 24 }, { 1, 2, 3 } },
+        CasAnneau { "FFFFFFFFEndsBeforeEndMark", 10, 0, 2, { 0, 40 }, { 1, 2 } },
+        CasAnneau { "FirstAfterEndMarkWraps", 10, 7, 5, { 56, 16 }, { 1, 2, 3, 4, 5 } },
+        CasAnneau { "FullRing", 10, 4, 10, { 32, 32 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        CasAnneau { "FullRingEndingAtAreaEnd", 10, 0, 10, { 0, 80 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        CasAnneau {
+            "FullRingWithoutEndMarkStopsAfterOneRound", 10, 3, 10, { 24, 4000 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        CasAnneau { "FirstOutsideTheArea", 10, 0, 3, { 80, 24 }, {} },
+        CasAnneau { "FirstBeforeTheArea", 10, 0, 3, { -8, 24 }, {} }),
     [](const auto &info) { return std::string(info.param.nom); });
 
 TEST(Anneau, ImpossibleDateSkippedAndFFFFFFFFEnd)
 {
-    QList<RecordEvenement> records = {record(1, 1), {2, MotEvenement(31, 2, 21, 1, 1, 1)}, record(3, 3),
-        {FinRecords, MotEvenement(4, 7, 21, 1, 1, 1)}, record(5, 5)};
-    EXPECT_EQ(jours(DecodeAnneau(zone(10, 0, records), {0, 40})), (QList<int>{1, 3}));
+    QList<RecordEvenement> records = { record(1, 1), { 2, MotEvenement(31, 2, 21, 1, 1, 1) }, record(3, 3),
+        { FinRecords, MotEvenement(4, 7, 21, 1, 1, 1) }, record(5, 5) };
+    EXPECT_EQ(jours(DecodeAnneau(zone(10, 0, records), { 0, 40 })), (QList<int> { 1, 3 }));
     // A record with a zero word (no valid date) does not end the list.
     records[1].mot = 0;
-    EXPECT_EQ(jours(DecodeAnneau(zone(10, 0, records), {0, 40})), (QList<int>{1, 3}));
+    EXPECT_EQ(jours(DecodeAnneau(zone(10, 0, records), { 0, 40 })), (QList<int> { 1, 3 }));
 }
 
 TEST(Anneau, CardHeaderPointers)
@@ -177,8 +174,8 @@ TEST(Anneau, CardHeaderPointers)
     EXPECT_EQ(b.premier, 56);
     EXPECT_EQ(b.fin, 16);
     EXPECT_FALSE(AnneauVide(b));
-    EXPECT_TRUE(AnneauVide({0, 0}));
-    EXPECT_FALSE(AnneauVide({0, 8}));
+    EXPECT_TRUE(AnneauVide({ 0, 0 }));
+    EXPECT_FALSE(AnneauVide({ 0, 8 }));
     EXPECT_EQ(BornesTerminal().premier, 0);
     EXPECT_EQ(BornesTerminal().fin, 3200);
 }
@@ -188,7 +185,7 @@ TEST(Identification, SerialNewUnitAndPro)
     QByteArray entete(264, '\0');
     entete[0] = char(0x55);
     entete[1] = char(0xAA);
-    entete.replace(8, 4, octets({0x12, 0xC2, 0xB2, 0x00}));
+    entete.replace(8, 4, octets({ 0x12, 0xC2, 0xB2, 0x00 }));
     EXPECT_EQ(SerieCarte(entete), "00B2C212");
     EXPECT_FALSE(CentraleNeuveCarte(entete));
     EXPECT_TRUE(EstCentralePro(SerieCarte(entete)));
@@ -201,7 +198,7 @@ TEST(Identification, SerialNewUnitAndPro)
     EXPECT_TRUE(CentraleNeuveCarte(zeros));
 
     QByteArray memoire(TerminalMemoire, char(0xFF));
-    memoire.replace(TerminalSerie, 4, octets({0x12, 0x00, 0x00, 0x71}));
+    memoire.replace(TerminalSerie, 4, octets({ 0x12, 0x00, 0x00, 0x71 }));
     EXPECT_EQ(SerieTerminal(memoire), "71000012");
     EXPECT_TRUE(CentraleNeuve("00000000"));
     EXPECT_FALSE(CentraleNeuve("71000012"));
@@ -214,7 +211,7 @@ TEST(LectureDump, RefusalsAndEvents)
     QByteArray entete(132, '\0');
     entete[0] = char(0x55);
     entete[1] = char(0xAA);
-    entete.replace(8, 4, octets({0x12, 0x00, 0x00, 0x71}));
+    entete.replace(8, 4, octets({ 0x12, 0x00, 0x00, 0x71 }));
     entete[12] = char(48048 & 0xFF);
     entete[13] = char(48048 >> 8);
     entete[16] = char((48052 + 16) & 0xFF);
@@ -263,8 +260,9 @@ TEST(Recherche, UnitAndKeyOfTheDemoInstallation)
 
 TEST(ListeImpression, BytesOfTheListFile)
 {
-    const QList<QStringList> lignes = {{"N° de clé", "   Dates", "Evènements", "Types"},
-        {"0A1B2C3D", "03/07/21 14:05", "Porte ouverte", "2"}, {" <Aucun>", "04/07/21 09:00", "Evènement n°9", "9"}};
+    const QList<QStringList> lignes
+        = { { "N° de clé", "   Dates", "Evènements", "Types" }, { "0A1B2C3D", "03/07/21 14:05", "Porte ouverte", "2" },
+              { " <Aucun>", "04/07/21 09:00", "Evènement n°9", "9" } };
     EXPECT_EQ(TexteListe(lignes),
         QByteArray("N\xB0 de cl\xE9\t   Dates\tEv\xE8nements\tTypes\r\n"
                    "0A1B2C3D\t03/07/21 14:05\tPorte ouverte\t2\r\n"
@@ -283,22 +281,19 @@ TEST(ListeImpression, BytesOfTheListFile)
     EXPECT_FALSE(QFileInfo::exists(temporaire));
     EXPECT_EQ(env.read("sortie.txt"), TexteListe(lignes));
     // Nothing read yet: the name still has no serial.
-    const QString sansSerie = EcritListeTemporaire({}, {lignes[0]});
+    const QString sansSerie = EcritListeTemporaire({}, { lignes[0] });
     EXPECT_TRUE(QFileInfo(sansSerie).fileName().startsWith("Evts__"));
     QFile::remove(sansSerie);
 }
 
-struct CasChemin
-{
+struct CasChemin {
     const char *nom;
     const char *relatif; // under the test folder, "@" stands for it; empty: absolute as given
     bool accepte;
     const char *message; // start of the message shown
 };
 
-class Chemin : public ::testing::TestWithParam<CasChemin>
-{
-};
+class Chemin : public ::testing::TestWithParam<CasChemin> { };
 
 TEST_P(Chemin, AcceptsOrShowsWhy)
 {
@@ -322,33 +317,32 @@ TEST_P(Chemin, AcceptsOrShowsWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, Chemin,
-    ::testing::Values(CasChemin{"NewFile", "@/liste.txt", true, ""},
-        CasChemin{"ExistingWritableFile", "@/existant.txt", true, ""},
-        CasChemin{"MissingFolder", "@/absent/liste.txt", false, "'@/absent/' n'est pas accessible"},
-        CasChemin{"FileWhereTheFolderShouldBe", "@/fichier/liste.txt", false, "'@/fichier/' n'est pas accessible"},
-        CasChemin{"ReadOnlyFolder", "@/lecture/liste.txt", false, "'@/lecture/' n'est pas accessible"},
-        CasChemin{"ReadOnlyFile", "@/protege.txt", false, "Nom de fichier incorrect"},
-        CasChemin{"BareName", "liste.txt", false, "Nom de fichier incorrect"},
-        CasChemin{"FolderWithoutName", "@/", false, "Nom de fichier incorrect"}),
+    ::testing::Values(CasChemin { "NewFile", "@/liste.txt", true, "" },
+        CasChemin { "ExistingWritableFile", "@/existant.txt", true, "" },
+        CasChemin { "MissingFolder", "@/absent/liste.txt", false, "'@/absent/' n'est pas accessible" },
+        CasChemin { "FileWhereTheFolderShouldBe", "@/fichier/liste.txt", false, "'@/fichier/' n'est pas accessible" },
+        CasChemin { "ReadOnlyFolder", "@/lecture/liste.txt", false, "'@/lecture/' n'est pas accessible" },
+        CasChemin { "ReadOnlyFile", "@/protege.txt", false, "Nom de fichier incorrect" },
+        CasChemin { "BareName", "liste.txt", false, "Nom de fichier incorrect" },
+        CasChemin { "FolderWithoutName", "@/", false, "Nom de fichier incorrect" }),
     [](const auto &info) { return std::string(info.param.nom); });
 
 TEST(VerifieFichierImpression, ChecksInOrder)
 {
     TestEnvironment env;
     env.write("existant.txt", "x");
-    struct Cas
-    {
+    struct Cas {
         QString texte;
         int issue;
         const char *message;
     };
     const Cas cas[] = {
-        {"   ", 1, "Vous n'avez pas saisi de nom de fichier"},
-        {env.file("a\"b.txt"), 1, "Vous ne pouvez pas saisir de guillemets"},
-        {env.file("liste.csv"), 1, "L'extension de votre fichier doit être '.txt'"},
-        {env.file("liste.txt "), 1, "L'extension de votre fichier doit être '.txt'"},
-        {"liste.txt", 2, "Nom de fichier incorrect"},
-        {env.file("Liste.TxT"), 0, ""},
+        { "   ", 1, "Vous n'avez pas saisi de nom de fichier" },
+        { env.file("a\"b.txt"), 1, "Vous ne pouvez pas saisir de guillemets" },
+        { env.file("liste.csv"), 1, "L'extension de votre fichier doit être '.txt'" },
+        { env.file("liste.txt "), 1, "L'extension de votre fichier doit être '.txt'" },
+        { "liste.txt", 2, "Nom de fichier incorrect" },
+        { env.file("Liste.TxT"), 0, "" },
     };
     for (const Cas &c : cas) {
         ScriptedPrompter boite;
@@ -379,7 +373,8 @@ TEST(Anneau, FuzzSeedsReadWithinTheRing)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray data = f.readAll();
         ASSERT_GE(data.size(), 4);
-        const BornesAnneau bornes = BornesCarte(QByteArray(12, '\0') + data.left(2) + QByteArray(2, '\0') + data.mid(2, 2));
+        const BornesAnneau bornes
+            = BornesCarte(QByteArray(12, '\0') + data.left(2) + QByteArray(2, '\0') + data.mid(2, 2));
         const QByteArray zone = data.mid(4);
         const QList<RecordEvenement> records = DecodeAnneau(zone, bornes);
         EXPECT_LE(records.size(), zone.size() / TailleRecord) << qPrintable(nom);

@@ -27,8 +27,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,16 +36,15 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 constexpr int Port = 5;
 // Keys of "Hall B" (00A1B2C2) in the demo installation.
 const char HallBKeys[] = "DF10116C,5CA68335,89FE33CA,F78FC93B";
 
-class Visionneuse : public ::testing::Test
-{
+class Visionneuse : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -123,7 +122,7 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter boite;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
     std::unique_ptr<MainWindow> w;
     QPointer<EvenementsWindow> v;
 };
@@ -282,7 +281,8 @@ TEST_F(Visionneuse, RefusalsKeepThePreviousList)
     boite.repondra(Prompter::Reponse::Non);
     acquiert(0);
     ASSERT_EQ(boite.affiches().size(), 1);
-    EXPECT_EQ(boite.dernier(), QString::fromUtf8("Pas de carte flash dans le programmateur !\r\nVoulez vous continuer?"));
+    EXPECT_EQ(
+        boite.dernier(), QString::fromUtf8("Pas de carte flash dans le programmateur !\r\nVoulez vous continuer?"));
     EXPECT_EQ(grille()->rowCount(), 3);
 
     // No terminal: the same with its question; the line goes back to 19200.
@@ -290,21 +290,20 @@ TEST_F(Visionneuse, RefusalsKeepThePreviousList)
     boite.repondra(Prompter::Reponse::Non);
     acquiert(1);
     ASSERT_EQ(boite.affiches().size(), 1);
-    EXPECT_EQ(boite.dernier(),
-        QString::fromUtf8("Le Terminal Portatif n'a pas été détecté !\r\nVoulez vous continuer?"));
+    EXPECT_EQ(
+        boite.dernier(), QString::fromUtf8("Le Terminal Portatif n'a pas été détecté !\r\nVoulez vous continuer?"));
     EXPECT_EQ(v->port().settings, "19200,N,8,1");
     EXPECT_FALSE(v->port().isOpen());
     EXPECT_EQ(grille()->rowCount(), 3);
 
     // A unit that is not a Pro, a new unit.
-    const struct
-    {
+    const struct {
         const char *carte;
         const char *message;
     } cas[] = {
-        {"card backup 5E6F7081 unit 71000011", "Les données lues ne proviennent pas d'une centrale Virdel Pro !"},
-        {"card backup 5E6F7081 unit 0 ", "Les données lues proviennent d'une centrale neuve !"},
-        {"card backup 5E6F7081 empty", "Les données lues proviennent d'une centrale neuve !"},
+        { "card backup 5E6F7081 unit 71000011", "Les données lues ne proviennent pas d'une centrale Virdel Pro !" },
+        { "card backup 5E6F7081 unit 0 ", "Les données lues proviennent d'une centrale neuve !" },
+        { "card backup 5E6F7081 empty", "Les données lues proviennent d'une centrale neuve !" },
     };
     for (const auto &c : cas) {
         boite.efface();
@@ -362,10 +361,11 @@ TEST_F(Visionneuse, PrintsToATextFileWithoutHiddenRows)
         d->findChild<QLineEdit *>("txtFichier")->setText(fichier);
         d->findChild<QPushButton *>("cmdOk")->click();
     });
-    EXPECT_EQ(boite.dernier(),
-        QString::fromUtf8("L'impression c'est bien déroulée, le fichier se trouve dans : ") + fichier);
+    EXPECT_EQ(
+        boite.dernier(), QString::fromUtf8("L'impression c'est bien déroulée, le fichier se trouve dans : ") + fichier);
     EXPECT_EQ(env.read("Liste.TXT"),
-        QByteArray("N\xB0 de cl\xE9\t   Dates\tEv\xE8nements\tTypes\r\n0A1B2C3D\t03/07/21 14:05\tPorte ouverte\t2\r\n"));
+        QByteArray(
+            "N\xB0 de cl\xE9\t   Dates\tEv\xE8nements\tTypes\r\n0A1B2C3D\t03/07/21 14:05\tPorte ouverte\t2\r\n"));
     EXPECT_EQ(ImpressionCourante().mode, 2);
 
     // Cancelled: nothing happens.
@@ -419,15 +419,15 @@ TEST_F(Visionneuse, PrintsTwoCopiesToPdfAndPreviews)
 TEST(ImpressionCopies, OneBlankBeforeEveryLineAndColumnsLinedUp)
 {
     TestEnvironment env;
-    env.write("liste.txt", "N\xB0 de cl\xE9\t   Dates\tEv\xE8nements\tTypes\r\nVigik 0x12AB\t03/07/21 14:05\tPorte\t2\r\n");
+    env.write(
+        "liste.txt", "N\xB0 de cl\xE9\t   Dates\tEv\xE8nements\tTypes\r\nVigik 0x12AB\t03/07/21 14:05\tPorte\t2\r\n");
     const QStringList lignes = LignesImprimees(env.file("liste.txt"));
     ASSERT_EQ(lignes.size(), 2);
     EXPECT_EQ(lignes[0], QString::fromUtf8(" N° de clé        Dates        Evènements  Types"));
     EXPECT_EQ(lignes[1], QString::fromUtf8(" Vigik 0x12AB  03/07/21 14:05  Porte       2"));
 }
 
-class Destination : public ::testing::Test
-{
+class Destination : public ::testing::Test {
 protected:
     TestEnvironment env;
     ScriptedPrompter boite;

@@ -8,14 +8,13 @@
 #include "app/cli/EventsCommand.h"
 #include "editing/DemoInstallation.h"
 #include "programmer/SerialControl.h"
-#include "update/LiaisonCarte.h"
 #include "support/TestEnvironment.h"
+#include "update/LiaisonCarte.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-struct CliRun
-{
+struct CliRun {
     int status = -1;
     QStringList out;
     QString err;
@@ -41,40 +40,39 @@ TEST(EventsCommand, DumpWithAndWithoutTheUnit)
     QString erreur;
     ASSERT_TRUE(PrepareDemoInstallation(env.path(), &erreur));
     QByteArray carte = BackupCardImage("00A1B2C2");
-    AddCardEvents(carte, 5, {"DF10116C"});
+    AddCardEvents(carte, 5, { "DF10116C" });
     env.write("carte.bin", carte);
 
-    CliRun run = events({"--dump", env.file("carte.bin"), "--data-dir", env.path()});
+    CliRun run = events({ "--dump", env.file("carte.bin"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     ASSERT_EQ(run.out.size(), 9);
     EXPECT_EQ(run.out[0], "unit: 00A1B2C2\tLes Tilleuls\tHall B");
     EXPECT_EQ(run.out[1], QString::fromUtf8("0A1B2C3D\t03/07/21 14:05\tEvènement n°2 inconnu du logiciel\t2"));
     EXPECT_EQ(run.out[3], " <Aucun>\t04/07/21 09:00\tEvènement n°10 inconnu du logiciel\t10");
-    EXPECT_TRUE(run.out[4].startsWith("DF10116C\t") || run.out[4].startsWith(" <Aucun>")
-        || run.out[4].startsWith("Vigik 0x"));
+    EXPECT_TRUE(
+        run.out[4].startsWith("DF10116C\t") || run.out[4].startsWith(" <Aucun>") || run.out[4].startsWith("Vigik 0x"));
 
-    run = events({"--dump", env.file("carte.bin"), "--db", env.file("absent.sgbd"), "--data-dir", env.path()});
+    run = events({ "--dump", env.file("carte.bin"), "--db", env.file("absent.sgbd"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.value(0), "unit: 00A1B2C2\tInconnue du logiciel\tInconnue du logiciel");
 
-    const struct
-    {
+    const struct {
         QByteArray carte;
         const char *message;
     } refus[] = {
-        {QByteArray(64152, char(0xFF)), "Les données lues proviennent d'une centrale neuve !"},
-        {BackupCardImage("71000011"), "Les données lues ne proviennent pas d'une centrale Virdel Pro !"},
-        {QByteArray(100, char(0x55)), "Erreur au cours de la lecture de la carte flash !"},
+        { QByteArray(64152, char(0xFF)), "Les données lues proviennent d'une centrale neuve !" },
+        { BackupCardImage("71000011"), "Les données lues ne proviennent pas d'une centrale Virdel Pro !" },
+        { QByteArray(100, char(0x55)), "Erreur au cours de la lecture de la carte flash !" },
     };
     for (const auto &r : refus) {
         env.write("refus.bin", r.carte);
-        run = events({"--dump", env.file("refus.bin"), "--data-dir", env.path()});
+        run = events({ "--dump", env.file("refus.bin"), "--data-dir", env.path() });
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(r.message))) << qPrintable(run.err);
     }
-    EXPECT_EQ(events({"--dump"}).status, 2);
-    EXPECT_EQ(events({"--dump", "a", "--port", "COM1"}).status, 2);
+    EXPECT_EQ(events({ "--dump" }).status, 2);
+    EXPECT_EQ(events({ "--dump", "a", "--port", "COM1" }).status, 2);
 }
 
 TEST(EventsCommand, ThroughTheProgrammer)
@@ -86,19 +84,19 @@ TEST(EventsCommand, ThroughTheProgrammer)
     env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM3=%1\nDetection=NON\n").arg(sim.path()).toUtf8());
     ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
     ASSERT_TRUE(sim("events 20 keys DF10116C"));
-    CliRun run = events({"--port", "COM3", "--data-dir", env.path()});
+    CliRun run = events({ "--port", "COM3", "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out.size(), 24);
     EXPECT_EQ(run.out.value(0), "unit: 00A1B2C2\tInconnue du logiciel\tInconnue du logiciel");
 
     // No terminal: the viewer's question is answered No.
-    run = events({"--port", "COM3", "--terminal", "--data-dir", env.path()});
+    run = events({ "--port", "COM3", "--terminal", "--data-dir", env.path() });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8("Le Terminal Portatif n'a pas été détecté !")));
 
     ASSERT_TRUE(sim("terminal 00A1B2C2"));
     ASSERT_TRUE(sim("events 12 terminal"));
-    run = events({"--port", "COM3", "--terminal", "--data-dir", env.path()});
+    run = events({ "--port", "COM3", "--terminal", "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out.size(), 13);
 }
@@ -111,7 +109,7 @@ TEST(TerminalSimule, AnswersOnlyAt115200Bauds)
     ASSERT_TRUE(sim.started) << qPrintable(sim.error());
     ASSERT_TRUE(sim("terminal 00A1B2C2"));
     PortTable::setEntry(3, sim.path());
-    for (const char *reglage : {"19200,N,8,1", "115200,N,8,1"}) {
+    for (const char *reglage : { "19200,N,8,1", "115200,N,8,1" }) {
         SerialControl control;
         control.settings = QString::fromLatin1(reglage);
         ASSERT_EQ(OpenPort(0, 3, control), 0);

@@ -32,7 +32,8 @@ TEST(TasDuFil, LaPlaceEstDansLeTasEtRendue)
 #if defined(__GLIBC__) && defined(__linux__)
     if (!AllocateurGlibc)
         GTEST_SKIP() << "AddressSanitizer's allocator: nothing is prepared";
-    struct mallinfo2 avant {}, apres {};
+    struct mallinfo2 avant {
+    }, apres {};
     std::thread([&] {
         void *volatile premier = std::malloc(64); // the thread takes its heap
         std::free(premier);
@@ -51,7 +52,8 @@ TEST(TasDuFil, LaPlaceEstDansLeTasEtRendue)
 TEST(TasDuFil, PeuDeChoseNeFaitRien)
 {
 #if defined(__GLIBC__) && defined(__linux__)
-    struct mallinfo2 avant {}, apres {};
+    struct mallinfo2 avant {
+    }, apres {};
     std::thread([&] {
         void *volatile premier = std::malloc(64);
         std::free(premier);

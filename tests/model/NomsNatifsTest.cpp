@@ -24,8 +24,7 @@
 namespace {
 // Qt cannot remove what it cannot name: the folders made here go with the
 // system's own calls before the test's temporary folder is removed.
-class OteNatif
-{
+class OteNatif {
 public:
     explicit OteNatif(QByteArray chemin)
         : m_chemin(std::move(chemin))
@@ -33,8 +32,8 @@ public:
     }
     ~OteNatif()
     {
-        ::nftw(m_chemin.constData(),
-            [](const char *nom, const struct stat *, int, FTW *) { return ::remove(nom); }, 16,
+        ::nftw(
+            m_chemin.constData(), [](const char *nom, const struct stat *, int, FTW *) { return ::remove(nom); }, 16,
             FTW_DEPTH | FTW_PHYS);
     }
 
@@ -80,8 +79,8 @@ TEST(DossierNonUtf8, DemarrageSauvegardeEtRelectureTrouventLeMemeFichier)
     EXPECT_TRUE(Parametres().modeDebug);
     EXPECT_TRUE(NomNatif(Parametres().fichierLangue).startsWith(brut + "/Lang/"));
     DefinitFichierLangue(Parametres().fichierLangue);
-    EXPECT_EQ(LitTexte("MsgBox", "Execution", QStringLiteral("Dorvane est déjà en cours d'exécution !")),
-        "Already running");
+    EXPECT_EQ(
+        LitTexte("MsgBox", "Execution", QStringLiteral("Dorvane est déjà en cours d'exécution !")), "Already running");
     DefinitFichierLangue({});
 
     // Save, save again (a backup), read back.

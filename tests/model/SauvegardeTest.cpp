@@ -387,8 +387,7 @@ TEST_F(Sauvegarde, LesNomsDeLAncienneSauvegardeSontLaisses)
 // Three saves on a real FAT file system (no hard links, no owners): an image
 // mounted through a loop device where the kernel allows it, else through
 // FUSE (fusefat), which needs no loop device.
-class MontageFat
-{
+class MontageFat {
 public:
     // Mounts image on point; false with the reasons when neither way works.
     bool monte(const QString &image, const QString &point, std::string *raisons)
@@ -461,8 +460,8 @@ TEST_F(Sauvegarde, SurUnDisqueFat)
         QFile essai(point + "/essai");
         ASSERT_TRUE(essai.open(QIODevice::WriteOnly));
     }
-    ASSERT_NE(::link(QFile::encodeName(point + "/essai").constData(), QFile::encodeName(point + "/lien").constData()),
-        0);
+    ASSERT_NE(
+        ::link(QFile::encodeName(point + "/essai").constData(), QFile::encodeName(point + "/lien").constData()), 0);
     ASSERT_TRUE(QFile::remove(point + "/essai"));
     const QString base = point + "/Base.sgbd";
     for (const QByteArray &octets : { Ancien, Courant, Nouveau }) {

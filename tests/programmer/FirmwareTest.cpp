@@ -28,23 +28,21 @@ QByteArray image(qsizetype size, quint8 major, quint8 minor)
 
 TEST(FirmwareDecision, NewerImagesAtLeastV8108OrAProgrammerWithoutFirmware)
 {
-    struct Case
-    {
+    struct Case {
         const char *image, *programmer;
         bool update;
     };
     const Case cases[] = {
-        {"V81.10", "81.08", true},  {"V81.10", "81.10", false}, {"V81.08", "81.07", true},
-        {"V81.07", "81.06", false}, {"V81.10", "", true},       {"", "81.00", false},
-        {"", "255.255", true},      {"(non disponible)", "81.00", false}, {"(non disponible)", "255.255", true},
-        {"V82.00", "9.00", false},  // plain text: "V9.00" sorts above
+        { "V81.10", "81.08", true }, { "V81.10", "81.10", false }, { "V81.08", "81.07", true },
+        { "V81.07", "81.06", false }, { "V81.10", "", true }, { "", "81.00", false }, { "", "255.255", true },
+        { "(non disponible)", "81.00", false }, { "(non disponible)", "255.255", true },
+        { "V82.00", "9.00", false }, // plain text: "V9.00" sorts above
     };
     for (const Case &c : cases)
         EXPECT_EQ(FirmwareAMettreAJour(c.image, c.programmer), c.update) << c.image << " / " << c.programmer;
 }
 
-class StartupFirmwareTest : public ::testing::Test
-{
+class StartupFirmwareTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -53,9 +51,9 @@ protected:
         Parametres().facteurTimeOut = 0.25f;
         PortTable::setEntry(Port, sim.path());
         UserSettings::set("ProgPort", QString::number(Port));
-        EtatCom() = EtatCommunication{};
+        EtatCom() = EtatCommunication {};
     }
-    void TearDown() override { EtatCom() = EtatCommunication{}; }
+    void TearDown() override { EtatCom() = EtatCommunication {}; }
 
     bool check()
     {
@@ -76,22 +74,21 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
 };
 
 TEST_F(StartupFirmwareTest, WithoutAnImageOnlyAnOldProgrammerIsWarnedAbout)
 {
-    struct Case
-    {
+    struct Case {
         const char *scenario;
         const char *version;
         bool warned;
     };
     const Case cases[] = {
-        {"version 81.06", "81.06", true},
-        {"fault drop 15 cmd 1", "", true}, // no answer to any version request
-        {"version 81.07", "81.07", false},
-        {"version 81.10", "81.10", false},
+        { "version 81.06", "81.06", true },
+        { "fault drop 15 cmd 1", "", true }, // no answer to any version request
+        { "version 81.07", "81.07", false },
+        { "version 81.10", "81.10", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -103,9 +100,10 @@ TEST_F(StartupFirmwareTest, WithoutAnImageOnlyAnOldProgrammerIsWarnedAbout)
         EXPECT_EQ(Parametres().versionProg, c.version);
         ASSERT_EQ(prompter.affiches().size(), c.warned ? 1 : 0);
         if (c.warned) {
-            EXPECT_EQ(prompter.dernier(), "Votre programmateur n'a pas pu être mis à jour.\r\n"
-                                          "Certaines fonctions du logiciel ne pourront pas être utilisées !\r\n"
-                                          "Veuillez contacter votre revendeur !");
+            EXPECT_EQ(prompter.dernier(),
+                "Votre programmateur n'a pas pu être mis à jour.\r\n"
+                "Certaines fonctions du logiciel ne pourront pas être utilisées !\r\n"
+                "Veuillez contacter votre revendeur !");
             EXPECT_EQ(prompter.affiches().first().icone, Prompter::Icone::Avertissement);
         }
         EXPECT_FALSE(FinProgrammeDemandee());
@@ -115,16 +113,15 @@ TEST_F(StartupFirmwareTest, WithoutAnImageOnlyAnOldProgrammerIsWarnedAbout)
 TEST_F(StartupFirmwareTest, ANewerImageIsWrittenAndItsVersionTakesEffect)
 {
     env.write("prog.prg", image(114688, 81, 10));
-    struct Case
-    {
+    struct Case {
         const char *programmer;
         bool update;
     };
-    const Case cases[] = {{"81.08", true}, {"81.10", false}, {"255.255", true}};
+    const Case cases[] = { { "81.08", true }, { "81.10", false }, { "255.255", true } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.programmer);
         prompter.efface();
-        EtatCom() = EtatCommunication{};
+        EtatCom() = EtatCommunication {};
         ASSERT_TRUE(sim(QStringLiteral("version %1").arg(c.programmer)));
         EXPECT_TRUE(check());
         EXPECT_FALSE(FinProgrammeDemandee());
@@ -134,8 +131,9 @@ TEST_F(StartupFirmwareTest, ANewerImageIsWrittenAndItsVersionTakesEffect)
             continue;
         }
         ASSERT_EQ(prompter.affiches().size(), 1);
-        EXPECT_EQ(prompter.dernier(), "Votre programmateur va être mis à jour.\r\n"
-                                      "Cette opération peut prendre quelques minutes.");
+        EXPECT_EQ(prompter.dernier(),
+            "Votre programmateur va être mis à jour.\r\n"
+            "Cette opération peut prendre quelques minutes.");
         EXPECT_EQ(prompter.affiches().first().icone, Prompter::Icone::Information);
         EXPECT_EQ(Parametres().versionProg, "81.10");
         EXPECT_EQ(simVersion(), "81.10");
@@ -147,7 +145,7 @@ TEST_F(StartupFirmwareTest, ANewerImageIsWrittenAndItsVersionTakesEffect)
 
 TEST_F(StartupFirmwareTest, ACutImageIsNeverWritten)
 {
-    for (qsizetype size : {1000, 114686}) {
+    for (qsizetype size : { 1000, 114686 }) {
         SCOPED_TRACE(size);
         prompter.efface();
         env.write("prog.prg", image(size, 81, 20));

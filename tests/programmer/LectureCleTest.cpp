@@ -39,29 +39,23 @@ QByteArray info(std::initializer_list<std::pair<int, int>> octets, int taille = 
 
 TEST(programmer_keyreading_test, ContentCodes)
 {
-    struct Case
-    {
+    struct Case {
         QByteArray info;
         int code;
     } cases[] = {
-        {info({{24, 0x0F}}), 0},
-        {info({{24, 0x12}}), 4},
-        {info({{24, 0x12}, {25, 0x20}}), 5},
-        {info({{24, 0x12}, {25, 0x02}}), 6},
-        {info({{24, 0x12}, {26, 0x20}}), 7},
-        {info({{24, 0x18}}), 80},
-        {info({{24, 0x10}}), 1},
-        {info({{24, 0x10}, {7, 31}, {6, 255}, {5, 128}}), 2},
-        {info({{24, 0x10}, {5, 128}}), 3},
-        {info({{24, 0x13}}), -1},
-        {QByteArray(26, char(0x12)), -1}, // too short to tell
+        { info({ { 24, 0x0F } }), 0 }, { info({ { 24, 0x12 } }), 4 }, { info({ { 24, 0x12 }, { 25, 0x20 } }), 5 },
+        { info({ { 24, 0x12 }, { 25, 0x02 } }), 6 }, { info({ { 24, 0x12 }, { 26, 0x20 } }), 7 },
+        { info({ { 24, 0x18 } }), 80 }, { info({ { 24, 0x10 } }), 1 },
+        { info({ { 24, 0x10 }, { 7, 31 }, { 6, 255 }, { 5, 128 } }), 2 }, { info({ { 24, 0x10 }, { 5, 128 } }), 3 },
+        { info({ { 24, 0x13 } }), -1 }, { QByteArray(26, char(0x12)), -1 }, // too short to tell
     };
     for (const Case &c : cases)
         EXPECT_EQ(KeyTypeFromInfo(c.info), c.code) << c.info.toHex().toStdString();
 
     // Three unit serials in an Ultralight: 0x12345678 (top bit of the last
     // byte cleared), a byte of 240 or more, a low nibble 15.
-    const QByteArray ul = info({{0, 0x78}, {1, 0x56}, {2, 0x34}, {3, 0x92}, {4, 0xF5}, {5, 0x01}, {8, 0x1F}});
+    const QByteArray ul
+        = info({ { 0, 0x78 }, { 1, 0x56 }, { 2, 0x34 }, { 3, 0x92 }, { 4, 0xF5 }, { 5, 0x01 }, { 8, 0x1F } });
     const QStringList canons = GetCanons(ul);
     ASSERT_EQ(canons.size(), 10);
     EXPECT_EQ(canons[0], "12345678");
@@ -71,8 +65,8 @@ TEST(programmer_keyreading_test, ContentCodes)
     EXPECT_EQ(TexteContenuBadge(5, true, ul), "Ultra Light (3 canons)");
     EXPECT_EQ(TexteContenuBadge(5, true, QByteArray(40, '\0')), "Ultra Light vierge");
     EXPECT_EQ(TexteContenuBadge(2, false, {}), "GetGenInfo : Erreur");
-    EXPECT_EQ(TexteContenuBadge(2, true, info({{24, 0x12}, {25, 0x20}})), "Clé accès + interphonie (2 noms)");
-    EXPECT_EQ(TexteContenuBadge(2, true, info({{24, 0x18}})), "TYPE NON ENCORE TRAITE");
+    EXPECT_EQ(TexteContenuBadge(2, true, info({ { 24, 0x12 }, { 25, 0x20 } })), "Clé accès + interphonie (2 noms)");
+    EXPECT_EQ(TexteContenuBadge(2, true, info({ { 24, 0x18 } })), "TYPE NON ENCORE TRAITE");
 
     // Every index has a picture; 11 – 15 a neutral one with the index.
     for (int i = 0; i <= 15; ++i)
@@ -81,14 +75,14 @@ TEST(programmer_keyreading_test, ContentCodes)
     EXPECT_EQ(NomCouleur(13), "13");
 }
 
-class LectureCle : public ::testing::Test
-{
+class LectureCle : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.started) << qPrintable(sim.error());
         PortTable::setEntry(Port, sim.path());
-        env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8());
+        env.write(
+            "Dorvane.ini", QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8());
 
         Residences residences;
         residences.Ajoute(CResidence("R"));
@@ -158,7 +152,7 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
     std::unique_ptr<MainWindow> w;
     CAppart *A = nullptr;
     CAppart *B = nullptr;
@@ -225,7 +219,7 @@ TEST_F(LectureCle, BadgesFillTheColumnDuplicatesAreRefusedAReplacementIsJournale
     QStringList ops;
     for (const CAction &op : journal->Operations())
         ops << QString("%1 %2").arg(op.GetNumOp()).arg(op.GetIdent());
-    EXPECT_EQ(ops, QStringList({"1 11111111", "1 22222222", "1 44444444", "3 0A0B0C0D", "1 33333333"}));
+    EXPECT_EQ(ops, QStringList({ "1 11111111", "1 22222222", "1 44444444", "3 0A0B0C0D", "1 33333333" }));
 }
 
 TEST_F(LectureCle, NoProgrammerClosesTheDialog)

@@ -11,8 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class LineTest : public ::testing::TestWithParam<int>
-{
+class LineTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
@@ -102,13 +101,13 @@ TEST_P(LineTest, RequestsWithoutMeaningAreNotSent)
 TEST_P(LineTest, AreaStartRequestsCarryTheirAreaBytes)
 {
     // (flag byte, area byte) per area; an area without a meaning sends nothing.
-    const QList<QPair<int, int>> progStart = {{-1, -1},  {0, 0xFE}, {0, 0xFF},   {0, 0xFD}, {0, 0xFE},
-                                              {0, 0xFF}, {0x80, 0xFF}, {0, 0xFE}, {0, 0xFE}, {-1, -1}};
+    const QList<QPair<int, int>> progStart = { { -1, -1 }, { 0, 0xFE }, { 0, 0xFF }, { 0, 0xFD }, { 0, 0xFE },
+        { 0, 0xFF }, { 0x80, 0xFF }, { 0, 0xFE }, { 0, 0xFE }, { -1, -1 } };
     const QList<QPair<int, int>> readStart
         = { { -1, -1 }, { 0, 0xFE }, { 0, 0xFF }, { 0, 0xFD }, { 0, 0xFD }, { 0xFF, 0xFF }, { -1, -1 } };
     using Builder = int (*)(SerialControl &, const Cle &, quint8, int, quint8 &, double, int);
-    const QList<QPair<Builder, QList<QPair<int, int>>>> builders = {{&SendProgStart, progStart},
-                                                                   {&SendReadStart, readStart}};
+    const QList<QPair<Builder, QList<QPair<int, int>>>> builders
+        = { { &SendProgStart, progStart }, { &SendReadStart, readStart } };
     for (const auto &[builder, table] : builders) {
         for (int area = 0; area < table.size(); ++area) {
             SCOPED_TRACE(area);
@@ -131,5 +130,5 @@ TEST_P(LineTest, AreaStartRequestsCarryTheirAreaBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LineTest, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 1 ? "Direct" : "QtSerialPort"; });
+    [](const auto &info) { return info.param == 1 ? "Direct" : "QtSerialPort"; });
 } // namespace

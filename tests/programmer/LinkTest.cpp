@@ -27,8 +27,7 @@ const char *driverName(const ::testing::TestParamInfo<int> &info)
     return info.param == 1 ? "Direct" : "QtSerialPort";
 }
 
-class LinkTest : public ::testing::TestWithParam<int>
-{
+class LinkTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
@@ -43,7 +42,7 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
     SerialControl control;
 };
 
@@ -62,7 +61,7 @@ TEST_P(LinkTest, FindsTheProgrammerOnItsPortAmongOthers)
     EXPECT_EQ(control.commPort, Port);
     EXPECT_EQ(Parametres().portProg, Port);
     EXPECT_EQ(UserSettings::get("ProgPort", "0"), "4");
-    EXPECT_EQ(control.listedPorts, QList<int>({2, 3, 4}));
+    EXPECT_EQ(control.listedPorts, QList<int>({ 2, 3, 4 }));
     EXPECT_TRUE(prompter.affiches().isEmpty());
 
     // Next time the remembered port answers: no search.
@@ -116,8 +115,7 @@ TEST_P(LinkTest, StartupCheckFindsTheProgrammerAndItsVersion)
 
 TEST_P(LinkTest, ReadsEachBadgeKind)
 {
-    struct Case
-    {
+    struct Case {
         const char *scenario;
         int result;
         int kind;
@@ -125,22 +123,23 @@ TEST_P(LinkTest, ReadsEachBadgeKind)
         int colour;
     };
     const Case cases[] = {
-        {"badge 2 0A1B2C3D", 0, 2, "S-0A1B2C3D", 0},
-        {"badge 2 0A1B2C3D colour 47", 0, 2, "S-0A1B2C3D", 10},
-        {"badge 2 0A1B2C3D colour 67", 1, 2, "S-0A1B2C3D", 0},
-        {"badge 2 0A1B2C3D nomarker", 1, 2, "S-0A1B2C3D", 0},
-        {"badge 4 11223344 colour 67", 0, 4, "T-11223344", 0},
-        {"badge 41 55667788 colour 109", 0, 41, "H-55667788", 0},
-        {"badge 9 99AABBCC colour 49", 0, 9, "*-99AABBCC", 1},
-        {"badge 5 01020304", 0, 5, "(aucun)", 0},
-        {"badge 6 01020304 number 123456 colour 50", 0, 6, "000123456", 2},
-        {"badge 61 01020304 number 42 colour 51", 0, 61, "000000042", 3},
-        {"badge 61 01020304 number 42 colour 0x38", 1, 61, "000000042", 0}, // only kinds 4 and 41 shift codes above 53
-        {"badge 11 0A0B0C0D number 1234 colour 4", 0, 11, "0268436690", 10},
-        {"badge 12 0A0B0C0D number 7 colour 0", 0, 12, "0000000007", 0},
-        {"badge 12 0A0B0C0D number 7 colour 40", 0, 12, "-1610612729", 0},
-        {"badge 7 0A1B2C3D", 2, 7, "", 0},
-        {"nobadge", 2, 0, "", 0},
+        { "badge 2 0A1B2C3D", 0, 2, "S-0A1B2C3D", 0 },
+        { "badge 2 0A1B2C3D colour 47", 0, 2, "S-0A1B2C3D", 10 },
+        { "badge 2 0A1B2C3D colour 67", 1, 2, "S-0A1B2C3D", 0 },
+        { "badge 2 0A1B2C3D nomarker", 1, 2, "S-0A1B2C3D", 0 },
+        { "badge 4 11223344 colour 67", 0, 4, "T-11223344", 0 },
+        { "badge 41 55667788 colour 109", 0, 41, "H-55667788", 0 },
+        { "badge 9 99AABBCC colour 49", 0, 9, "*-99AABBCC", 1 },
+        { "badge 5 01020304", 0, 5, "(aucun)", 0 },
+        { "badge 6 01020304 number 123456 colour 50", 0, 6, "000123456", 2 },
+        { "badge 61 01020304 number 42 colour 51", 0, 61, "000000042", 3 },
+        { "badge 61 01020304 number 42 colour 0x38", 1, 61, "000000042",
+            0 }, // only kinds 4 and 41 shift codes above 53
+        { "badge 11 0A0B0C0D number 1234 colour 4", 0, 11, "0268436690", 10 },
+        { "badge 12 0A0B0C0D number 7 colour 0", 0, 12, "0000000007", 0 },
+        { "badge 12 0A0B0C0D number 7 colour 40", 0, 12, "-1610612729", 0 },
+        { "badge 7 0A1B2C3D", 2, 7, "", 0 },
+        { "nobadge", 2, 0, "", 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -157,26 +156,25 @@ TEST_P(LinkTest, ReadsEachBadgeKind)
 
 TEST_P(LinkTest, DetectsEachCardKind)
 {
-    struct Case
-    {
+    struct Case {
         const char *scenario;
         int result;
         int kind;
         const char *serial;
     };
     const Case cases[] = {
-        {"nocard", -1, 0, ""},
-        {"card upsidedown 12345678", 3, 0, ""},
-        {"card 7 0000A001", 0, 7, "0000A001"},
-        {"card 8 0000A002", 0, 8, "0000A002"},
-        {"card 13 0000A003", 0, 13, "0000A003"},
-        {"card backup 5E6F7081", 0, 13, "5E6F7081"},
-        {"card memory PROG 0000B001", 0, 7, "0000B001"},
-        {"card memory CENT 0000B002", 0, 8, "0000B002"},
-        {"card memory AGEN 0000B003", 0, 121, "0000B003"},
-        {"card memory SAVC 0000B004", 0, 122, "0000B004"},
-        {"card memory XXXX 0000B005", 2, 0, ""},
-        {"card 3 0000C001", 2, 0, ""},
+        { "nocard", -1, 0, "" },
+        { "card upsidedown 12345678", 3, 0, "" },
+        { "card 7 0000A001", 0, 7, "0000A001" },
+        { "card 8 0000A002", 0, 8, "0000A002" },
+        { "card 13 0000A003", 0, 13, "0000A003" },
+        { "card backup 5E6F7081", 0, 13, "5E6F7081" },
+        { "card memory PROG 0000B001", 0, 7, "0000B001" },
+        { "card memory CENT 0000B002", 0, 8, "0000B002" },
+        { "card memory AGEN 0000B003", 0, 121, "0000B003" },
+        { "card memory SAVC 0000B004", 0, 122, "0000B004" },
+        { "card memory XXXX 0000B005", 2, 0, "" },
+        { "card 3 0000C001", 2, 0, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -190,13 +188,16 @@ TEST_P(LinkTest, DetectsEachCardKind)
 
 TEST_P(LinkTest, ChecksTheBackupCard)
 {
-    const struct
-    {
+    const struct {
         const char *scenario;
         int result;
     } cases[] = {
-        {"card backup 5E6F7081", 0},   {"card backup 5E6F7081 empty", -1}, {"card 13 0000A003", -1},
-        {"nocard", -1},                {"card 7 0000A001", 1},             {"card memory SAVC 0000B004", 1},
+        { "card backup 5E6F7081", 0 },
+        { "card backup 5E6F7081 empty", -1 },
+        { "card 13 0000A003", -1 },
+        { "nocard", -1 },
+        { "card 7 0000A001", 1 },
+        { "card memory SAVC 0000B004", 1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -232,8 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, LinkTest, ::testing::Values(0, 1), driverName)
 
 // Injected faults: each gives its result code, and no wait outlives its
 // scaled time-out.
-class FaultTest : public LinkTest
-{
+class FaultTest : public LinkTest {
 protected:
     void SetUp() override
     {
@@ -260,15 +260,17 @@ protected:
 
 TEST_P(FaultTest, DamagedRepliesGiveTheirReadResult)
 {
-    const struct
-    {
+    const struct {
         const char *fault;
         int sent;
         int read;
     } cases[] = {
-        {"fault crc", 0, ReadBadCrc},          {"fault length", 0, ReadBadLength},
-        {"fault challenge", 0, ReadBadChallenge}, {"fault short", 1, ReadShort},
-        {"fault drop", 1, ReadShort},          {"fault trailing", 0, ReadOk},
+        { "fault crc", 0, ReadBadCrc },
+        { "fault length", 0, ReadBadLength },
+        { "fault challenge", 0, ReadBadChallenge },
+        { "fault short", 1, ReadShort },
+        { "fault drop", 1, ReadShort },
+        { "fault trailing", 0, ReadOk },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -304,8 +306,7 @@ TEST_P(FaultTest, LateReplyRunsOutTheWait)
 
 TEST_P(FaultTest, OperationsRetryThenGiveUp)
 {
-    struct Case
-    {
+    struct Case {
         const char *scenario;
         std::function<int(SerialControl &)> operation;
         int expected;
@@ -321,17 +322,17 @@ TEST_P(FaultTest, OperationsRetryThenGiveUp)
     auto version = [this](SerialControl &c) { return GetProgVersion(mode(), c) == "81.07" ? 0 : 1; };
     auto test = [this](SerialControl &c) { return TestProgPort(mode(), Port, c); };
     const Case cases[] = {
-        {"fault crc 2 cmd 7", detect, 0},
-        {"fault drop 5 cmd 7", detect, 1},
-        {"fault crc 1 cmd 8", badge, 0},
-        {"fault drop 5 cmd 8", badge, 1},
-        {"fault challenge 1 cmd 1", version, 0}, // the version reply's challenge is not checked
-        {"fault drop 5 cmd 0", test, 1},
-        {"fault crc 1 cmd 0", test, 0},    // one damaged reply: the port is asked again
-        {"fault length 1 cmd 0", test, 0},
-        {"fault short 1 cmd 0", test, 0},
-        {"fault crc 2 cmd 0", test, 1},    // asked once more only
-        {"fault trailing 3", detect, 0},
+        { "fault crc 2 cmd 7", detect, 0 },
+        { "fault drop 5 cmd 7", detect, 1 },
+        { "fault crc 1 cmd 8", badge, 0 },
+        { "fault drop 5 cmd 8", badge, 1 },
+        { "fault challenge 1 cmd 1", version, 0 }, // the version reply's challenge is not checked
+        { "fault drop 5 cmd 0", test, 1 },
+        { "fault crc 1 cmd 0", test, 0 }, // one damaged reply: the port is asked again
+        { "fault length 1 cmd 0", test, 0 },
+        { "fault short 1 cmd 0", test, 0 },
+        { "fault crc 2 cmd 0", test, 1 }, // asked once more only
+        { "fault trailing 3", detect, 0 },
     };
     ASSERT_TRUE(sim("badge 2 0A1B2C3D"));
     ASSERT_TRUE(sim("card 7 0000A001"));

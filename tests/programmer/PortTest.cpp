@@ -73,7 +73,7 @@ TEST(OpenPort, AnOpenPortIsNotOpenedAgain)
     IsolatedPortTable table;
     SilentPty pty;
     PortTable::setEntry(3, pty.path());
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SerialControl control;
         ASSERT_EQ(OpenPort(mode, 3, control), 0) << mode;
         const SerialLine *line = control.line();
@@ -90,7 +90,7 @@ TEST(OpenPort, RefusalForLackOfRightsNamesTheDialoutGroup)
     TestEnvironment env;
     IsolatedPortTable table;
     PortTable::setEntry(2, "/dev/ttyUSB0");
-    for (const auto &[mode, error] : {std::pair{1, EACCES}, std::pair{0, int(QSerialPort::PermissionError)}}) {
+    for (const auto &[mode, error] : { std::pair { 1, EACCES }, std::pair { 0, int(QSerialPort::PermissionError) } }) {
         EXPECT_TRUE(IsPermissionError(mode, error));
         const QString text = TexteErreurPort(mode, 2, error);
         EXPECT_TRUE(text.contains("COM2 (/dev/ttyUSB0)")) << qPrintable(text);
@@ -105,7 +105,7 @@ TEST(SearchProg, NoPortsMeansNoSearch)
     IsolatedPortTable table;
     SerialControl control;
     EXPECT_TRUE(ListPorts(1, control).isEmpty());
-    QList<int> tried{99};
+    QList<int> tried { 99 };
     EXPECT_FALSE(SearchProg(0, control, &tried));
     EXPECT_TRUE(tried.isEmpty());
 }

@@ -38,12 +38,12 @@ TEST(Crc8, KnownAnswers)
 TEST(StreamCipher, KnownAnswersAndSelfInverse)
 {
     // Reference values worked out from the byte-wise description of the cipher.
-    EXPECT_EQ(StreamCipher({0x12, 0x34, 0x56, 0x78}, 0x01, QByteArray(10, '\0')),
-              bytes({0xAE, 0x4C, 0x99, 0x33, 0x66, 0xCD, 0x9A, 0x57, 0xF2, 0xD5}));
+    EXPECT_EQ(StreamCipher({ 0x12, 0x34, 0x56, 0x78 }, 0x01, QByteArray(10, '\0')),
+        bytes({ 0xAE, 0x4C, 0x99, 0x33, 0x66, 0xCD, 0x9A, 0x57, 0xF2, 0xD5 }));
     EXPECT_EQ(
         StreamCipher({ 0x12, 0x34, 0x56, 0x78 }, 0xA5, "DORVANE"), bytes({ 0xFF, 0x80, 0xDD, 0x6B, 0xB3, 0x32, 0xAB }));
-    EXPECT_TRUE(StreamCipher({1, 2, 3, 4}, 9, QByteArray()).isEmpty());
-    for (int seed : {0, 1, 0x7F, 0xFF}) {
+    EXPECT_TRUE(StreamCipher({ 1, 2, 3, 4 }, 9, QByteArray()).isEmpty());
+    for (int seed : { 0, 1, 0x7F, 0xFF }) {
         static const char text[] = "any bytes \x00\xFF of a frame";
         const QByteArray plain(text, sizeof text - 1);
         const Cle key = LoadKey(1);
@@ -54,8 +54,8 @@ TEST(StreamCipher, KnownAnswersAndSelfInverse)
 TEST(KeyTable, NumbersOutsideOneToSixGiveZeros)
 {
     TestEnvironment env;
-    EXPECT_EQ(LoadKey(0), (Cle{0, 0, 0, 0}));
-    EXPECT_EQ(LoadKey(7), (Cle{0, 0, 0, 0}));
+    EXPECT_EQ(LoadKey(0), (Cle { 0, 0, 0, 0 }));
+    EXPECT_EQ(LoadKey(7), (Cle { 0, 0, 0, 0 }));
     EXPECT_EQ(LoadKey(2), DefaultSecrets().keys[1]);
 }
 
@@ -73,13 +73,13 @@ TEST(Identity, DecodesTheCodeNumberAndType)
     // The inverted form reads 255 - d3 = 0xED first: its nibble E ends the code at once.
     EXPECT_EQ(DecodeIdentityInv(block).code, "");
 
-    QByteArray reply = block + QByteArray(12, '\0') + bytes({0xFF, 0xFF, 0x34, 0x12});
+    QByteArray reply = block + QByteArray(12, '\0') + bytes({ 0xFF, 0xFF, 0x34, 0x12 });
     EXPECT_TRUE(DecodeIdentityBlock(reply).equal);
     EXPECT_EQ(DecodeIdentityBlock(reply).comparison, 0);
     reply[28] = char(0x99);
     EXPECT_FALSE(DecodeIdentityBlock(reply).equal);
     EXPECT_EQ(DecodeIdentityBlock(reply).comparison, 0xFF); // d0
-    EXPECT_FALSE(DecodeIdentityBlock(block).equal);          // fewer than 32 bytes
+    EXPECT_FALSE(DecodeIdentityBlock(block).equal); // fewer than 32 bytes
 
     const IdentityCode code = DecodeIdentityCode(block);
     EXPECT_EQ(code.text, "00053039");
@@ -89,10 +89,10 @@ TEST(Identity, DecodesTheCodeNumberAndType)
 TEST(Identity, KeyedDecodingUsesTheCodeTextAsKey)
 {
     // Enciphered here with the key made from "A1B2C3D4" (bytes D4 C3 B2 A1).
-    const std::array<quint8, 11> d{0x78, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0x21, 0x43, 0, 0, 0x5A};
+    const std::array<quint8, 11> d { 0x78, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0x21, 0x43, 0, 0, 0x5A };
     const quint8 seed = 0x33;
     std::array<quint8, 11> c = d;
-    StreamCipher({0xD4, 0xC3, 0xB2, 0xA1}, seed, c.data(), c.data(), 11);
+    StreamCipher({ 0xD4, 0xC3, 0xB2, 0xA1 }, seed, c.data(), c.data(), 11);
     QByteArray characters = QByteArray::number(seed, 16).rightJustified(2, '0');
     for (int i = 10; i >= 0; --i)
         characters += QByteArray::number(c[i], 16).rightJustified(2, '0');
@@ -173,11 +173,10 @@ TEST(Frames, FrameWithoutDataIsFiveBytes)
 TEST(Frames, DecodeResults)
 {
     const Cle key = LoadKey(1);
-    const QByteArray data = bytes({81, 7, 3});
+    const QByteArray data = bytes({ 81, 7, 3 });
     const QByteArray good = BuildFrame(key, 255, 1, 0x5A, data);
 
-    struct Case
-    {
+    struct Case {
         const char *name;
         QByteArray frame;
         int expected;
@@ -189,11 +188,11 @@ TEST(Frames, DecodeResults)
     badLength[badLength.size() - 1] = char(Crc8(badLength.first(badLength.size() - 1)));
     const QByteArray otherChallenge = BuildFrame(key, 255, 1, 0x5B, data);
     const Case cases[] = {
-        {"valid", good, ReadOk},
-        {"crc", badCrc, ReadBadCrc},
-        {"length", badLength, ReadBadLength},
-        {"challenge", otherChallenge, ReadBadChallenge},
-        {"short", good.first(4), ReadShort},
+        { "valid", good, ReadOk },
+        { "crc", badCrc, ReadBadCrc },
+        { "length", badLength, ReadBadLength },
+        { "challenge", otherChallenge, ReadBadChallenge },
+        { "short", good.first(4), ReadShort },
     };
     for (const Case &c : cases) {
         quint8 challenge = 0x5A;
@@ -220,27 +219,41 @@ TEST(Frames, WaitsScaleWithTheTimeOutFactor)
 
 TEST(SerialNumbers, WireOrderIsLeastSignificantFirst)
 {
-    EXPECT_EQ(SerialWire("A1B2C3D4"), bytes({0xD4, 0xC3, 0xB2, 0xA1}));
-    EXPECT_EQ(SerialWire("1F"), bytes({0x1F, 0, 0, 0}));
-    EXPECT_EQ(SerialText(bytes({0xD4, 0xC3, 0xB2, 0xA1})), "A1B2C3D4");
+    EXPECT_EQ(SerialWire("A1B2C3D4"), bytes({ 0xD4, 0xC3, 0xB2, 0xA1 }));
+    EXPECT_EQ(SerialWire("1F"), bytes({ 0x1F, 0, 0, 0 }));
+    EXPECT_EQ(SerialText(bytes({ 0xD4, 0xC3, 0xB2, 0xA1 })), "A1B2C3D4");
 }
 
 TEST(BadgeColours, CodesToIndexes)
 {
-    struct Case
-    {
+    struct Case {
         int kind, code, index;
     };
     const Case cases[] = {
-        {2, 46, 0}, {2, 49, 1}, {2, 50, 2}, {2, 51, 3},   {2, 52, 4},   {2, 48, 5},  {2, 34, 6},
-        {2, 35, 7}, {2, 36, 8}, {2, 37, 9}, {2, 47, 10},  {2, 53, -1},  {2, 67, -1}, {4, 67, 0},
-        {4, 68, 10 /* 47 */},   {41, 109, 0}, {41, 67, -1}, {9, 33, -1},
+        { 2, 46, 0 },
+        { 2, 49, 1 },
+        { 2, 50, 2 },
+        { 2, 51, 3 },
+        { 2, 52, 4 },
+        { 2, 48, 5 },
+        { 2, 34, 6 },
+        { 2, 35, 7 },
+        { 2, 36, 8 },
+        { 2, 37, 9 },
+        { 2, 47, 10 },
+        { 2, 53, -1 },
+        { 2, 67, -1 },
+        { 4, 67, 0 },
+        { 4, 68, 10 /* 47 */ },
+        { 41, 109, 0 },
+        { 41, 67, -1 },
+        { 9, 33, -1 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(IndexCouleur(c.kind, c.code), c.index) << c.kind << " " << c.code;
 
-    const int engraved[64] = {0, 1, 2, 3, 10, 5, 4, 6, 7, 8, 11, 9, 12, 13, 14, 15, 0, 1, 2, 3, 10, 0,
-                              0, 1, 1, 2, 2, 3, 3, 10, 10, 0};
+    const int engraved[64]
+        = { 0, 1, 2, 3, 10, 5, 4, 6, 7, 8, 11, 9, 12, 13, 14, 15, 0, 1, 2, 3, 10, 0, 0, 1, 1, 2, 2, 3, 3, 10, 10, 0 };
     for (int a = 0; a < 64; ++a)
         EXPECT_EQ(IndexCouleurGrave(a), engraved[a]) << a;
 }
@@ -249,11 +262,12 @@ TEST(DeviceSecrets, DorvaneIniOverridesWellFormedValuesOnly)
 {
     TestEnvironment env;
     EXPECT_EQ(Secrets().accessCode, "7394");
-    env.write("Dorvane.ini", "[Device]\nKey1=0102A0FF\nAccessCode=12345678\nGuardWord=abc\nProductWord=Marque\n"
-                             "BadgeMarker=too short\n");
+    env.write("Dorvane.ini",
+        "[Device]\nKey1=0102A0FF\nAccessCode=12345678\nGuardWord=abc\nProductWord=Marque\n"
+        "BadgeMarker=too short\n");
     const DeviceSecrets secrets = Secrets();
-    EXPECT_EQ(secrets.keys[0], (Cle{0x01, 0x02, 0xA0, 0xFF}));
-    EXPECT_EQ(LoadKey(1), (Cle{0x01, 0x02, 0xA0, 0xFF}));
+    EXPECT_EQ(secrets.keys[0], (Cle { 0x01, 0x02, 0xA0, 0xFF }));
+    EXPECT_EQ(LoadKey(1), (Cle { 0x01, 0x02, 0xA0, 0xFF }));
     EXPECT_EQ(secrets.accessCode, "12345678");
     EXPECT_EQ(secrets.guardWord, DefaultSecrets().guardWord);
     EXPECT_EQ(secrets.marker, DefaultSecrets().marker);
@@ -261,5 +275,5 @@ TEST(DeviceSecrets, DorvaneIniOverridesWellFormedValuesOnly)
     EXPECT_EQ(secrets.productFirstCapital(), "Marque");
     EXPECT_EQ(secrets.productLower(), "marque");
     EXPECT_EQ(secrets.productSecondCapital(), "mArque");
-    EXPECT_EQ(RefusedSecretEntries(), QStringList({"GuardWord", "BadgeMarker"}));
+    EXPECT_EQ(RefusedSecretEntries(), QStringList({ "GuardWord", "BadgeMarker" }));
 }

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct CliRun
-{
+struct CliRun {
     int status = -1;
     QString out;
     QString err;
@@ -20,7 +19,7 @@ CliRun progInfo(const QString &dataDir)
     CliRun run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    run.status = ProgCommand().run({"info", "--data-dir", dataDir}, out, err);
+    run.status = ProgCommand().run({ "info", "--data-dir", dataDir }, out, err);
     out.flush();
     err.flush();
     return run;
@@ -33,17 +32,19 @@ TEST(ProgInfo, TellsPortVersionBadgeAndCard)
     IsolatedPortTable table;
     Simulator sim(env.path());
     ASSERT_TRUE(sim.started) << qPrintable(sim.error());
-    for (const char *mode : {"NON", "OUI"}) {
+    for (const char *mode : { "NON", "OUI" }) {
         SCOPED_TRACE(mode);
-        env.write("Dorvane.ini", QStringLiteral("[System]\nUseApiWindows=%1\n[Ports]\nCOM3=%2\nDetection=NON\n")
-                                     .arg(mode, sim.path())
-                                     .toUtf8());
+        env.write("Dorvane.ini",
+            QStringLiteral("[System]\nUseApiWindows=%1\n[Ports]\nCOM3=%2\nDetection=NON\n")
+                .arg(mode, sim.path())
+                .toUtf8());
         ASSERT_TRUE(sim("badge 4 11223344 colour 67"));
         ASSERT_TRUE(sim("card backup 5E6F7081"));
         CliRun run = progInfo(env.path());
         EXPECT_EQ(run.status, 0) << qPrintable(run.err);
-        EXPECT_EQ(run.out, "port: COM3\nversion: 81.07\nbadge: 4 11223344 T-11223344 0\ncard: 13 5E6F7081\n"
-                           "backup: present\n");
+        EXPECT_EQ(run.out,
+            "port: COM3\nversion: 81.07\nbadge: 4 11223344 T-11223344 0\ncard: 13 5E6F7081\n"
+            "backup: present\n");
 
         ASSERT_TRUE(sim("nobadge"));
         ASSERT_TRUE(sim("card upsidedown"));
@@ -57,9 +58,10 @@ TEST(ProgInfo, NoProgrammerGivesStatusOneAndTheReason)
     TestEnvironment env;
     IsolatedPortTable table;
     SilentPty silent;
-    env.write("Dorvane.ini", QStringLiteral("[System]\nUseTimeOutFacteur=0.25\n[Ports]\nCOM2=%1\nDetection=NON\n")
-                                 .arg(silent.path())
-                                 .toUtf8());
+    env.write("Dorvane.ini",
+        QStringLiteral("[System]\nUseTimeOutFacteur=0.25\n[Ports]\nCOM2=%1\nDetection=NON\n")
+            .arg(silent.path())
+            .toUtf8());
     const CliRun run = progInfo(env.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
@@ -71,6 +73,6 @@ TEST(ProgInfo, RefusesUnknownArguments)
 {
     QString out, err;
     QTextStream o(&out), e(&err);
-    EXPECT_EQ(ProgCommand().run({"frob"}, o, e), 2);
-    EXPECT_EQ(ProgCommand().run({"info", "--bogus"}, o, e), 2);
+    EXPECT_EQ(ProgCommand().run({ "frob" }, o, e), 2);
+    EXPECT_EQ(ProgCommand().run({ "info", "--bogus" }, o, e), 2);
 }

@@ -12,13 +12,12 @@
 
 // dorvane-sim of this build, started for one test on a pseudo-terminal,
 // sharing the test's data folder (and so its [Device] values).
-class Simulator
-{
+class Simulator {
 public:
     explicit Simulator(const QString &dataDir, const QStringList &extra = {})
     {
-        started = process.start(SimulatorProcess::programIn(DORVANE_BINARY_DIR "/bin"),
-                                QStringList{"--data-dir", dataDir} + extra);
+        started = process.start(
+            SimulatorProcess::programIn(DORVANE_BINARY_DIR "/bin"), QStringList { "--data-dir", dataDir } + extra);
     }
 
     // One scenario line; a refused line fails the test.
@@ -39,8 +38,7 @@ public:
 };
 
 // A pseudo-terminal on which nothing ever answers.
-class SilentPty
-{
+class SilentPty {
 public:
     SilentPty()
     {
@@ -77,8 +75,7 @@ private:
 
 // The port table holds only what a test puts in it, never the machine's
 // own serial devices.
-struct IsolatedPortTable
-{
+struct IsolatedPortTable {
     IsolatedPortTable()
     {
         PortTable::clearEntries();

@@ -21,49 +21,48 @@ TEST(Scenario, AcceptsAndRefusesLines)
 {
     TestEnvironment env;
     SimState state(Secrets());
-    const struct
-    {
+    const struct {
         const char *line;
         bool ok;
     } cases[] = {
-        {"version 81.07", true},
-        {"version 81", false},
-        {"version 300.1", false},
-        {"badge 2 0A1B2C3D colour 47", true},
-        {"badge 2 0A1B2C3D colour", false},
-        {"badge 2 NOTHEX", false},
-        {"badge 6 01020304 number 5 nomarker", true},
-        {"nobadge", true},
-        {"card 13 5E6F7081", true},
-        {"card memory SAVC 0000B004", true},
-        {"card memory SAV 0000B004", false},
-        {"card backup 5E6F7081 unit 71000012 empty", true},
-        {"card backup 5E6F7081 unit", false},
-        {"card upsidedown", true},
-        {"nocard", true},
-        {"fault crc 2 cmd 7", true},
-        {"fault late 1 delay 300", true},
-        {"fault melt", false},
-        {"fault clear", true},
-        {"baud 19200", true},
-        {"baud fast", false},
-        {"programmer off", true},
-        {"programmer on", true},
-        {"frobnicate", false},
+        { "version 81.07", true },
+        { "version 81", false },
+        { "version 300.1", false },
+        { "badge 2 0A1B2C3D colour 47", true },
+        { "badge 2 0A1B2C3D colour", false },
+        { "badge 2 NOTHEX", false },
+        { "badge 6 01020304 number 5 nomarker", true },
+        { "nobadge", true },
+        { "card 13 5E6F7081", true },
+        { "card memory SAVC 0000B004", true },
+        { "card memory SAV 0000B004", false },
+        { "card backup 5E6F7081 unit 71000012 empty", true },
+        { "card backup 5E6F7081 unit", false },
+        { "card upsidedown", true },
+        { "nocard", true },
+        { "fault crc 2 cmd 7", true },
+        { "fault late 1 delay 300", true },
+        { "fault melt", false },
+        { "fault clear", true },
+        { "baud 19200", true },
+        { "baud fast", false },
+        { "programmer off", true },
+        { "programmer on", true },
+        { "frobnicate", false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(ApplyScenarioLine(c.line, state).ok, c.ok) << c.line;
     EXPECT_TRUE(ApplyScenarioLine("# a comment", state).silent);
     EXPECT_TRUE(ApplyScenarioLine("   ", state).silent);
     EXPECT_EQ(ApplyScenarioLine("status", state).message,
-              "programmer on version 81.07 badge none card none faults 0 baud 19200");
+        "programmer on version 81.07 badge none card none faults 0 baud 19200");
     for (const QString &line : DemoScenario().split(u'\n'))
         EXPECT_TRUE(ApplyScenarioLine(line, state).ok) << qPrintable(line);
 }
 
 TEST(FrameAssembler, FindsFramesInNoiseAndPieces)
 {
-    const Cle key{1, 2, 3, 4};
+    const Cle key { 1, 2, 3, 4 };
     const QByteArray frame = BuildFrame(key, 255, 7, 0x21, "\x01");
     FrameAssembler assembler;
     assembler.feed(QByteArray(175, '\0'), 1); // wake-up zeros
@@ -92,12 +91,12 @@ TEST(FrameAssembler, FindsFramesInNoiseAndPieces)
 
 TEST(Faults, FramesFaultedAsDeclared)
 {
-    const Cle key{9, 8, 7, 6};
+    const Cle key { 9, 8, 7, 6 };
     const QByteArray data("\x51\x07\x03", 3);
     auto build = [&](quint8 challenge) { return BuildFrame(key, 255, 1, challenge, data); };
     const QByteArray frame = build(0x40);
     auto decode = [&](FaultKind kind) {
-        const ReplyPlan plan = ApplyFault(frame, Fault{kind}, build);
+        const ReplyPlan plan = ApplyFault(frame, Fault { kind }, build);
         quint8 challenge = 0x40;
         Trame out;
         return DecodeFrame(plan.bytes.left(frame.size()), key, challenge, out);
@@ -106,12 +105,12 @@ TEST(Faults, FramesFaultedAsDeclared)
     EXPECT_EQ(decode(FaultKind::Length), ReadBadLength);
     EXPECT_EQ(decode(FaultKind::Challenge), ReadBadChallenge);
     EXPECT_EQ(decode(FaultKind::Trailing), ReadOk);
-    EXPECT_TRUE(ApplyFault(frame, Fault{FaultKind::Drop}, build).silent);
-    EXPECT_EQ(ApplyFault(frame, Fault{FaultKind::Short}, build).bytes.size(), frame.size() / 2);
-    EXPECT_TRUE(ApplyFault(frame, Fault{FaultKind::Vanish}, build).vanishAfter);
+    EXPECT_TRUE(ApplyFault(frame, Fault { FaultKind::Drop }, build).silent);
+    EXPECT_EQ(ApplyFault(frame, Fault { FaultKind::Short }, build).bytes.size(), frame.size() / 2);
+    EXPECT_TRUE(ApplyFault(frame, Fault { FaultKind::Vanish }, build).vanishAfter);
 
     FaultPlan plan;
-    plan.arm({FaultKind::Crc, 2, 7, 0});
+    plan.arm({ FaultKind::Crc, 2, 7, 0 });
     EXPECT_FALSE(plan.take(0).has_value()); // another command
     EXPECT_TRUE(plan.take(7).has_value());
     EXPECT_TRUE(plan.take(7).has_value());
@@ -121,7 +120,7 @@ TEST(Faults, FramesFaultedAsDeclared)
 TEST(IdentityEncoder, DecodersRecoverTheAccessCode)
 {
     TestEnvironment env;
-    for (const char *code : {"7394", "12345678", "0"}) {
+    for (const char *code : { "7394", "12345678", "0" }) {
         const Identity identity = DecodeIdentity(EncodeIdentity(IdentityBytes(code, 70000, 5), 0xC3));
         EXPECT_EQ(identity.code, code);
         EXPECT_EQ(identity.number, 70000u);

@@ -34,8 +34,7 @@ QByteArray memoireAvecFiches(int n)
     return memory;
 }
 
-class TransfertTest : public ::testing::Test
-{
+class TransfertTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,12 +44,12 @@ protected:
         Parametres().facteurTimeOut = 1.0f;
         PortTable::setEntry(Port, sim.path());
         ASSERT_EQ(OpenPort(1, Port, control), 0);
-        EtatCom() = EtatCommunication{};
+        EtatCom() = EtatCommunication {};
     }
     void TearDown() override
     {
         SetSerialPump({});
-        EtatCom() = EtatCommunication{};
+        EtatCom() = EtatCommunication {};
     }
 
     QString memoire() const { return env.file("unit.bin"); }
@@ -64,7 +63,7 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
     SerialControl control;
     const Cle key = LoadKey(1);
 };
@@ -134,7 +133,7 @@ TEST_F(TransfertTest, AreasWithoutAMeaningAndAWrongCodeFailBeforeAnyArea)
     EXPECT_EQ(WriteMemory(control, key, Unit, "1234", 8, 3, memory), 1);
     EXPECT_EQ(ReadMemory(control, key, Unit, "87654321", 10, 3, image), 1);
     EXPECT_EQ(WriteMemory(control, key, Unit + 1, "12345678", 8, 3, memory), 1); // nobody there
-    EXPECT_EQ(EtatCom().etat, 8);  // no area was opened
+    EXPECT_EQ(EtatCom().etat, 8); // no area was opened
     EXPECT_EQ(EtatCom().octetsFaits, 0);
     EXPECT_EQ(unitMemory(), memory); // nothing erased
 }
@@ -146,10 +145,11 @@ TEST_F(TransfertTest, AUnitThatCannotSendItsDataShowsWhyAndStops)
     EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 3, image), -1);
     EXPECT_EQ(EtatCom().etat, 6);
     ASSERT_EQ(prompter.affiches().size(), 1);
-    EXPECT_EQ(prompter.dernier(), "Cette centrale ne peut pas envoyer ses données.\r\n"
-                                  "Vous devez d'abord charger une version du logiciel\r\n"
-                                  "embarqué qui accepte la lecture des données.\r\n"
-                                  "Utilisez une version supérieure ou égale à V12.00");
+    EXPECT_EQ(prompter.dernier(),
+        "Cette centrale ne peut pas envoyer ses données.\r\n"
+        "Vous devez d'abord charger une version du logiciel\r\n"
+        "embarqué qui accepte la lecture des données.\r\n"
+        "Utilisez une version supérieure ou égale à V12.00");
     EXPECT_EQ(prompter.affiches().first().icone, Prompter::Icone::Avertissement);
 }
 
@@ -161,22 +161,25 @@ TEST_F(TransfertTest, EachInjectedFaultEndsTheTransferWithOne)
     // Replies to the init (0), the area start (5 / 2), a frame (6 / 3) and
     // the area end (4); area 4 is written piece after piece. A late reply is
     // only late against the short waits.
-    struct Case
-    {
+    struct Case {
         QString fault;
         QList<int> read, write;
     };
-    const QList<int> all_read = {0, 5, 6}, all_write = {0, 2, 3, 4};
+    const QList<int> all_read = { 0, 5, 6 }, all_write = { 0, 2, 3, 4 };
     const Case cases[] = {
-        {"drop", all_read, all_write},      {"short", all_read, all_write}, {"crc", all_read, all_write},
-        {"challenge", all_read, all_write}, {"length", all_read, all_write},
-        {"late delay 800", {0, 6}, {0, 3}},
+        { "drop", all_read, all_write },
+        { "short", all_read, all_write },
+        { "crc", all_read, all_write },
+        { "challenge", all_read, all_write },
+        { "length", all_read, all_write },
+        { "late delay 800", { 0, 6 }, { 0, 3 } },
     };
     for (const Case &c : cases) {
         const QStringList words = c.fault.split(u' ');
         auto arm = [&](int command) {
             ASSERT_TRUE(sim("fault clear"));
-            ASSERT_TRUE(sim(QStringLiteral("fault %1 cmd %2 %3").arg(words[0]).arg(command).arg(words.mid(1).join(u' '))));
+            ASSERT_TRUE(
+                sim(QStringLiteral("fault %1 cmd %2 %3").arg(words[0]).arg(command).arg(words.mid(1).join(u' '))));
         };
         auto settle = [&] {
             if (words[0] == "late") { // the late reply comes, then is dropped
@@ -233,7 +236,7 @@ TEST_F(TransfertTest, AStopEndsTheTransferBeforeTheNextFrame)
     EXPECT_EQ(EtatCom().octetsFaits, doneAtStop);
     EXPECT_EQ(EtatCom().etat, 6);
 
-    EtatCom() = EtatCommunication{};
+    EtatCom() = EtatCommunication {};
     doneAtStop = -1;
     stopAt = 64;
     EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 4, memoireAvecFiches(2)), -1);
@@ -244,16 +247,23 @@ TEST_F(TransfertTest, AStopEndsTheTransferBeforeTheNextFrame)
 
 TEST_F(TransfertTest, AreaRangesFollowTheImage)
 {
-    struct Case
-    {
+    struct Case {
         int area;
         qsizetype size;
         int debut, fin;
     };
     const Case cases[] = {
-        {1, 114688, 0, 65536}, {2, 114688, 65536, 114688}, {2, 49152, 0, 49152}, {2, 1000, 0, 32},
-        {3, 65536, 0, 65536},  {4, 65536, 0, 65536},       {5, 114688, 65536, 98304},
-        {6, 114688, 98304, 114688}, {7, 65536, 0, 15808}, {8, 65536, 0, 24000}, {9, 65536, 0, 0},
+        { 1, 114688, 0, 65536 },
+        { 2, 114688, 65536, 114688 },
+        { 2, 49152, 0, 49152 },
+        { 2, 1000, 0, 32 },
+        { 3, 65536, 0, 65536 },
+        { 4, 65536, 0, 65536 },
+        { 5, 114688, 65536, 98304 },
+        { 6, 114688, 98304, 114688 },
+        { 7, 65536, 0, 15808 },
+        { 8, 65536, 0, 24000 },
+        { 9, 65536, 0, 0 },
     };
     for (const Case &c : cases) {
         const PlageZone plage = PlageEcriture(c.area, c.size);

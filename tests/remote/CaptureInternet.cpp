@@ -36,16 +36,18 @@ int main(int argc, char **argv)
     QDir().mkpath(dossier.filePath("serveurs"));
     ServeursLocaux serveurs(dossier.filePath("serveurs"));
     if (!serveurs.demarreFtp()
-        || !serveurs.demarreHttp(PageCompte({serveurs.hoteFtp(), ServeursLocaux::UtilisateurEnvoi,
-                                             ServeursLocaux::MotDePasseEnvoi, ServeursLocaux::UtilisateurEtat,
-                                             ServeursLocaux::MotDePasseEtat},
-                                            0x5A))) {
+        || !serveurs.demarreHttp(
+            PageCompte({ serveurs.hoteFtp(), ServeursLocaux::UtilisateurEnvoi, ServeursLocaux::MotDePasseEnvoi,
+                           ServeursLocaux::UtilisateurEtat, ServeursLocaux::MotDePasseEtat },
+                0x5A))) {
         std::fprintf(stderr, "%s\n", qPrintable(serveurs.erreur()));
         return 1;
     }
     QFile ini(DataFolder::iniFile());
     if (ini.open(QIODevice::WriteOnly))
-        ini.write(("[Ports]\r\nDetection=NON\r\n[Internet]\r\nCompte=" + serveurs.adresseCompte() + "\r\nFtpTLS=NON\r\n").toUtf8());
+        ini.write(
+            ("[Ports]\r\nDetection=NON\r\n[Internet]\r\nCompte=" + serveurs.adresseCompte() + "\r\nFtpTLS=NON\r\n")
+                .toUtf8());
     ini.close();
 
     Residences residences;
@@ -78,12 +80,13 @@ int main(int argc, char **argv)
     const QString numero = fenetre.contexte().centraleCourante->GetNumMAJ();
     QFile etat(serveurs.dossierEtat() + "/" + numero + ".etat");
     if (etat.open(QIODevice::WriteOnly))
-        etat.write(EcritEtatMaj({"EnCours", "12/05/2011 22:30", "", 0, 0, 0, 0}));
+        etat.write(EcritEtatMaj({ "EnCours", "12/05/2011 22:30", "", 0, 0, 0, 0 }));
     etat.close();
     fenetre.ouvre("P0026");
     d = fenetre.dialogueOuvert();
-    ok = AttendCapture([&] { return d && d->findChild<QLabel *>("Message")->text().startsWith("Mise à jour en cours"); },
-                       10000, "P0026 to show the update in progress")
+    ok = AttendCapture(
+             [&] { return d && d->findChild<QLabel *>("Message")->text().startsWith("Mise à jour en cours"); }, 10000,
+             "P0026 to show the update in progress")
         && ok;
     enregistre(d, "P0026.png");
     if (d)

@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     DossierCapture dossier;
     UserSettings::useFile(dossier.filePath("user.ini"));
     SimulatorProcess sim;
-    if (!DemarreSimulateur(sim, dossier.path(), {QStringLiteral("--modem")}))
+    if (!DemarreSimulateur(sim, dossier.path(), { QStringLiteral("--modem") }))
         return 1;
     if (!sim.command("pstn 0145678900 9753")) {
         std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     enregistre(d, "P0024.png");
 
     // During a call: the unit answers, the countdown runs; then cmdQuite.
-    d->session()->pauses = {0, 0, 6000};
+    d->session()->pauses = { 0, 0, 6000 };
     bool prise = false;
     QTimer espion;
     espion.setInterval(50);

@@ -66,7 +66,7 @@ TEST(remote_demo_test, DemoModemReachesTheUnitAndTheJournalUpdateGoesThrough)
     CMAJRTC s;
     s.Init(rue);
     s.SetTelephonie(&controle, demo.modem());
-    s.pauses = {0, 0, 0};
+    s.pauses = { 0, 0, 0 };
     EXPECT_FALSE(s.RazTotale());
     ASSERT_TRUE(s.LanceMAJ());
     // The unit was recognised (no question, nothing resent but the

@@ -36,13 +36,18 @@ ReceptionDTMF awaiting(int count, quint8 challenge = 0)
 
 TEST(remote_dtmf_test, NibblesToDigitsAndBack)
 {
-    struct Case
-    {
+    struct Case {
         const char *bytes;
         const char *digits;
     } cases[] = {
-        {"ef", "*#"}, {"05", "05"}, {"3c", "3C"}, {"0f", "0#"}, {"e3", "*3"},
-        {"abcd", "ABCD"}, {"0123456789", "0123456789"}, {"fe", "#*"},
+        { "ef", "*#" },
+        { "05", "05" },
+        { "3c", "3C" },
+        { "0f", "0#" },
+        { "e3", "*3" },
+        { "abcd", "ABCD" },
+        { "0123456789", "0123456789" },
+        { "fe", "#*" },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(CodeChiffres(hex(c.bytes)), c.digits) << c.bytes;
@@ -62,7 +67,10 @@ TEST(remote_dtmf_test, CollectionPairsDigitsAndIgnoresWhatComesAfterTheCount)
     EXPECT_EQ(quint8(r.tampon[0]), 0xE3);
     feed(r, "0");
     EXPECT_TRUE(r.parite); // half a byte pending
-    feed(r, "5" "12" "34");
+    feed(r,
+        "5"
+        "12"
+        "34");
     EXPECT_EQ(r.recu, 2);
     EXPECT_EQ(r.tampon.left(2), hex("e305"));
     EXPECT_EQ(quint8(r.tampon[2]), 0); // digits after the expected count ignored
@@ -88,8 +96,7 @@ TEST(remote_dtmf_test, ReplyCheckGivesEachFailureItsCode)
     const QByteArray data = hex("0102030405");
     const QByteArray good = BuildFrame(LoadKey(1), 252, 20, answer, data);
 
-    struct Case
-    {
+    struct Case {
         const char *what;
         QByteArray frame;
         int count;
@@ -100,9 +107,9 @@ TEST(remote_dtmf_test, ReplyCheckGivesEachFailureItsCode)
     const QByteArray otherAnswer = BuildFrame(LoadKey(1), 252, 20, quint8(answer + 1), data);
     const QByteArray shorter = BuildFrame(LoadKey(1), 252, 20, answer, data.left(4));
     const Case cases[] = {
-        {"good", good, int(good.size()), ReponseBonne},
-        {"crc", badCrc, int(good.size()), ReponseCrc},
-        {"challenge", otherAnswer, int(good.size()), ReponseChallenge},
+        { "good", good, int(good.size()), ReponseBonne },
+        { "crc", badCrc, int(good.size()), ReponseCrc },
+        { "challenge", otherAnswer, int(good.size()), ReponseChallenge },
     };
     for (const Case &c : cases) {
         ReceptionDTMF r = awaiting(c.count, answer);
@@ -132,14 +139,17 @@ TEST(remote_dtmf_test, ReplyCheckGivesEachFailureItsCode)
 
 TEST(remote_dtmf_test, PasswordCoding)
 {
-    struct Case
-    {
+    struct Case {
         const char *password;
         const char *bytes; // data bytes 0 … 3
     } cases[] = {
-        {"1234", "ffff3412"}, {"12345", "ff5f3412"}, {"", "ffffffff"}, {"7", "ffffff7f"},
-        {"12345678", "78563412"}, {"123456789", "78563412"}, // at most eight characters
-        {"10000001", "01000010"},
+        { "1234", "ffff3412" },
+        { "12345", "ff5f3412" },
+        { "", "ffffffff" },
+        { "7", "ffffff7f" },
+        { "12345678", "78563412" },
+        { "123456789", "78563412" }, // at most eight characters
+        { "10000001", "01000010" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(CodeMotDePasse(c.password).toHex(), QByteArray(c.bytes)) << c.password;
@@ -149,7 +159,14 @@ TEST(remote_dtmf_test, IdentificationReplyFields)
 {
     // Echo of 1234, bytes 4-6 unused, second text, 300 keys, 12 records,
     // CRCs 0xA5 and 0x07, identifier 29376.
-    const QByteArray data = hex("ffff3412" "000000" "78563412" "2c01" "0c00" "a5" "07" "c072");
+    const QByteArray data = hex("ffff3412"
+                                "000000"
+                                "78563412"
+                                "2c01"
+                                "0c00"
+                                "a5"
+                                "07"
+                                "c072");
     const IdentiteCentrale id = DecodeIdentite(data);
     EXPECT_EQ(id.echo, "12341111"); // 0xF reads as "1", the first digit of 15
     EXPECT_EQ(id.texte2, "12345678");
@@ -159,21 +176,32 @@ TEST(remote_dtmf_test, IdentificationReplyFields)
     EXPECT_EQ(id.crcFiche, 0x07);
     EXPECT_EQ(id.idDorvane, "29376");
 
-    EXPECT_EQ(DecodeIdentite(hex("01000010" "000000" "00000000" "0000" "0000" "00" "00" "0000")).echo,
-              QLatin1String(EchoRefus));
+    EXPECT_EQ(DecodeIdentite(hex("01000010"
+                                 "000000"
+                                 "00000000"
+                                 "0000"
+                                 "0000"
+                                 "00"
+                                 "00"
+                                 "0000"))
+                  .echo,
+        QLatin1String(EchoRefus));
     EXPECT_EQ(DecodeIdentite(hex("0102")).idDorvane, ""); // short data: nothing read
 }
 
 TEST(remote_dtmf_test, HandsetNumbersInBcd)
 {
-    struct Case
-    {
+    struct Case {
         const char *handset;
         const char *bytes;
     } cases[] = {
-        {"1234", "3412"}, {"0012", "1200"}, {"7", "0700"}, {"9999", "9999"},
-        {"12345", "4523"}, // the last four digits
-        {"", "0000"}, {"abc", "0000"},
+        { "1234", "3412" },
+        { "0012", "1200" },
+        { "7", "0700" },
+        { "9999", "9999" },
+        { "12345", "4523" }, // the last four digits
+        { "", "0000" },
+        { "abc", "0000" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(HandsetBCD(c.handset).toHex(), QByteArray(c.bytes)) << c.handset;
@@ -182,20 +210,37 @@ TEST(remote_dtmf_test, HandsetNumbersInBcd)
 TEST(remote_dtmf_test, KeyRightsPayload)
 {
     TestEnvironment env;
-    struct Case
-    {
+    struct Case {
         const char *what;
         bool door;
         const char *week;
         std::array<QString, 3> ranges;
         const char *bytes; // door flag, week bits, 12 range bytes
     } cases[] = {
-        {"whole day", true, "LMMJVSD", {"00:00-24:00", "00:00-00:00", "00:00-00:00"},
-         "01" "7f" "00001800" "00000000" "00000000"},
-        {"week days, two ranges", false, "LMMJV--", {"08:30-12:00", "14:00-18:15", "00:00-00:00"},
-         "00" "1f" "081e0c00" "0e00120f" "00000000"},
-        {"start without end", true, "L-M-V-D", {"07:00", "", ""}, "01" "55" "07000000" "00000000" "00000000"},
-        {"no range", true, "LMMJVSD", {"", "", ""}, "01" "7f" "ffffffff" "ffffffff" "ffffffff"},
+        { "whole day", true, "LMMJVSD", { "00:00-24:00", "00:00-00:00", "00:00-00:00" },
+            "01"
+            "7f"
+            "00001800"
+            "00000000"
+            "00000000" },
+        { "week days, two ranges", false, "LMMJV--", { "08:30-12:00", "14:00-18:15", "00:00-00:00" },
+            "00"
+            "1f"
+            "081e0c00"
+            "0e00120f"
+            "00000000" },
+        { "start without end", true, "L-M-V-D", { "07:00", "", "" },
+            "01"
+            "55"
+            "07000000"
+            "00000000"
+            "00000000" },
+        { "no range", true, "LMMJVSD", { "", "", "" },
+            "01"
+            "7f"
+            "ffffffff"
+            "ffffffff"
+            "ffffffff" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(DonneesParamCles(c.door, c.week, c.ranges).toHex(), QByteArray(c.bytes)) << c.what;
@@ -204,7 +249,7 @@ TEST(remote_dtmf_test, KeyRightsPayload)
 TEST(remote_dtmf_test, RecordPayload)
 {
     TestEnvironment env;
-    const QByteArray r = DonneesFiche("0123", "04-12 34*", {"MARTIN", "A2", "17", 2});
+    const QByteArray r = DonneesFiche("0123", "04-12 34*", { "MARTIN", "A2", "17", 2 });
     ASSERT_EQ(r.size(), 30);
     EXPECT_EQ(r.left(2).toHex(), "1100");
     EXPECT_EQ(r.mid(2, 6).toHex(), "04a12a34fddd");
@@ -212,6 +257,6 @@ TEST(remote_dtmf_test, RecordPayload)
     EXPECT_EQ(r.mid(28, 2).toHex(), "2301"); // BCD, not binary as on the card
 
     // A call number that is no number, or above 9999, is sent as 0 0.
-    EXPECT_EQ(DonneesFiche("1", "", {"A", "", "ABC", 1}).left(2).toHex(), "0000");
-    EXPECT_EQ(DonneesFiche("1", "", {"A", "", "10000", 1}).left(2).toHex(), "0000");
+    EXPECT_EQ(DonneesFiche("1", "", { "A", "", "ABC", 1 }).left(2).toHex(), "0000");
+    EXPECT_EQ(DonneesFiche("1", "", { "A", "", "10000", 1 }).left(2).toHex(), "0000");
 }

@@ -26,12 +26,11 @@
 namespace {
 const QString Residence = QString::fromUtf8("Parc des Érables");
 
-class InternetDialog : public ::testing::Test
-{
+class InternetDialog : public ::testing::Test {
 protected:
     TestEnvironment env;
     ScriptedPrompter boite;
-    ServeursLocaux serveurs{env.file("serveurs")};
+    ServeursLocaux serveurs { env.file("serveurs") };
     std::unique_ptr<MainWindow> w;
 
     void SetUp() override
@@ -54,11 +53,13 @@ protected:
             ASSERT_TRUE(serveurs.demarreFtp()) << serveurs.erreur().toStdString();
             hote = serveurs.hoteFtp();
         }
-        ASSERT_TRUE(serveurs.demarreHttp(PageCompte({hote, ServeursLocaux::UtilisateurEnvoi, ServeursLocaux::MotDePasseEnvoi,
-                                                     ServeursLocaux::UtilisateurEtat, ServeursLocaux::MotDePasseEtat},
-                                                    0x77)));
-        env.write("Dorvane.ini", ("[Ports]\r\nDetection=NON\r\n[Internet]\r\nCompte=" + serveurs.adresseCompte()
-                                  + "\r\nFtpTLS=NON\r\n").toUtf8());
+        ASSERT_TRUE(
+            serveurs.demarreHttp(PageCompte({ hote, ServeursLocaux::UtilisateurEnvoi, ServeursLocaux::MotDePasseEnvoi,
+                                                ServeursLocaux::UtilisateurEtat, ServeursLocaux::MotDePasseEtat },
+                0x77)));
+        env.write("Dorvane.ini",
+            ("[Ports]\r\nDetection=NON\r\n[Internet]\r\nCompte=" + serveurs.adresseCompte() + "\r\nFtpTLS=NON\r\n")
+                .toUtf8());
         Residences residences;
         CResidence *r = residences.Ajoute(CResidence(Residence));
         CCentrale *c = r->AjouteCentrale("Interphone rue", 1, CodeProRTC, "1234", "00000003", "", "", "", "", 0, 0);
@@ -104,7 +105,8 @@ TEST_F(InternetDialog, EnvoiPuisEtatFini)
     d->findChild<QLineEdit *>("TxtPasse")->setText("4321");
     d->findChild<QLineEdit *>("TxtNum")->setText("01 23");
     d->findChild<QPushButton *>("CmdMAJ")->click();
-    EXPECT_TRUE(boite.dernier().startsWith("Le numéro de téléphone de la centrale ne doit")) << boite.dernier().toStdString();
+    EXPECT_TRUE(boite.dernier().startsWith("Le numéro de téléphone de la centrale ne doit"))
+        << boite.dernier().toStdString();
     EXPECT_TRUE(QDir(serveurs.spool()).isEmpty());
 
     boite.efface();
@@ -126,7 +128,7 @@ TEST_F(InternetDialog, EnvoiPuisEtatFini)
     // The server finished: choosing the unit asks, stamps and clears.
     QFile etat(serveurs.dossierEtat() + "/" + numero + ".etat");
     ASSERT_TRUE(etat.open(QIODevice::WriteOnly));
-    etat.write(EcritEtatMaj({"Fini", "12/05/2011 22:30", "99", 3, 4, 5, 6}));
+    etat.write(EcritEtatMaj({ "Fini", "12/05/2011 22:30", "99", 3, 4, 5, 6 }));
     etat.close();
     choisit("cbocentrale", "Interphone rue");
     EXPECT_FALSE(w->contexte().attenteInternet);
@@ -156,7 +158,7 @@ TEST_F(InternetDialog, EtatEnCoursGardeLeNumero)
     demarre(true, "0303201107453456");
     QFile etat(serveurs.dossierEtat() + "/0303201107453456.etat");
     ASSERT_TRUE(etat.open(QIODevice::WriteOnly));
-    etat.write(EcritEtatMaj({"EnCours", "12/05/2011 22:30", "", 0, 0, 0, 0}));
+    etat.write(EcritEtatMaj({ "EnCours", "12/05/2011 22:30", "", 0, 0, 0, 0 }));
     etat.close();
     choisit("cbocentrale", "Interphone rue");
     EXPECT_FALSE(w->contexte().attenteInternet);

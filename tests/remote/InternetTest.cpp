@@ -21,8 +21,8 @@
 namespace {
 const QStringList ChampsBons()
 {
-    return {"127.0.0.1:1", ServeursLocaux::UtilisateurEnvoi, ServeursLocaux::MotDePasseEnvoi,
-            ServeursLocaux::UtilisateurEtat, ServeursLocaux::MotDePasseEtat};
+    return { "127.0.0.1:1", ServeursLocaux::UtilisateurEnvoi, ServeursLocaux::MotDePasseEnvoi,
+        ServeursLocaux::UtilisateurEtat, ServeursLocaux::MotDePasseEtat };
 }
 
 // libcurl is opened at the first transfer, not at start: a library that
@@ -49,18 +49,22 @@ TEST(remote_internet_test, BibliothequeOuverteAuPremierTransfert)
 TEST(remote_internet_test, PagesDeCompte)
 {
     TestEnvironment env;
-    struct Cas { const char *nom; QByteArray page; bool lu; };
+    struct Cas {
+        const char *nom;
+        QByteArray page;
+        bool lu;
+    };
     const Cas cas[] = {
-        {"good", PageCompte(ChampsBons(), 0x5C), true},
-        {"random byte 0", PageCompte(ChampsBons(), 0), true},
-        {"wrong first byte", PageCompte(ChampsBons(), 0x5C, true), false},
-        {"noise between pairs", PageCompte(ChampsBons(), 0xA7, false, " \r\n<br/>xyz&nbsp;"), true},
-        {"markup with capitals", "<HTML><BODY>" + PageCompte(ChampsBons(), 0x31) + "</BODY></HTML>", true},
-        {"four fields", PageCompte(ChampsBons().mid(0, 4), 0x5C), false},
-        {"six fields", PageCompte(ChampsBons() + QStringList{"extra"}, 0x5C), true},
-        {"no pair", "<html><body>rien</body></html>", false},
-        {"one byte", "5C", false},
-        {"empty", "", false},
+        { "good", PageCompte(ChampsBons(), 0x5C), true },
+        { "random byte 0", PageCompte(ChampsBons(), 0), true },
+        { "wrong first byte", PageCompte(ChampsBons(), 0x5C, true), false },
+        { "noise between pairs", PageCompte(ChampsBons(), 0xA7, false, " \r\n<br/>xyz&nbsp;"), true },
+        { "markup with capitals", "<HTML><BODY>" + PageCompte(ChampsBons(), 0x31) + "</BODY></HTML>", true },
+        { "four fields", PageCompte(ChampsBons().mid(0, 4), 0x5C), false },
+        { "six fields", PageCompte(ChampsBons() + QStringList { "extra" }, 0x5C), true },
+        { "no pair", "<html><body>rien</body></html>", false },
+        { "one byte", "5C", false },
+        { "empty", "", false },
     };
     for (const Cas &c : cas) {
         const CompteInternet compte = DecodePageCompte(c.page);
@@ -72,7 +76,8 @@ TEST(remote_internet_test, PagesDeCompte)
             EXPECT_EQ(compte.motDePasseEtat, ServeursLocaux::MotDePasseEtat) << c.nom;
         } else {
             EXPECT_TRUE(compte.utilisateurEnvoi.isEmpty() && compte.motDePasseEnvoi.isEmpty()
-                        && compte.utilisateurEtat.isEmpty() && compte.motDePasseEtat.isEmpty()) << c.nom;
+                && compte.utilisateurEtat.isEmpty() && compte.motDePasseEtat.isEmpty())
+                << c.nom;
         }
     }
 }
@@ -92,12 +97,17 @@ TEST(remote_internet_test, PageDesGraines)
 TEST(remote_internet_test, Reglages)
 {
     TestEnvironment env;
-    struct Cas { const char *tls; ModeTLS mode; };
-    const Cas cas[] = {{"NON", ModeTLS::Non}, {"oui", ModeTLS::Oui}, {"Exige", ModeTLS::Exige}, {"", ModeTLS::Oui},
-                       {"PEUTETRE", ModeTLS::Oui}};
+    struct Cas {
+        const char *tls;
+        ModeTLS mode;
+    };
+    const Cas cas[] = { { "NON", ModeTLS::Non }, { "oui", ModeTLS::Oui }, { "Exige", ModeTLS::Exige },
+        { "", ModeTLS::Oui }, { "PEUTETRE", ModeTLS::Oui } };
     for (const Cas &c : cas) {
-        env.write("Dorvane.ini", QByteArray("[Internet]\r\nCompte=https://maj.example.org/\r\nCompteTest=http://test:8080"
-                                            "\r\nFtpTLS=") + c.tls + "\r\nSmtp=smtp://relais:25\r\nMailDe=a@b\r\nMailA=c@d\r\n");
+        env.write("Dorvane.ini",
+            QByteArray("[Internet]\r\nCompte=https://maj.example.org/\r\nCompteTest=http://test:8080"
+                       "\r\nFtpTLS=")
+                + c.tls + "\r\nSmtp=smtp://relais:25\r\nMailDe=a@b\r\nMailA=c@d\r\n");
         ClearProfileCache();
         const ParametresInternet p = LitParametresInternet();
         EXPECT_EQ(p.ftpTls, c.mode) << c.tls;
@@ -111,19 +121,18 @@ TEST(remote_internet_test, Reglages)
 
 TEST(remote_internet_test, HotesRefuses)
 {
-    for (const char *bon : {"127.0.0.1", "127.0.0.1:2121", "maj.example.org", "[::1]:21", "a"})
+    for (const char *bon : { "127.0.0.1", "127.0.0.1:2121", "maj.example.org", "[::1]:21", "a" })
         EXPECT_TRUE(HoteValide(QString::fromLatin1(bon))) << bon;
-    for (const char *mauvais : {"", "user@host", "host/path", "host:0", "host:65536", "host:", "-host",
-                                "host name", "host\r\nDELE x", "host#x", "host?x"})
+    for (const char *mauvais : { "", "user@host", "host/path", "host:0", "host:65536", "host:", "-host", "host name",
+             "host\r\nDELE x", "host#x", "host?x" })
         EXPECT_FALSE(HoteValide(QString::fromLatin1(mauvais))) << mauvais;
 }
 
 // A data folder, the servers and a residence with a telephone-line unit.
-class Internet : public ::testing::Test
-{
+class Internet : public ::testing::Test {
 protected:
     TestEnvironment env;
-    ServeursLocaux serveurs{env.file("serveurs")};
+    ServeursLocaux serveurs { env.file("serveurs") };
     Residences residences;
     CResidence *residence = nullptr;
     CCentrale *centrale = nullptr;
@@ -152,9 +161,9 @@ protected:
 
     QByteArray page(const QString &hote, const QString &motDePasseEnvoi = ServeursLocaux::MotDePasseEnvoi)
     {
-        return PageCompte({hote, ServeursLocaux::UtilisateurEnvoi, motDePasseEnvoi, ServeursLocaux::UtilisateurEtat,
-                           ServeursLocaux::MotDePasseEtat},
-                          0x3B);
+        return PageCompte({ hote, ServeursLocaux::UtilisateurEnvoi, motDePasseEnvoi, ServeursLocaux::UtilisateurEtat,
+                              ServeursLocaux::MotDePasseEtat },
+            0x3B);
     }
 
     // No password in the panel, the errors or the FTP server's log.
@@ -164,7 +173,7 @@ protected:
         QString tout = textes.join('\n') + panneau.join('\n');
         if (log.open(QIODevice::ReadOnly))
             tout += QString::fromUtf8(log.readAll());
-        for (const char *secret : {ServeursLocaux::MotDePasseEnvoi, ServeursLocaux::MotDePasseEtat})
+        for (const char *secret : { ServeursLocaux::MotDePasseEnvoi, ServeursLocaux::MotDePasseEtat })
             EXPECT_FALSE(tout.contains(QString::fromLatin1(secret))) << secret;
     }
 
@@ -177,9 +186,12 @@ protected:
 
 TEST_F(Internet, EnvoiAvecEtSansTLS)
 {
-    struct Cas { ServeursLocaux::Tls serveur; ModeTLS client; };
-    const Cas cas[] = {{ServeursLocaux::Tls::Aucun, ModeTLS::Non}, {ServeursLocaux::Tls::Aucun, ModeTLS::Oui},
-                       {ServeursLocaux::Tls::Offert, ModeTLS::Oui}, {ServeursLocaux::Tls::Exige, ModeTLS::Oui}};
+    struct Cas {
+        ServeursLocaux::Tls serveur;
+        ModeTLS client;
+    };
+    const Cas cas[] = { { ServeursLocaux::Tls::Aucun, ModeTLS::Non }, { ServeursLocaux::Tls::Aucun, ModeTLS::Oui },
+        { ServeursLocaux::Tls::Offert, ModeTLS::Oui }, { ServeursLocaux::Tls::Exige, ModeTLS::Oui } };
     for (const Cas &c : cas) {
         SCOPED_TRACE(int(c.client));
         ASSERT_TRUE(serveurs.demarreFtp(c.serveur)) << serveurs.erreur().toStdString();
@@ -187,7 +199,7 @@ TEST_F(Internet, EnvoiAvecEtSansTLS)
         const QString dossier = serveurs.spool() + "/0123453456";
         // An earlier upload the server has not taken yet.
         QDir().mkpath(dossier);
-        for (const char *nom : {"/info.maj", "/Base.sgbd"}) {
+        for (const char *nom : { "/info.maj", "/Base.sgbd" }) {
             QFile ancien(dossier + nom);
             ASSERT_TRUE(ancien.open(QIODevice::WriteOnly));
             ancien.write("ANCIEN");
@@ -211,7 +223,7 @@ TEST_F(Internet, EnvoiAvecEtSansTLS)
         EXPECT_TRUE(coherent);
         EXPECT_EQ(r.numeroMaj, "0303201107453456");
         EXPECT_EQ(centrale->GetNumMAJ(), "0303201107453456");
-        EXPECT_EQ(QDir(dossier).entryList(QDir::Files, QDir::Name), QStringList({"Base.sgbd", "info.maj"}));
+        EXPECT_EQ(QDir(dossier).entryList(QDir::Files, QDir::Name), QStringList({ "Base.sgbd", "info.maj" }));
         const auto d = LitDescripteur(lit(dossier + "/info.maj"));
         ASSERT_TRUE(d);
         EXPECT_EQ(d->nom, "Interphone rue");
@@ -224,7 +236,7 @@ TEST_F(Internet, EnvoiAvecEtSansTLS)
         EXPECT_EQ(envoyees.Item(1)->Get_QteCentrales(), 2);
         EXPECT_TRUE(panneau.contains("Fin de la communication\r\nOpération réussie"));
         panneau.clear();
-        sansSecret({r.erreur.description});
+        sansSecret({ r.erreur.description });
         serveurs.arreteFtp();
         serveurs.arreteHttp();
         QDir(serveurs.spool()).removeRecursively();
@@ -236,15 +248,20 @@ TEST_F(Internet, EtatsDuServeur)
 {
     ASSERT_TRUE(serveurs.demarreFtp(ServeursLocaux::Tls::Offert)) << serveurs.erreur().toStdString();
     ASSERT_TRUE(serveurs.demarreHttp(page(serveurs.hoteFtp())));
-    struct Cas { const char *etat; IssueEtat issue; bool final; bool boite; };
+    struct Cas {
+        const char *etat;
+        IssueEtat issue;
+        bool final;
+        bool boite;
+    };
     const Cas cas[] = {
-        {nullptr, IssueEtat::Attente, false, false}, // no status file yet
-        {"EnAttente", IssueEtat::Attente, false, false},
-        {"EnCours", IssueEtat::EnCours, false, false},
-        {"Fini", IssueEtat::Fini, true, false},
-        {"MDPIncorrect", IssueEtat::MDPIncorrect, true, true},
-        {"DonneeInvalide", IssueEtat::DonneeInvalide, true, false},
-        {"ERRDECOMM", IssueEtat::ErrCom, true, false},
+        { nullptr, IssueEtat::Attente, false, false }, // no status file yet
+        { "EnAttente", IssueEtat::Attente, false, false },
+        { "EnCours", IssueEtat::EnCours, false, false },
+        { "Fini", IssueEtat::Fini, true, false },
+        { "MDPIncorrect", IssueEtat::MDPIncorrect, true, true },
+        { "DonneeInvalide", IssueEtat::DonneeInvalide, true, false },
+        { "ERRDECOMM", IssueEtat::ErrCom, true, false },
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.etat ? c.etat : "none");
@@ -255,7 +272,7 @@ TEST_F(Internet, EtatsDuServeur)
         if (c.etat) {
             QFile f(fichier);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(EcritEtatMaj({c.etat, "12/05/2011 22:30", "A1B2C3D4", 120, 17, 40, 201}));
+            f.write(EcritEtatMaj({ c.etat, "12/05/2011 22:30", "A1B2C3D4", 120, 17, 40, 201 }));
         }
         const ResultatEtat r = LitEtatMajInternet(*centrale, contexte());
         EXPECT_EQ(r.issue, c.issue) << r.erreur.description.toStdString();
@@ -280,7 +297,7 @@ TEST_F(Internet, EtatsDuServeur)
         }
         centrale->OteJournal();
         QFile::remove(fichier);
-        sansSecret({r.texte, r.erreur.description});
+        sansSecret({ r.texte, r.erreur.description });
     }
 }
 
@@ -306,16 +323,16 @@ TEST_F(Internet, ServeurInjoignable)
     centrale->SetNumMAJ(QString());
     const ResultatEnvoi sansPage = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), contexte());
     EXPECT_EQ(sansPage.issue, IssueInternet::PasInternet);
-    sansSecret({r.erreur.description, e.erreur.description, sansPage.erreur.description});
+    sansSecret({ r.erreur.description, e.erreur.description, sansPage.erreur.description });
 }
 
 TEST_F(Internet, CompteFauxOuRefuse)
 {
     ASSERT_TRUE(serveurs.demarreFtp()) << serveurs.erreur().toStdString();
     // A page whose check fails: empty credentials, the connection messages.
-    ASSERT_TRUE(serveurs.demarreHttp(PageCompte({serveurs.hoteFtp(), "envoi", ServeursLocaux::MotDePasseEnvoi, "etat",
-                                                 ServeursLocaux::MotDePasseEtat},
-                                                0x3B, true)));
+    ASSERT_TRUE(serveurs.demarreHttp(PageCompte(
+        { serveurs.hoteFtp(), "envoi", ServeursLocaux::MotDePasseEnvoi, "etat", ServeursLocaux::MotDePasseEtat }, 0x3B,
+        true)));
     const ResultatEnvoi faux = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), contexte());
     EXPECT_EQ(faux.issue, IssueInternet::PasInternet);
     EXPECT_TRUE(QDir(serveurs.spool()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -334,7 +351,7 @@ TEST_F(Internet, CompteFauxOuRefuse)
         = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), contexte(ModeTLS::Exige));
     EXPECT_EQ(sansTls.issue, IssueInternet::ServeurIndisponible);
     EXPECT_TRUE(centrale->GetNumMAJ().isEmpty());
-    sansSecret({faux.erreur.description, refuse.erreur.description, sansTls.erreur.description});
+    sansSecret({ faux.erreur.description, refuse.erreur.description, sansTls.erreur.description });
 
     // Stopped by the installer: nothing sent, no number.
     ContexteInternet arrete = contexte();
@@ -368,8 +385,8 @@ TEST_F(Internet, PageEtMail)
     p.mailDe = "serveur@example.org";
     p.mailA = "installateur@example.org";
     QString erreur;
-    ASSERT_TRUE(EnvoieMail(p, "Infos MAJRTC", QString::fromUtf8("Erreur mise à jour du 0123453456\nLors du RAZ total"),
-                           &erreur))
+    ASSERT_TRUE(EnvoieMail(
+        p, "Infos MAJRTC", QString::fromUtf8("Erreur mise à jour du 0123453456\nLors du RAZ total"), &erreur))
         << erreur.toStdString();
     const QStringList mails = serveurs.mails(1, 10000);
     ASSERT_EQ(mails.size(), 1);
@@ -392,21 +409,25 @@ TEST_F(Internet, LigneDeCommande)
 {
     ASSERT_TRUE(serveurs.demarreFtp(ServeursLocaux::Tls::Offert)) << serveurs.erreur().toStdString();
     ASSERT_TRUE(serveurs.demarreHttp(page(serveurs.hoteFtp())));
-    env.write("Dorvane.ini", ("[Internet]\r\nCompte=" + serveurs.adresseCompte() + "\r\nFtpCA=" + serveurs.certificat()
-                              + "\r\n").toUtf8());
+    env.write("Dorvane.ini",
+        ("[Internet]\r\nCompte=" + serveurs.adresseCompte() + "\r\nFtpCA=" + serveurs.certificat() + "\r\n").toUtf8());
     ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), residences).ok);
 
-    struct Sortie { int code; QString out, err; };
+    struct Sortie {
+        int code;
+        QString out, err;
+    };
     auto cli = [&](const QStringList &args) {
         QProcess p;
         p.start(QStringLiteral(DORVANE_BINARY_DIR "/bin/dorvane-cli"),
-                QStringList{"remote"} + args
-                    + QStringList{"--db", env.file("Base.sgbd"), "--residence", QString::fromUtf8("Parc des Érables"),
-                                  "--unit", "Interphone rue", "--data-dir", env.path()});
+            QStringList { "remote" } + args
+                + QStringList { "--db", env.file("Base.sgbd"), "--residence", QString::fromUtf8("Parc des Érables"),
+                    "--unit", "Interphone rue", "--data-dir", env.path() });
         if (!p.waitForFinished(60000))
             p.kill();
         p.waitForFinished(5000);
-        return Sortie{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return Sortie { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError()) };
     };
     auto numero = [&] {
         Residences lues;
@@ -414,7 +435,7 @@ TEST_F(Internet, LigneDeCommande)
         return lues.ParNom(QString::fromUtf8("Parc des Érables"))->GetCentrale(2)->GetNumMAJ();
     };
 
-    const Sortie envoi = cli({"upload"});
+    const Sortie envoi = cli({ "upload" });
     ASSERT_EQ(envoi.code, 0) << envoi.err.toStdString();
     ASSERT_TRUE(envoi.out.startsWith("update number: ")) << envoi.out.toStdString();
     const QString n = envoi.out.mid(15).trimmed();
@@ -422,16 +443,16 @@ TEST_F(Internet, LigneDeCommande)
     EXPECT_TRUE(QFile::exists(serveurs.spool() + "/0123453456/Base.sgbd"));
     EXPECT_TRUE(envoi.err.contains("Fin de l'envoi du fichier"));
 
-    const Sortie attente = cli({"status"});
+    const Sortie attente = cli({ "status" });
     EXPECT_EQ(attente.code, 0) << attente.err.toStdString();
     EXPECT_EQ(attente.out, "state: EnAttente\n");
     EXPECT_EQ(numero(), n);
 
     QFile etat(serveurs.dossierEtat() + "/" + n + ".etat");
     ASSERT_TRUE(etat.open(QIODevice::WriteOnly));
-    etat.write(EcritEtatMaj({"Fini", "12/05/2011 22:30", "77", 0, 0, 0, 0}));
+    etat.write(EcritEtatMaj({ "Fini", "12/05/2011 22:30", "77", 0, 0, 0, 0 }));
     etat.close();
-    const Sortie fini = cli({"status"});
+    const Sortie fini = cli({ "status" });
     EXPECT_EQ(fini.code, 0) << fini.err.toStdString();
     EXPECT_EQ(fini.out, "state: Fini\n");
     EXPECT_TRUE(numero().isEmpty());
@@ -439,10 +460,10 @@ TEST_F(Internet, LigneDeCommande)
 
     // Server gone: the reason, exit 1, nothing saved.
     serveurs.arreteFtp();
-    const Sortie injoignable = cli({"upload"});
+    const Sortie injoignable = cli({ "upload" });
     EXPECT_EQ(injoignable.code, 1);
     EXPECT_TRUE(injoignable.err.contains("cannot be reached")) << injoignable.err.toStdString();
     EXPECT_TRUE(numero().isEmpty());
-    sansSecret({envoi.out, envoi.err, attente.err, fini.err, injoignable.err});
+    sansSecret({ envoi.out, envoi.err, attente.err, fini.err, injoignable.err });
 }
 } // namespace

@@ -56,21 +56,20 @@ inline std::unique_ptr<CCentrale> uniteRTC(int cles, const QString &nom = QStrin
 }
 
 // dorvane-sim as a voice modem "Bureau" on COM5 of the test's data folder.
-class LigneSimulee
-{
+class LigneSimulee {
 public:
     explicit LigneSimulee(TestEnvironment &env, const QString &extraIni = {})
         : m_env(env)
-        , sim(env.path(), {"--modem"})
+        , sim(env.path(), { "--modem" })
     {
         if (!sim.started)
             return;
         env.write("Dorvane.ini",
-                  QStringLiteral("[System]\nUseTimeOutFacteur=0.05\nUseApiWindows=NON\n[Ports]\nCOM5=%1\n"
-                                 "Detection=NON\n[Modems]\nBureau=COM5\n")
-                          .arg(sim.path())
-                          .toUtf8()
-                      + extraIni.toUtf8());
+            QStringLiteral("[System]\nUseTimeOutFacteur=0.05\nUseApiWindows=NON\n[Ports]\nCOM5=%1\n"
+                           "Detection=NON\n[Modems]\nBureau=COM5\n")
+                    .arg(sim.path())
+                    .toUtf8()
+                + extraIni.toUtf8());
         Parametres().facteurTimeOut = 0.05f;
     }
 

@@ -16,14 +16,13 @@
 #include <QFile>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 const char Tel[] = "01 23 45 67 89";
 
-struct CliRun
-{
+struct CliRun {
     int status = -1;
     QString out;
     QString err;
@@ -40,8 +39,7 @@ CliRun remote(const QStringList &args)
     return run;
 }
 
-class RemoteLine : public ::testing::Test
-{
+class RemoteLine : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,17 +54,14 @@ protected:
     void writeIni(const QString &morePorts, bool direct = false)
     {
         env.write("Dorvane.ini",
-                  QStringLiteral("[System]\nUseTimeOutFacteur=0.05\nUseApiWindows=%3\n[Ports]\nCOM5=%1\n%2"
-                                 "Detection=NON\n[Modems]\nBureau=COM5\n")
-                      .arg(sim.path(), morePorts, direct ? "OUI" : "NON")
-                      .toUtf8());
+            QStringLiteral("[System]\nUseTimeOutFacteur=0.05\nUseApiWindows=%3\n[Ports]\nCOM5=%1\n%2"
+                           "Detection=NON\n[Modems]\nBureau=COM5\n")
+                .arg(sim.path(), morePorts, direct ? "OUI" : "NON")
+                .toUtf8());
     }
 
     // Calls the unit and waits for the connection.
-    bool call(const QString &tel = Tel)
-    {
-        return controle.PlaceAppel("Bureau", tel) && controle.AttendConnexion(0);
-    }
+    bool call(const QString &tel = Tel) { return controle.PlaceAppel("Bureau", tel) && controle.AttendConnexion(0); }
 
     QString dump()
     {
@@ -79,13 +74,13 @@ protected:
 
     QStringList probeArgs(const QString &password)
     {
-        return {"probe", "--modem", "Bureau", "--tel", Tel, "--password", password, "--pause-ms", "0",
-                "--data-dir", env.path()};
+        return { "probe", "--modem", "Bureau", "--tel", Tel, "--password", password, "--pause-ms", "0", "--data-dir",
+            env.path() };
     }
 
     TestEnvironment env;
     IsolatedPortTable table;
-    Simulator sim{env.path(), {"--modem"}};
+    Simulator sim { env.path(), { "--modem" } };
     ControleTAPI controle;
 };
 
@@ -93,14 +88,14 @@ protected:
 std::unique_ptr<CCentrale> uniteRTC()
 {
     auto centrale = CreeCentrale(3);
-    const struct
-    {
+    const struct {
         const char *nom, *combine, *tel;
         std::vector<const char *> cles;
         std::vector<std::array<const char *, 4>> fiches; // name, id, group, call
     } apparts[] = {
-        {"A1", "0012", "0412345678", {"0A1B2C3D", "00000007"}, {{"MARTIN", "B", "1", "2"}, {"MARTIN", "A", "1", ""}}},
-        {"A2", "0013", "0607080910", {"FFFFFFF0"}, {{"DUPONT", "", "0", "14"}, {"ZORRO", "X", "3", "7"}}},
+        { "A1", "0012", "0412345678", { "0A1B2C3D", "00000007" },
+            { { "MARTIN", "B", "1", "2" }, { "MARTIN", "A", "1", "" } } },
+        { "A2", "0013", "0607080910", { "FFFFFFF0" }, { { "DUPONT", "", "0", "14" }, { "ZORRO", "X", "3", "7" } } },
     };
     for (const auto &a : apparts) {
         auto appart = centrale->NouvelAppart();
@@ -159,14 +154,15 @@ TEST_F(RemoteLine, ProbesAUnitLoadedFromACardTheProgramBuilt)
     controle.Raccroche();
 
     // The same through the command-line tool, in both serial drivers.
-    for (bool direct : {false, true}) {
+    for (bool direct : { false, true }) {
         writeIni({}, direct);
         const CliRun run = remote(probeArgs("1234"));
         EXPECT_EQ(run.status, 0) << qPrintable(run.err);
-        EXPECT_EQ(run.out, QStringLiteral("id: %1\nkeys: 3\nkey crc: %2\nrecords: 4\nrecord crc: %3\n")
-                               .arg(tampon.id)
-                               .arg(tampon.crcCles)
-                               .arg(tampon.crcFiches))
+        EXPECT_EQ(run.out,
+            QStringLiteral("id: %1\nkeys: 3\nkey crc: %2\nrecords: 4\nrecord crc: %3\n")
+                .arg(tampon.id)
+                .arg(tampon.crcCles)
+                .arg(tampon.crcFiches))
             << direct;
     }
 
@@ -182,28 +178,28 @@ TEST_F(RemoteLine, EveryCommandAcknowledgedWithThePasswordAndRefusedWithout)
     ASSERT_TRUE(call());
     IdentiteCentrale identite;
     ASSERT_EQ(IdentifieCentrale(controle, "1234", identite), 0);
-    EXPECT_EQ(EcritParamCles(controle, true, "LMMJV--", {"08:30-12:00", "00:00-00:00", "00:00-00:00"}), 0);
-    EXPECT_EQ(AjouteCles(controle, {"0000000A", "00000001"}), 0);
-    EXPECT_EQ(AjouteFiches(controle, "0012", "0412", {{"MARTIN", "A", "17", 1}, {"DUPONT", "", "", 0}}), 0);
-    EXPECT_EQ(AjouteFiches(controle, "0013", "", {{"ZED", "", "5", 1}}), 0);
-    EXPECT_EQ(SupprimeCles(controle, {"0000000A"}), 0);
+    EXPECT_EQ(EcritParamCles(controle, true, "LMMJV--", { "08:30-12:00", "00:00-00:00", "00:00-00:00" }), 0);
+    EXPECT_EQ(AjouteCles(controle, { "0000000A", "00000001" }), 0);
+    EXPECT_EQ(AjouteFiches(controle, "0012", "0412", { { "MARTIN", "A", "17", 1 }, { "DUPONT", "", "", 0 } }), 0);
+    EXPECT_EQ(AjouteFiches(controle, "0013", "", { { "ZED", "", "5", 1 } }), 0);
+    EXPECT_EQ(SupprimeCles(controle, { "0000000A" }), 0);
     EXPECT_EQ(SupprimeFichesAppart(controle, "0013"), 0);
     EXPECT_EQ(EcritIDDorvane(controle, 4242), 1);
-    EXPECT_EQ(dump(), "id: 4242\n"
-                      "key: 00000001 1 31 8 30 12 0 0 0 0 0 0 0 0 0\n"
-                      "record: 12 0 0 0412 DUPONT|\n"
-                      "record: 12 17 1 0412 MARTIN|A\n");
+    EXPECT_EQ(dump(),
+        "id: 4242\n"
+        "key: 00000001 1 31 8 30 12 0 0 0 0 0 0 0 0 0\n"
+        "record: 12 0 0 0412 DUPONT|\n"
+        "record: 12 17 1 0412 MARTIN|A\n");
     ASSERT_EQ(IdentifieCentrale(controle, "1234", identite), 0);
     EXPECT_EQ(identite.nbCle, 1);
     EXPECT_EQ(identite.nbFiche, 2);
     EXPECT_EQ(identite.idDorvane, "4242");
 
-    struct Raz
-    {
+    struct Raz {
         quint8 quoi;
         int resultat;
         int cles, fiches;
-    } razs[] = {{99, 2, 1, 2}, {14, 0, 0, 2}, {4, 0, 0, 0}, {24, 0, 0, 0}};
+    } razs[] = { { 99, 2, 1, 2 }, { 14, 0, 0, 2 }, { 4, 0, 0, 0 }, { 24, 0, 0, 0 } };
     for (const Raz &r : razs) {
         EXPECT_EQ(RazCentrale(controle, r.quoi), r.resultat) << int(r.quoi);
         ASSERT_EQ(IdentifieCentrale(controle, "1234", identite), 0);
@@ -218,10 +214,10 @@ TEST_F(RemoteLine, EveryCommandAcknowledgedWithThePasswordAndRefusedWithout)
     EXPECT_EQ(identite.echo, QLatin1String(EchoRefus));
     EXPECT_EQ(RazCentrale(controle, 24), 2);
     EXPECT_EQ(SupprimeFichesAppart(controle, "0012"), 2);
-    EXPECT_EQ(SupprimeCles(controle, {"00000001"}), 2);
-    EXPECT_EQ(AjouteFiches(controle, "0012", "", {{"X", "", "", 1}}), 2);
-    EXPECT_EQ(AjouteCles(controle, {"00000002"}), -1);
-    EXPECT_EQ(EcritParamCles(controle, false, "LMMJVSD", {"", "", ""}), -1);
+    EXPECT_EQ(SupprimeCles(controle, { "00000001" }), 2);
+    EXPECT_EQ(AjouteFiches(controle, "0012", "", { { "X", "", "", 1 } }), 2);
+    EXPECT_EQ(AjouteCles(controle, { "00000002" }), -1);
+    EXPECT_EQ(EcritParamCles(controle, false, "LMMJVSD", { "", "", "" }), -1);
     EXPECT_EQ(EcritIDDorvane(controle, 1), -1); // the unit stays silent: the wait ends on its time-out
     EXPECT_EQ(dump(), "id: 4242\n");
     controle.Raccroche();
@@ -234,16 +230,14 @@ TEST_F(RemoteLine, EveryCommandAcknowledgedWithThePasswordAndRefusedWithout)
 TEST_F(RemoteLine, BusyOrUnansweredCallsEndWithTheirReason)
 {
     ASSERT_TRUE(sim("pstn 0123456789 1234"));
-    struct Case
-    {
+    struct Case {
         const char *scenario;
         const char *tel;
         FinAppel fin;
         const char *message;
     } cases[] = {
-        {"busy", Tel, FinAppel::Occupe, "busy"},
-        {"noanswer", Tel, FinAppel::PasDeReponse, "no answer"},
-        {nullptr, "0999", FinAppel::PasDeReponse, "no answer"}, // nobody at that number
+        { "busy", Tel, FinAppel::Occupe, "busy" }, { "noanswer", Tel, FinAppel::PasDeReponse, "no answer" },
+        { nullptr, "0999", FinAppel::PasDeReponse, "no answer" }, // nobody at that number
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tel);
@@ -317,29 +311,29 @@ TEST_F(RemoteLine, ModemListAndRememberedChoice)
 {
     // COM5 named in [Modems]; COM6 a second voice modem, found by asking;
     // COM7 a port where nothing answers.
-    Simulator second(env.path(), {"--modem"});
+    Simulator second(env.path(), { "--modem" });
     ASSERT_TRUE(second.started) << qPrintable(second.error());
     SilentPty silent;
     writeIni(QStringLiteral("COM6=%1\nCOM7=%2\n").arg(second.path(), silent.path()));
     QStringList noms = ListeModems();
-    EXPECT_EQ(noms, QStringList({"Bureau", "Modem COM6"}));
+    EXPECT_EQ(noms, QStringList({ "Bureau", "Modem COM6" }));
 
     EXPECT_EQ(PositionModemMemorise(noms), -1);
     MemoriseModem("Modem COM6");
     EXPECT_EQ(ModemMemorise(), "Modem COM6");
     EXPECT_EQ(PositionModemMemorise(noms), 1);
-    const CliRun run = remote({"modems", "--data-dir", env.path()});
+    const CliRun run = remote({ "modems", "--data-dir", env.path() });
     EXPECT_EQ(run.out, "  Bureau\n* Modem COM6\n");
 
     // A remembered modem that is gone leaves the list without a choice.
     writeIni({});
     noms = ListeModems();
-    EXPECT_EQ(noms, QStringList({"Bureau"}));
+    EXPECT_EQ(noms, QStringList({ "Bureau" }));
     EXPECT_EQ(PositionModemMemorise(noms), -1);
 
     // The name found by GetDeviceByName is the first of that name.
-    const QList<AdresseTelephonie> adresses{{"A", FournisseurModem, 1}, {"B", FournisseurModem, 2},
-                                            {"B", FournisseurModem, 3}};
+    const QList<AdresseTelephonie> adresses { { "A", FournisseurModem, 1 }, { "B", FournisseurModem, 2 },
+        { "B", FournisseurModem, 3 } };
     EXPECT_EQ(ControleTAPI::GetDeviceByName("B", adresses), 2);
     EXPECT_EQ(ControleTAPI::GetDeviceByName("C", adresses), -1);
 }
@@ -347,7 +341,7 @@ TEST_F(RemoteLine, ModemListAndRememberedChoice)
 TEST(RemoteState, CallStateTextsAndTheEventHandler)
 {
     TestEnvironment env;
-    const char *textes[] = {"En attente", "En connection", "Connecté", "", "Offert", "Occupé", "Derniere com"};
+    const char *textes[] = { "En attente", "En connection", "Connecté", "", "Offert", "Occupé", "Derniere com" };
     for (int etat = 0; etat < 7; ++etat)
         EXPECT_EQ(TexteEtatAppel(etat), QString::fromUtf8(textes[etat])) << etat;
 
@@ -361,7 +355,7 @@ TEST(RemoteState, CallStateTextsAndTheEventHandler)
     controle.Evenement(EvenementEtatAppel, EtatAppel::Connecte);
     EXPECT_FALSE(controle.abandon);
     controle.Evenement(EvenementEtatAppel, EtatAppel::Deconnecte);
-    EXPECT_EQ(montres, QStringList({"En connection", "Connecté"}));
+    EXPECT_EQ(montres, QStringList({ "En connection", "Connecté" }));
     EXPECT_EQ(arrets, 1);
     EXPECT_TRUE(controle.abandon);
     // Digits reach the reception only while a reply is awaited.
@@ -373,8 +367,7 @@ TEST(RemoteState, CallStateTextsAndTheEventHandler)
 namespace {
 // A modem played by the test on a pseudo-terminal: OK to every command
 // line, then, once ATD came, the given bytes.
-class ModemScripte
-{
+class ModemScripte {
 public:
     explicit ModemScripte(QByteArray apresNumerotation)
         : m_apres(std::move(apresNumerotation))
@@ -408,7 +401,7 @@ private:
 
     SilentPty m_pty;
     QByteArray m_apres;
-    std::atomic<bool> m_fin{false};
+    std::atomic<bool> m_fin { false };
     std::thread m_thread;
 };
 } // namespace
@@ -416,32 +409,30 @@ private:
 TEST(RemoteDriver, ResultCodesAndLineTonesGiveTheCallStates)
 {
     const QByteArray dle(1, 0x10);
-    struct Case
-    {
+    struct Case {
         const char *what;
         QByteArray modem;
         std::vector<int> etats;
         FinAppel fin;
         QString chiffres; // digits delivered once detection is on
     } cases[] = {
-        {"VCON", dle + "r\r\nVCON\r\n", {1, 2}, FinAppel::Aucune, {}},
-        {"OK ends the dialling", "\r\nOK\r\n", {1, 2}, FinAppel::Aucune, {}},
-        {"busy", "\r\nBUSY\r\n", {1, 3}, FinAppel::Occupe, {}},
-        {"no answer", dle + "r\r\nNO ANSWER\r\n", {1, 3}, FinAppel::PasDeReponse, {}},
-        {"no dial tone", "\r\nNO DIALTONE\r\n", {1, 3}, FinAppel::PasDeTonalite, {}},
-        {"refused", "\r\nNO CARRIER\r\n", {1, 3}, FinAppel::Refuse, {}},
-        {"digits then busy tone", "\r\nVCON\r\n" + dle + "1" + dle + "*" + dle + "#" + dle + "b", {1, 2, 3},
-         FinAppel::Raccroche, "1*#"},
-        {"hung up", "\r\nVCON\r\n" + dle + "A\r\nNO CARRIER\r\n", {1, 2, 3}, FinAppel::Raccroche, "A"},
+        { "VCON", dle + "r\r\nVCON\r\n", { 1, 2 }, FinAppel::Aucune, {} },
+        { "OK ends the dialling", "\r\nOK\r\n", { 1, 2 }, FinAppel::Aucune, {} },
+        { "busy", "\r\nBUSY\r\n", { 1, 3 }, FinAppel::Occupe, {} },
+        { "no answer", dle + "r\r\nNO ANSWER\r\n", { 1, 3 }, FinAppel::PasDeReponse, {} },
+        { "no dial tone", "\r\nNO DIALTONE\r\n", { 1, 3 }, FinAppel::PasDeTonalite, {} },
+        { "refused", "\r\nNO CARRIER\r\n", { 1, 3 }, FinAppel::Refuse, {} },
+        { "digits then busy tone", "\r\nVCON\r\n" + dle + "1" + dle + "*" + dle + "#" + dle + "b", { 1, 2, 3 },
+            FinAppel::Raccroche, "1*#" },
+        { "hung up", "\r\nVCON\r\n" + dle + "A\r\nNO CARRIER\r\n", { 1, 2, 3 }, FinAppel::Raccroche, "A" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TestEnvironment env;
         IsolatedPortTable table;
         ModemScripte modem(c.modem);
-        env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM9=%1\nDetection=NON\n[Modems]\nLigne=COM9\n")
-                                     .arg(modem.path())
-                                     .toUtf8());
+        env.write("Dorvane.ini",
+            QStringLiteral("[Ports]\nCOM9=%1\nDetection=NON\n[Modems]\nLigne=COM9\n").arg(modem.path()).toUtf8());
         Parametres().facteurTimeOut = 0.5f;
         ModemV253 driver;
         std::vector<int> etats;

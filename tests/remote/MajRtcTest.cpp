@@ -1,15 +1,15 @@
 // What the remote update session decides to send: the lists built from the
 // journal or from the whole unit, the key groups, the record order and the
 // time estimate.
+#include "remote/MajRTC.h"
 #include "app/cli/RemoteCommand.h"
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
-#include "model/CResidence.h"
 #include "model/CCle.h"
 #include "model/CPlatine.h"
+#include "model/CResidence.h"
 #include "remote/MajModem.h"
 #include "startup/ProfileFile.h"
-#include "remote/MajRTC.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -17,17 +17,15 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Droits
-{
+struct Droits {
     QString semaine = QStringLiteral("LMMJVSD");
     QString plage1; // empty: the whole day
     QString porte1 = QStringLiteral("X");
 };
 
 // A telephone-line unit built apartment by apartment.
-struct Unite
-{
-    CCenPro centrale{CodeProRTC};
+struct Unite {
+    CCenPro centrale { CodeProRTC };
 
     CAppart *appart(const QString &combine, const QString &tel = QStringLiteral("0102030405"))
     {
@@ -68,8 +66,7 @@ QString serie(int i)
 TEST(remote_majrtc_test, EstimateFollowsEachListShape)
 {
     TestEnvironment env;
-    struct Case
-    {
+    struct Case {
         const char *nom;
         int supprCles, supprFiches, clesGroupe;
         std::vector<int> fichesParAppart;
@@ -77,20 +74,20 @@ TEST(remote_majrtc_test, EstimateFollowsEachListShape)
         int attendu;
     };
     const Case cases[] = {
-        {"nothing pending", 0, 0, 0, {}, false, 165},
-        {"total reset of an empty unit", 0, 0, 0, {}, true, 206},
-        {"9 keys to delete", 9, 0, 0, {}, false, 246},
-        {"10 keys to delete", 10, 0, 0, {}, false, 288},
-        {"11 keys to delete", 11, 0, 0, {}, false, 297},
-        {"4 apartments deleted", 0, 4, 0, {}, false, 201},
-        {"5 apartments deleted", 0, 5, 0, {}, false, 243},
-        {"6 apartments deleted", 0, 6, 0, {}, false, 252},
-        {"group of 29 keys", 0, 0, 29, {}, false, 278},
-        {"group of 30 keys", 0, 0, 30, {}, false, 288},
-        {"group of 31 keys", 0, 0, 31, {}, false, 290},
-        {"apartments with 0 to 3 records", 0, 0, 0, {0, 1, 2, 3}, false, 275},
-        {"5 apartments of one record", 0, 0, 0, {1, 1, 1, 1, 1}, false, 303},
-        {"total: 31 keys and 2 records", 0, 0, 31, {2}, true, 365},
+        { "nothing pending", 0, 0, 0, {}, false, 165 },
+        { "total reset of an empty unit", 0, 0, 0, {}, true, 206 },
+        { "9 keys to delete", 9, 0, 0, {}, false, 246 },
+        { "10 keys to delete", 10, 0, 0, {}, false, 288 },
+        { "11 keys to delete", 11, 0, 0, {}, false, 297 },
+        { "4 apartments deleted", 0, 4, 0, {}, false, 201 },
+        { "5 apartments deleted", 0, 5, 0, {}, false, 243 },
+        { "6 apartments deleted", 0, 6, 0, {}, false, 252 },
+        { "group of 29 keys", 0, 0, 29, {}, false, 278 },
+        { "group of 30 keys", 0, 0, 30, {}, false, 288 },
+        { "group of 31 keys", 0, 0, 31, {}, false, 290 },
+        { "apartments with 0 to 3 records", 0, 0, 0, { 0, 1, 2, 3 }, false, 275 },
+        { "5 apartments of one record", 0, 0, 0, { 1, 1, 1, 1, 1 }, false, 303 },
+        { "total: 31 keys and 2 records", 0, 0, 31, { 2 }, true, 365 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nom);
@@ -128,9 +125,9 @@ TEST(remote_majrtc_test, KeysAreGroupedByTheirRightsSerialsAscending)
     Unite u;
     CAppart *a = u.appart(QStringLiteral("0101"));
     CAppart *b = u.appart(QStringLiteral("0102"));
-    const Droits semaine{QStringLiteral("LMMJV  "), {}, QStringLiteral("X")};
-    const Droits plage{QStringLiteral("LMMJVSD"), QStringLiteral("08:00-18:00"), QStringLiteral("X")};
-    const Droits sansPorte{QStringLiteral("LMMJVSD"), {}, QString()};
+    const Droits semaine { QStringLiteral("LMMJV  "), {}, QStringLiteral("X") };
+    const Droits plage { QStringLiteral("LMMJVSD"), QStringLiteral("08:00-18:00"), QStringLiteral("X") };
+    const Droits sansPorte { QStringLiteral("LMMJVSD"), {}, QString() };
     Unite::cle(a, QStringLiteral("000000C3"));
     Unite::cle(a, QStringLiteral("000000A1"), semaine);
     Unite::cle(b, QStringLiteral("000000B2"));
@@ -145,15 +142,15 @@ TEST(remote_majrtc_test, KeysAreGroupedByTheirRightsSerialsAscending)
     EXPECT_TRUE(s.RazTotale());
     const auto &g = s.GroupesCles();
     ASSERT_EQ(g.size(), 4u);
-    EXPECT_EQ(g[0].Cles(), QStringList({"000000A5", "000000B2", "000000C3"}));
+    EXPECT_EQ(g[0].Cles(), QStringList({ "000000A5", "000000B2", "000000C3" }));
     EXPECT_EQ(g[0].GetSemaine(), "LMMJVSD");
     EXPECT_EQ(g[0].GetPlage1(), "00:00-24:00");
     EXPECT_EQ(g[0].GetPorte1(), "X");
-    EXPECT_EQ(g[1].Cles(), QStringList({"000000A1", "000000A2"}));
+    EXPECT_EQ(g[1].Cles(), QStringList({ "000000A1", "000000A2" }));
     EXPECT_EQ(g[1].GetSemaine(), "LMMJV  ");
-    EXPECT_EQ(g[2].Cles(), QStringList({"000000D4"}));
+    EXPECT_EQ(g[2].Cles(), QStringList({ "000000D4" }));
     EXPECT_EQ(g[2].GetPorte1(), "");
-    EXPECT_EQ(g[3].Cles(), QStringList({"000000A0"}));
+    EXPECT_EQ(g[3].Cles(), QStringList({ "000000A0" }));
     EXPECT_EQ(g[3].GetPlage1(), "08:00-18:00");
     EXPECT_EQ(g[3].GetPlage2(), "00:00-00:00");
 
@@ -169,18 +166,16 @@ TEST(remote_majrtc_test, RecordsAreSortedByGroupNameIdentifier)
 {
     TestEnvironment env;
     CDAppartRTC a;
-    struct F
-    {
+    struct F {
         const char *nom, *id;
         int groupe;
     };
-    const F entrees[] = {{"MARTIN", "2", 2}, {"DURAND", "9", 1}, {"MARTIN", "1", 2}, {"ALBERT", "5", 2},
-                         {"DURAND", "3", 1}, {"ZOE", "0", 1},    {"DURAND", "3", 1}};
+    const F entrees[] = { { "MARTIN", "2", 2 }, { "DURAND", "9", 1 }, { "MARTIN", "1", 2 }, { "ALBERT", "5", 2 },
+        { "DURAND", "3", 1 }, { "ZOE", "0", 1 }, { "DURAND", "3", 1 } };
     for (const F &f : entrees)
         a.SetFiche(f.nom, f.id, QStringLiteral("7"), f.groupe);
-    const std::vector<std::pair<QString, QString>> attendu = {{"DURAND", "3"}, {"DURAND", "3"}, {"DURAND", "9"},
-                                                              {"ZOE", "0"},    {"ALBERT", "5"}, {"MARTIN", "1"},
-                                                              {"MARTIN", "2"}};
+    const std::vector<std::pair<QString, QString>> attendu = { { "DURAND", "3" }, { "DURAND", "3" }, { "DURAND", "9" },
+        { "ZOE", "0" }, { "ALBERT", "5" }, { "MARTIN", "1" }, { "MARTIN", "2" } };
     ASSERT_EQ(a.GetNbFiche(), qint32(attendu.size()));
     for (qint32 i = 1; i <= a.GetNbFiche(); ++i) {
         EXPECT_EQ(a.GetFiche(i).GetNom(), attendu[size_t(i - 1)].first) << i;
@@ -240,15 +235,15 @@ TEST(remote_majrtc_test, JournalAndResetsFillTheRightLists)
     EXPECT_EQ(s.RefNbFiche(), 2);
     EXPECT_EQ(s.RefCRCFiche(), 99);
     EXPECT_FALSE(s.RazTotale() || s.RazCles() || s.RazFiches());
-    EXPECT_EQ(s.ClesASupprimer(), QStringList({"000000FF"}));
-    EXPECT_EQ(s.FichesASupprimer(), QStringList({"0777"}));
+    EXPECT_EQ(s.ClesASupprimer(), QStringList({ "000000FF" }));
+    EXPECT_EQ(s.FichesASupprimer(), QStringList({ "0777" }));
     ASSERT_EQ(s.GroupesCles().size(), 1u);
-    EXPECT_EQ(s.GroupesCles()[0].Cles(), QStringList({"000000A2"}));
+    EXPECT_EQ(s.GroupesCles()[0].Cles(), QStringList({ "000000A2" }));
     ASSERT_EQ(s.AppartsAEnvoyer().size(), 1u);
     EXPECT_EQ(s.AppartsAEnvoyer()[0].GetAppart(), "0102");
     // 33 + 42 + 42 + (31 + 8 + 2 + 16) + 33 + 21 + 33
     EXPECT_EQ(s.GetTpsMAJ(), 261);
-    EXPECT_EQ(panneau, QStringList({"Temps estimé : 4 min 21 s"}));
+    EXPECT_EQ(panneau, QStringList({ "Temps estimé : 4 min 21 s" }));
     EXPECT_TRUE(prompter.affiches().isEmpty()); // Init asks nothing
 
     // Keys reset: every key, plus the journal's record operations.
@@ -258,18 +253,19 @@ TEST(remote_majrtc_test, JournalAndResetsFillTheRightLists)
     EXPECT_TRUE(s.ClesASupprimer().isEmpty());
     ASSERT_EQ(s.GroupesCles().size(), 1u);
     EXPECT_EQ(s.GroupesCles()[0].GetNbCle(), 3);
-    EXPECT_EQ(s.FichesASupprimer(), QStringList({"0777"}));
+    EXPECT_EQ(s.FichesASupprimer(), QStringList({ "0777" }));
     ASSERT_EQ(s.AppartsAEnvoyer().size(), 1u);
     ASSERT_EQ(prompter.affiches().size(), 1);
     EXPECT_TRUE(prompter.dernier().startsWith("La mise à jour des clés de la centrale durerait :"));
-    EXPECT_TRUE(prompter.dernier().contains(QStringLiteral("%1 min %2 s").arg(s.GetTpsMAJ() / 60).arg(s.GetTpsMAJ() % 60)));
+    EXPECT_TRUE(
+        prompter.dernier().contains(QStringLiteral("%1 min %2 s").arg(s.GetTpsMAJ() / 60).arg(s.GetTpsMAJ() % 60)));
 
     // Records reset: every apartment with records, plus the journal's key operations.
     prompter.repondra(Prompter::Reponse::Oui);
     EXPECT_TRUE(s.GenereMAJFiche());
     EXPECT_TRUE(s.RazFiches());
     EXPECT_FALSE(s.RazCles());
-    EXPECT_EQ(s.ClesASupprimer(), QStringList({"000000FF"}));
+    EXPECT_EQ(s.ClesASupprimer(), QStringList({ "000000FF" }));
     EXPECT_TRUE(s.FichesASupprimer().isEmpty());
     ASSERT_EQ(s.GroupesCles().size(), 1u);
     EXPECT_EQ(s.GroupesCles()[0].GetNbCle(), 1);
@@ -321,29 +317,28 @@ TEST(remote_majrtc_test, CliEstimatePrintsTheSessionsEstimate)
     const QString db = env.path() + QStringLiteral("/Base.sgbd");
     ASSERT_TRUE(EcritBase(db, residences).ok);
 
-    struct Case
-    {
+    struct Case {
         QStringList extra;
         QString unite;
         int status;
         QString out;
     };
     const Case cases[] = {
-        {{}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 174\n")}, // 165 + 9
-        {{"--total"}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 365\n")},
-        {{"--keys"}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 331\n")},
-        {{"--records"}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 249\n")},
-        {{}, QStringLiteral("Parking"), 1, {}},
-        {{}, QStringLiteral("Cave"), 1, {}},
-        {{"--total", "--keys"}, QStringLiteral("Hall A"), 2, {}},
+        { {}, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 174\n") }, // 165 + 9
+        { { "--total" }, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 365\n") },
+        { { "--keys" }, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 331\n") },
+        { { "--records" }, QStringLiteral("Hall A"), 0, QStringLiteral("seconds: 249\n") },
+        { {}, QStringLiteral("Parking"), 1, {} },
+        { {}, QStringLiteral("Cave"), 1, {} },
+        { { "--total", "--keys" }, QStringLiteral("Hall A"), 2, {} },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE((c.extra + QStringList{c.unite}).join(' ').toStdString());
+        SCOPED_TRACE((c.extra + QStringList { c.unite }).join(' ').toStdString());
         QString out, err;
         QTextStream o(&out), e(&err);
-        const QStringList args = QStringList{"estimate", "--db", db, "--residence", "Les Tilleuls", "--unit", c.unite,
-                                             "--data-dir", env.path()}
-            + c.extra;
+        const QStringList args = QStringList {
+            "estimate", "--db", db, "--residence", "Les Tilleuls", "--unit", c.unite, "--data-dir", env.path()
+        } + c.extra;
         EXPECT_EQ(RemoteCommand().run(args, o, e), c.status);
         o.flush();
         EXPECT_EQ(out, c.out);
@@ -353,10 +348,9 @@ TEST(remote_majrtc_test, CliEstimatePrintsTheSessionsEstimate)
 TEST(remote_majrtc_test, CountdownLosesTwoSecondsOrGainsTwentyNearTheEnd)
 {
     TestEnvironment env;
-    const struct
-    {
+    const struct {
         qint32 avant, apres;
-    } cases[] = {{222, 220}, {4, 2}, {3, 1}, {2, 22}, {1, 21}, {0, 20}, {-1, 19}};
+    } cases[] = { { 222, 220 }, { 4, 2 }, { 3, 1 }, { 2, 22 }, { 1, 21 }, { 0, 20 }, { -1, 19 } };
     for (const auto &c : cases)
         EXPECT_EQ(DecompteSuivant(c.avant), c.apres) << c.avant;
     EXPECT_EQ(TexteTempsRestant(125), "Temps restant : 2 min 5 s");
@@ -366,20 +360,19 @@ TEST(remote_majrtc_test, CountdownLosesTwoSecondsOrGainsTwentyNearTheEnd)
 TEST(remote_majrtc_test, RetryBoundComesFromTheSettings)
 {
     TestEnvironment env;
-    const struct
-    {
+    const struct {
         QByteArray ligne;
         int attendu;
     } cases[] = {
-        {"", 20},
-        {"EchecsModem=5", 5},
-        {"EchecsModem=1", 1},
-        {"EchecsModem=1000", 1000},
-        {"EchecsModem=0", 20},
-        {"EchecsModem=-3", 20},
-        {"EchecsModem=1001", 20},
-        {"EchecsModem=abc", 20},
-        {"echecsmodem=7", 7},
+        { "", 20 },
+        { "EchecsModem=5", 5 },
+        { "EchecsModem=1", 1 },
+        { "EchecsModem=1000", 1000 },
+        { "EchecsModem=0", 20 },
+        { "EchecsModem=-3", 20 },
+        { "EchecsModem=1001", 20 },
+        { "EchecsModem=abc", 20 },
+        { "echecsmodem=7", 7 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ligne.constData());

@@ -38,23 +38,21 @@ using rtc_test::Tel;
 const QString Residence = QStringLiteral("Les Pins");
 
 // A telephony service that cannot be used.
-class TelephonieAbsente final : public Telephony
-{
+class TelephonieAbsente final : public Telephony {
 public:
     bool initialise() override { return false; }
     QList<AdresseTelephonie> adresses() override { return {}; }
-    void setGestionnaire(Gestionnaire) override {}
+    void setGestionnaire(Gestionnaire) override { }
     bool creeAppel(int, const QString &) override { return false; }
     bool connecte() override { return false; }
     bool genereChiffres(const QString &) override { return false; }
     bool detecteChiffres() override { return false; }
-    void traiteEvenements(int) override {}
-    void arrete() override {}
+    void traiteEvenements(int) override { }
+    void arrete() override { }
     FinAppel fin() const override { return FinAppel::Aucune; }
 };
 
-class remote_modem_dialog_test : public ::testing::Test
-{
+class remote_modem_dialog_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -79,7 +77,7 @@ protected:
         auto centrale = rtc_test::uniteRTC(12, QStringLiteral("Rue"), QStringLiteral("1234"));
         const QString carte = ligne.carte(*centrale, "carte.bin");
         ASSERT_TRUE(sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, motDePasseUnite, carte)));
-        const char *semaines[] = {"LMMJVSD", "L------", "-M-----"};
+        const char *semaines[] = { "LMMJVSD", "L------", "-M-----" };
         for (int g = 0; g < groupes; ++g) {
             const QString serie = QStringLiteral("%1").arg(0x9000 + g, 8, 16, QLatin1Char('0')).toUpper();
             CCleVirdel cle;
@@ -115,7 +113,7 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([d] { return d->session() != nullptr; }, 5000)); // activation done
         }
         if (d && d->session())
-            d->session()->pauses = {0, 0, 0};
+            d->session()->pauses = { 0, 0, 0 };
         return d;
     }
 
@@ -138,7 +136,7 @@ protected:
     TestEnvironment env;
     ScriptedPrompter prompter;
     // A second modem, on a port that does not exist.
-    rtc_test::LigneSimulee ligne{env, QStringLiteral("Autre=COM7\n")};
+    rtc_test::LigneSimulee ligne { env, QStringLiteral("Autre=COM7\n") };
     Simulator &sim = ligne.sim;
     std::unique_ptr<MainWindow> w;
 };
@@ -199,8 +197,7 @@ TEST_F(remote_modem_dialog_test, UpdateChecksWhatIsTypedInOrder)
     demarre();
     QPointer<ModemDialog> d = ouvre();
     ASSERT_TRUE(d);
-    struct Case
-    {
+    struct Case {
         const char *passe;
         bool modem;
         const char *numero;
@@ -208,9 +205,10 @@ TEST_F(remote_modem_dialog_test, UpdateChecksWhatIsTypedInOrder)
         const char *focus;
     };
     const Case cases[] = {
-        {"", false, "", "Veuillez entrer le mot de passe de la centrale !", "TxtPasse"},
-        {"1234", false, "", "Veuillez préciser le modem à utiliser !", "CboModem"},
-        {"1234", true, " ", "Veuillez entrer le numéro de téléphone\r\n             associée à la centrale !", "TxtNum"},
+        { "", false, "", "Veuillez entrer le mot de passe de la centrale !", "TxtPasse" },
+        { "1234", false, "", "Veuillez préciser le modem à utiliser !", "CboModem" },
+        { "1234", true, " ", "Veuillez entrer le numéro de téléphone\r\n             associée à la centrale !",
+            "TxtNum" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -260,7 +258,7 @@ TEST_F(remote_modem_dialog_test, SuccessfulUpdateStampsTheJournalAndCloses)
     // The main window saved the stamped journal.
     w->attendsEcriture();
     Residences relue;
-    ASSERT_TRUE(LitBase(DataFolder::databaseFile(), relue, {QString(), false}).ok);
+    ASSERT_TRUE(LitBase(DataFolder::databaseFile(), relue, { QString(), false }).ok);
     const CCentrale *lue = relue.ParNom(Residence)->GetCentrale(1);
     ASSERT_TRUE(lue->GetJournal());
     EXPECT_EQ(lue->GetJournal()->GetIDDorvane(), j->GetIDDorvane());
@@ -297,7 +295,7 @@ TEST_F(remote_modem_dialog_test, QuitStopsTheSessionAndUpdateResumes)
     ATTEND_QUE(!d, 5000);
     EXPECT_EQ(unite()->GetJournal()->GetNBOperations(), 0);
     const QString dump = tables();
-    for (const char *serie : {"00009000", "00009001", "00009002"})
+    for (const char *serie : { "00009000", "00009001", "00009002" })
         EXPECT_TRUE(dump.contains(serie)) << serie;
 }
 
@@ -320,6 +318,6 @@ TEST_F(remote_modem_dialog_test, UnusableTelephonyClosesAtActivation)
     ModemDialog::Ouvre(*w);
     ATTEND_QUE(w->dialogueOuvert() == nullptr, 5000);
     EXPECT_EQ(prompter.dernier(),
-              "Votre système d'exploitation\r\nne supporte pas l'utilisation\r\nde l'objet téléphonie TAPI3.0");
+        "Votre système d'exploitation\r\nne supporte pas l'utilisation\r\nde l'objet téléphonie TAPI3.0");
     EXPECT_TRUE(w->isEnabled());
 }

@@ -6,16 +6,16 @@
 #include "app/cli/RemoteCommand.h"
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
-#include "model/CResidence.h"
 #include "model/CCle.h"
 #include "model/CPlatine.h"
+#include "model/CResidence.h"
+#include "programmer/SerialControl.h"
 #include "remote/ControleTAPI.h"
 #include "remote/MajRTC.h"
 #include "startup/Parametres.h"
 #include "startup/SingleInstance.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
-#include "programmer/SerialControl.h"
 #include "update/ImageCarte.h"
 #include "update/MiseAJourCarte.h"
 
@@ -31,8 +31,7 @@ std::unique_ptr<CCentrale> uniteSession(int cles)
     return uniteRTC(cles, QStringLiteral("Hall"), QStringLiteral("1234"), true);
 }
 
-class remote_session_test : public ::testing::Test
-{
+class remote_session_test : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(sim.started) << qPrintable(sim.error()); }
 
@@ -48,11 +47,11 @@ protected:
     {
         s.Init(&centrale);
         s.SetTelephonie(&controle, "Bureau");
-        s.pauses = {0, 0, 0};
+        s.pauses = { 0, 0, 0 };
     }
 
     TestEnvironment env;
-    LigneSimulee ligne{env};
+    LigneSimulee ligne { env };
     Simulator &sim = ligne.sim;
     ControleTAPI controle;
 };
@@ -136,7 +135,7 @@ TEST_F(remote_session_test, InterruptedAndStoppedSessionsResume)
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte(*centrale, "carte.bin"))));
     // Three key groups pending (three kinds of rights).
     CJournal *j = centrale->GetJournal();
-    const char *semaines[] = {"LMMJVSD", "L------", "-M-----"};
+    const char *semaines[] = { "LMMJVSD", "L------", "-M-----" };
     for (int g = 0; g < 3; ++g) {
         for (int k = 0; k < 31; ++k) {
             CCleVirdel cle;
@@ -180,7 +179,7 @@ TEST_F(remote_session_test, InterruptedAndStoppedSessionsResume)
             t.Arrete();
     });
     t.SetTelephonie(&controle, "Bureau");
-    t.pauses = {0, 0, 0};
+    t.pauses = { 0, 0, 0 };
     ASSERT_EQ(t.GroupesCles().size(), 3u);
     EXPECT_FALSE(t.LanceMAJ());
     EXPECT_EQ(t.EtatGroupes().index, 2);
@@ -192,8 +191,7 @@ TEST_F(remote_session_test, InterruptedAndStoppedSessionsResume)
 
 namespace {
 // Counts the calls a session places (the panel's "Numérotation").
-struct Appels
-{
+struct Appels {
     int n = 0;
     std::function<void(const QString &)> panneau()
     {
@@ -215,16 +213,15 @@ bool montre(const ScriptedPrompter &prompter, const QString &debut)
 
 TEST_F(remote_session_test, UnitChangedElsewhereGetsWhatDiffers)
 {
-    struct Case
-    {
+    struct Case {
         const char *nom;
         bool clesAilleurs, fichesAilleurs;
         const char *question;
     };
     const Case cases[] = {
-        {"keys still match: the records are resent", false, true, "La mise à jour fiches de la centrale"},
-        {"records still match: the keys are resent", true, false, "La mise à jour des clés de la centrale"},
-        {"neither matches: everything is resent", true, true, "La mise à jour totale de la centrale"},
+        { "keys still match: the records are resent", false, true, "La mise à jour fiches de la centrale" },
+        { "records still match: the keys are resent", true, false, "La mise à jour des clés de la centrale" },
+        { "neither matches: everything is resent", true, true, "La mise à jour totale de la centrale" },
     };
     int numero = 0;
     for (const Case &c : cases) {
@@ -276,7 +273,7 @@ TEST_F(remote_session_test, NothingPendingStillCallsTwice)
     CMAJRTC s;
     s.Init(centrale.get(), appels.panneau());
     s.SetTelephonie(&controle, "Bureau");
-    s.pauses = {0, 0, 0};
+    s.pauses = { 0, 0, 0 };
     EXPECT_TRUE(s.LanceMAJ());
     EXPECT_EQ(appels.n, 2); // the identification, then the identifier written back
     EXPECT_TRUE(prompter.affiches().isEmpty());
@@ -289,7 +286,7 @@ TEST_F(remote_session_test, NothingPendingStillCallsTwice)
 // program, then the remote update sends those changes and nothing else.
 TEST_F(remote_session_test, CardUpdateThenRemoteUpdateSendsOnlyTheChanges)
 {
-    Simulator programmateur{env.path()};
+    Simulator programmateur { env.path() };
     ASSERT_TRUE(programmateur.started) << qPrintable(programmateur.error());
     const QString dump = env.file("sauvegarde.bin");
     ASSERT_TRUE(programmateur("card backup 5E6F7081 dump " + dump));
@@ -337,11 +334,11 @@ TEST_F(remote_session_test, CardUpdateThenRemoteUpdateSendsOnlyTheChanges)
     CMAJRTC s;
     s.Init(centrale.get(), appels.panneau());
     s.SetTelephonie(&controle, "Bureau");
-    s.pauses = {0, 0, 0};
+    s.pauses = { 0, 0, 0 };
     EXPECT_FALSE(s.RazTotale() || s.RazCles() || s.RazFiches());
-    EXPECT_EQ(s.ClesASupprimer(), QStringList{supprimee});
+    EXPECT_EQ(s.ClesASupprimer(), QStringList { supprimee });
     ASSERT_EQ(s.GroupesCles().size(), 1u);
-    EXPECT_EQ(s.GroupesCles()[0].Cles(), QStringList{"0000ABCD"});
+    EXPECT_EQ(s.GroupesCles()[0].Cles(), QStringList { "0000ABCD" });
     ASSERT_EQ(s.AppartsAEnvoyer().size(), 1u);
     EXPECT_TRUE(s.LanceMAJ());
     // Identification, one call per batch (deletion, key group, records),
@@ -352,8 +349,7 @@ TEST_F(remote_session_test, CardUpdateThenRemoteUpdateSendsOnlyTheChanges)
 }
 
 namespace {
-struct CliRun
-{
+struct CliRun {
     int status = -1;
     QString out;
     QString err;
@@ -389,8 +385,8 @@ TEST_F(remote_session_test, CliUpdateStampsTheJournalAndSavesTheDatabase)
     residences.Ajoute(std::move(residence));
     const QString db = env.file("Base.sgbd");
     ASSERT_TRUE(EcritBase(db, residences).ok);
-    const QStringList args{"update", "--db", db, "--residence", "R", "--unit", "Hall", "--modem", "Bureau",
-                           "--pause-ms", "0", "--data-dir", env.path()};
+    const QStringList args { "update", "--db", db, "--residence", "R", "--unit", "Hall", "--modem", "Bureau",
+        "--pause-ms", "0", "--data-dir", env.path() };
 
     // Refusals: nothing is called, nothing written.
     {
@@ -403,21 +399,21 @@ TEST_F(remote_session_test, CliUpdateStampsTheJournalAndSavesTheDatabase)
         EXPECT_FALSE(r.err.contains("progress:")) << qPrintable(r.err);
         EXPECT_EQ(env.read("Base.sgbd"), octets);
     }
-    const struct
-    {
+    const struct {
         QStringList args;
         int status;
         const char *err;
     } refus[] = {
-        {{"update", "--db", db, "--residence", "R", "--unit", "Hall"}, 2, "Usage"},
-        {{"update", "--db", db, "--residence", "R", "--unit", "Rien", "--modem", "Bureau"}, 1, "no unit named 'Rien'"},
-        {{"update", "--db", db, "--residence", "R", "--unit", "Hall", "--modem", "Fax"}, 1, "no modem named 'Fax'"},
-        {args + QStringList{"--password", "9999"}, 1, "wrong password"},
+        { { "update", "--db", db, "--residence", "R", "--unit", "Hall" }, 2, "Usage" },
+        { { "update", "--db", db, "--residence", "R", "--unit", "Rien", "--modem", "Bureau" }, 1,
+            "no unit named 'Rien'" },
+        { { "update", "--db", db, "--residence", "R", "--unit", "Hall", "--modem", "Fax" }, 1, "no modem named 'Fax'" },
+        { args + QStringList { "--password", "9999" }, 1, "wrong password" },
     };
     for (const auto &c : refus) {
         SCOPED_TRACE(c.err);
         const QByteArray octets = env.read("Base.sgbd");
-        const CliRun r = remote(c.args + QStringList{"--data-dir", env.path()});
+        const CliRun r = remote(c.args + QStringList { "--data-dir", env.path() });
         EXPECT_EQ(r.status, c.status);
         if (QByteArray(c.err) == "wrong password")
             EXPECT_TRUE(r.err.contains("Mot de passe incorrect !")) << qPrintable(r.err);
@@ -431,7 +427,7 @@ TEST_F(remote_session_test, CliUpdateStampsTheJournalAndSavesTheDatabase)
     EXPECT_TRUE(r.err.contains("progress: Numérotation")) << qPrintable(r.err);
     EXPECT_EQ(tables(Tel), attenduUnite);
     Residences relue;
-    ASSERT_TRUE(LitBase(db, relue, {QString(), false}).ok);
+    ASSERT_TRUE(LitBase(db, relue, { QString(), false }).ok);
     const CJournal *j = relue.ParNom("R")->GetCentrale(1)->GetJournal();
     ASSERT_TRUE(j);
     EXPECT_EQ(j->GetNBOperations(), 0);

@@ -13,32 +13,31 @@ TEST(ModemScenario, AcceptsAndRefusesLines)
     env.write("card.bin", QByteArray(64152, char(0xFF)));
     SimState state(Secrets());
     EXPECT_FALSE(state.modemMode);
-    const struct
-    {
+    const struct {
         QString line;
         bool ok;
     } cases[] = {
-        {"modem on", true},
-        {"modem maybe", false},
-        {"pstn 0123456789 1234", true},
-        {"pstn 01-23 45 1234", false}, // the number is one word
-        {"pstn ---- 1234", false},     // no digit
-        {"pstn 0555 1234 card " + env.file("card.bin"), true},
-        {"pstn 0555 1234 card " + env.file("short.bin"), false},
-        {"pstn 0555 1234 card " + env.file("missing.bin"), false},
-        {"pstn 0555 1234 disk x", false},
-        {"busy", true},
-        {"busy 3", true},
-        {"busy x", false},
-        {"noanswer 2", true},
-        {"hangup after 2 frames", true},
-        {"hangup after two frames", false},
-        {"hangup 2", false},
-        {"dtmf lose 4", true},
-        {"dtmf keep 4", false},
-        {"dump " + env.file("out.txt") + " tel 0555", true},
-        {"dump " + env.file("out.txt"), false}, // two units: name one
-        {"dump " + env.file("out.txt") + " tel 0999", false},
+        { "modem on", true },
+        { "modem maybe", false },
+        { "pstn 0123456789 1234", true },
+        { "pstn 01-23 45 1234", false }, // the number is one word
+        { "pstn ---- 1234", false }, // no digit
+        { "pstn 0555 1234 card " + env.file("card.bin"), true },
+        { "pstn 0555 1234 card " + env.file("short.bin"), false },
+        { "pstn 0555 1234 card " + env.file("missing.bin"), false },
+        { "pstn 0555 1234 disk x", false },
+        { "busy", true },
+        { "busy 3", true },
+        { "busy x", false },
+        { "noanswer 2", true },
+        { "hangup after 2 frames", true },
+        { "hangup after two frames", false },
+        { "hangup 2", false },
+        { "dtmf lose 4", true },
+        { "dtmf keep 4", false },
+        { "dump " + env.file("out.txt") + " tel 0555", true },
+        { "dump " + env.file("out.txt"), false }, // two units: name one
+        { "dump " + env.file("out.txt") + " tel 0999", false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(ApplyScenarioLine(c.line, state).ok, c.ok) << qPrintable(c.line);

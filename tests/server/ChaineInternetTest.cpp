@@ -17,8 +17,7 @@
 using namespace rtc_test;
 
 namespace {
-class server_internet_chain_test : public ::testing::Test
-{
+class server_internet_chain_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -37,11 +36,11 @@ protected:
     }
 
     TestEnvironment env;
-    ServeursLocaux serveurs{env.file("serveurs")};
+    ServeursLocaux serveurs { env.file("serveurs") };
     // The server works on the FTP server's two roots.
-    LigneSimulee ligne{env,
+    LigneSimulee ligne { env,
         QStringLiteral("[Serveur]\nModem=Bureau\nPauseAppel=0\nPauseCommande=0\nPauseConnexion=0\nSpool=%1\nEtat=%2\n")
-            .arg(serveurs.spool(), serveurs.dossierEtat())};
+            .arg(serveurs.spool(), serveurs.dossierEtat()) };
     QStringList panneau;
 };
 } // namespace
@@ -49,17 +48,18 @@ protected:
 TEST_F(server_internet_chain_test, UploadServerSessionThenStatusStampsTheJournal)
 {
     ASSERT_TRUE(serveurs.demarreFtp(ServeursLocaux::Tls::Offert)) << serveurs.erreur().toStdString();
-    ASSERT_TRUE(serveurs.demarreHttp(PageCompte({serveurs.hoteFtp(), ServeursLocaux::UtilisateurEnvoi,
-                                                    ServeursLocaux::MotDePasseEnvoi, ServeursLocaux::UtilisateurEtat,
-                                                    ServeursLocaux::MotDePasseEtat},
-        0x5C)))
+    ASSERT_TRUE(serveurs.demarreHttp(
+        PageCompte({ serveurs.hoteFtp(), ServeursLocaux::UtilisateurEnvoi, ServeursLocaux::MotDePasseEnvoi,
+                       ServeursLocaux::UtilisateurEtat, ServeursLocaux::MotDePasseEtat },
+            0x5C)))
         << serveurs.erreur().toStdString();
 
     // The unit as its last card left it, then one key added in the program.
     Residences residences;
     CResidence *residence = residences.Ajoute(CResidence(QStringLiteral("Les Pins")));
     CCentrale *centrale = residence->AjouteCentrale(uniteRTC(30));
-    ASSERT_TRUE(ligne.sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, MotDePasse, ligne.carte(*centrale, "carte.bin"))));
+    ASSERT_TRUE(
+        ligne.sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, MotDePasse, ligne.carte(*centrale, "carte.bin"))));
     CCleVirdel nouvelle;
     nouvelle.SetSerie("0000BEEF");
     centrale->GetAppart(2)->AjouteVirdel(std::move(nouvelle));
@@ -71,7 +71,7 @@ TEST_F(server_internet_chain_test, UploadServerSessionThenStatusStampsTheJournal
 
     QProcess serveur;
     serveur.setProcessChannelMode(QProcess::MergedChannels);
-    serveur.start(DORVANE_BINARY_DIR "/bin/dorvane-server", {"--once", "--data-dir", env.path()});
+    serveur.start(DORVANE_BINARY_DIR "/bin/dorvane-server", { "--once", "--data-dir", env.path() });
     ASSERT_TRUE(serveur.waitForFinished(100000)) << "dorvane-server did not end";
     const QString sortie = QString::fromUtf8(serveur.readAll());
     EXPECT_EQ(serveur.exitCode(), 0) << qPrintable(sortie);
@@ -91,7 +91,7 @@ TEST_F(server_internet_chain_test, UploadServerSessionThenStatusStampsTheJournal
     QFile log(serveurs.journalFtp());
     if (log.open(QIODevice::ReadOnly))
         tout += QString::fromUtf8(log.readAll());
-    for (const QString &secret : {QString(MotDePasse), QString::fromLatin1(ServeursLocaux::MotDePasseEnvoi),
-             QString::fromLatin1(ServeursLocaux::MotDePasseEtat)})
+    for (const QString &secret : { QString(MotDePasse), QString::fromLatin1(ServeursLocaux::MotDePasseEnvoi),
+             QString::fromLatin1(ServeursLocaux::MotDePasseEtat) })
         EXPECT_FALSE(tout.contains(secret)) << qPrintable(secret);
 }

@@ -19,8 +19,7 @@ using namespace rtc_test;
 namespace {
 const char NumeroMaj[] = "0303201107453456";
 
-class server_program_test : public ::testing::Test
-{
+class server_program_test : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ligne.sim.started) << qPrintable(ligne.sim.error()); }
 
@@ -40,23 +39,25 @@ protected:
     }
 
     TestEnvironment env;
-    LigneSimulee ligne{env, QStringLiteral("[Serveur]\nModem=Bureau\nPauseAppel=0\nPauseCommande=0\nPauseConnexion=0\n")};
+    LigneSimulee ligne { env,
+        QStringLiteral("[Serveur]\nModem=Bureau\nPauseAppel=0\nPauseCommande=0\nPauseConnexion=0\n") };
 };
 } // namespace
 
 TEST_F(server_program_test, OnceUpdatesTheUnitAndWritesFini)
 {
     auto centrale = uniteRTC(40);
-    ASSERT_TRUE(ligne.sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, MotDePasse, ligne.carte(*centrale, "carte.bin"))));
+    ASSERT_TRUE(
+        ligne.sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, MotDePasse, ligne.carte(*centrale, "carte.bin"))));
     const QString avant = ligne.tables(Tel);
     CCleVirdel nouvelle;
     nouvelle.SetSerie("0000ABCD");
     centrale->GetAppart(1)->AjouteVirdel(std::move(nouvelle));
     centrale->GetJournal()->Ajout(CAction(OpAjoutCle, "0000ABCD"));
-    ecritDossier(env.file("Spool/" + Tel), *centrale, EcritDescripteur({"Hall", Tel, NumeroMaj}));
+    ecritDossier(env.file("Spool/" + Tel), *centrale, EcritDescripteur({ "Hall", Tel, NumeroMaj }));
 
     int code = -1;
-    const QString sortie = lance({"--once", "--data-dir", env.path()}, &code);
+    const QString sortie = lance({ "--once", "--data-dir", env.path() }, &code);
     EXPECT_EQ(code, 0) << qPrintable(sortie);
 
     EXPECT_NE(ligne.tables(Tel), avant);
@@ -83,20 +84,21 @@ TEST_F(server_program_test, FinalFailuresWriteTheirStatusAndMailTheReport)
     // The report mail goes to a real SMTP sink on 127.0.0.1.
     ServeursLocaux serveurs(env.file("serveurs"));
     ASSERT_TRUE(serveurs.demarreSmtp()) << qPrintable(serveurs.erreur());
-    env.write("Dorvane.ini", env.read("Dorvane.ini")
-                                 + QStringLiteral("[Internet]\nSmtp=%1\nMailDe=serveur@example.org\n"
-                                                  "MailA=support@example.org\n")
-                                       .arg(serveurs.relaisSmtp())
-                                       .toUtf8());
+    env.write("Dorvane.ini",
+        env.read("Dorvane.ini")
+            + QStringLiteral("[Internet]\nSmtp=%1\nMailDe=serveur@example.org\n"
+                             "MailA=support@example.org\n")
+                  .arg(serveurs.relaisSmtp())
+                  .toUtf8());
     // A unit the database does not hold, and a unit refusing the password.
     auto centrale = uniteRTC(3);
     ASSERT_TRUE(ligne.sim(QStringLiteral("pstn %1 4321").arg(TelReference)));
-    ecritDossier(env.file("Spool/" + Tel), *centrale, EcritDescripteur({"Portail", Tel, "1111"}));
+    ecritDossier(env.file("Spool/" + Tel), *centrale, EcritDescripteur({ "Portail", Tel, "1111" }));
     centrale->SetNumTel(TelReference);
-    ecritDossier(env.file("Spool/" + TelReference), *centrale, EcritDescripteur({"Hall", TelReference, "2222"}));
+    ecritDossier(env.file("Spool/" + TelReference), *centrale, EcritDescripteur({ "Hall", TelReference, "2222" }));
 
     int code = -1;
-    const QString sortie = lance({"--once", "--data-dir", env.path()}, &code);
+    const QString sortie = lance({ "--once", "--data-dir", env.path() }, &code);
     EXPECT_EQ(code, 0) << qPrintable(sortie);
     EXPECT_EQ(LitEtatMaj(env.read("Etat/1111.etat"))->etat, "DonneeInvalide");
     EXPECT_EQ(LitEtatMaj(env.read("Etat/2222.etat"))->etat, "MDPIncorrect");
@@ -108,7 +110,8 @@ TEST_F(server_program_test, FinalFailuresWriteTheirStatusAndMailTheReport)
     EXPECT_TRUE(mails[0].contains("Subject: Infos MAJRTC"));
     EXPECT_TRUE(mails[0].contains("X-Envelope-To: support@example.org"));
     EXPECT_TRUE(mails[0].contains(QStringLiteral("La centrale n'a pas été trouvée dans la base pour le ") + Tel));
-    EXPECT_TRUE(sortie.contains(QStringLiteral("Mot de passe incorrect pour le ") + TelReference)) << qPrintable(sortie);
+    EXPECT_TRUE(sortie.contains(QStringLiteral("Mot de passe incorrect pour le ") + TelReference))
+        << qPrintable(sortie);
     EXPECT_FALSE(sortie.contains(MotDePasse));
     EXPECT_FALSE(env.read("suivi.txt").contains(MotDePasse.toLatin1()));
     EXPECT_FALSE(mails[0].contains(MotDePasse));
@@ -117,15 +120,15 @@ TEST_F(server_program_test, FinalFailuresWriteTheirStatusAndMailTheReport)
 TEST_F(server_program_test, HelpVersionAndWrongArguments)
 {
     int code = -1;
-    EXPECT_TRUE(lance({"--help"}, &code).contains("--once"));
+    EXPECT_TRUE(lance({ "--help" }, &code).contains("--once"));
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(lance({"--version"}, &code).startsWith("dorvane-server v"));
+    EXPECT_TRUE(lance({ "--version" }, &code).startsWith("dorvane-server v"));
     EXPECT_EQ(code, 0);
-    lance({"--bogus"}, &code);
+    lance({ "--bogus" }, &code);
     EXPECT_EQ(code, 2);
     // No modem set: the server cannot work.
     env.write("autre/Dorvane.ini", "[System]\n");
-    lance({"--once", "--data-dir", env.file("autre")}, &code);
+    lance({ "--once", "--data-dir", env.file("autre") }, &code);
     EXPECT_EQ(code, 1);
 }
 
@@ -133,7 +136,7 @@ TEST_F(server_program_test, SigtermEndsTheLoopCleanly)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(DORVANE_BINARY_DIR "/bin/dorvane-server", {"--data-dir", env.path()});
+    p.start(DORVANE_BINARY_DIR "/bin/dorvane-server", { "--data-dir", env.path() });
     ASSERT_TRUE(p.waitForStarted(10000));
     QDeadlineTimer limite(20000);
     QByteArray sortie;

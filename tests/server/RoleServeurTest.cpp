@@ -14,11 +14,10 @@ using namespace rtc_test;
 
 namespace {
 // Records every output of the session, in order.
-class SortiesEnregistrees final : public SortiesServeur
-{
+class SortiesEnregistrees final : public SortiesServeur {
 public:
     QDateTime maintenant;
-    QStringList evenements;   // "suivi: …", "etat: …", "mail: …", "attente", "supprime"
+    QStringList evenements; // "suivi: …", "etat: …", "mail: …", "attente", "supprime"
     std::vector<Etat> etats;
 
     QDateTime Maintenant() const override { return maintenant; }
@@ -41,14 +40,19 @@ QDateTime jour(int h, int m)
 
 TEST(server_role_test, NightRuleTable)
 {
-    struct Cas
-    {
+    struct Cas {
         int h, m, secondes;
         bool reporte;
     };
     const Cas cas[] = {
-        {0, 59, 900, true}, {1, 0, 900, false}, {5, 59, 900, false}, {6, 0, 900, true},
-        {14, 0, 899, false}, {0, 59, 899, false}, {3, 0, 5000, false}, {23, 30, 5000, true},
+        { 0, 59, 900, true },
+        { 1, 0, 900, false },
+        { 5, 59, 900, false },
+        { 6, 0, 900, true },
+        { 14, 0, 899, false },
+        { 0, 59, 899, false },
+        { 3, 0, 5000, false },
+        { 23, 30, 5000, true },
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(QStringLiteral("%1:%2 %3 s").arg(c.h).arg(c.m).arg(c.secondes).toStdString());
@@ -56,8 +60,7 @@ TEST(server_role_test, NightRuleTable)
     }
 }
 
-class server_role_test_f : public ::testing::Test
-{
+class server_role_test_f : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ligne.sim.started) << qPrintable(ligne.sim.error()); }
 
@@ -66,19 +69,20 @@ protected:
     std::unique_ptr<CCentrale> unitePrete(int cles, const QString &motDePasseSim = MotDePasse)
     {
         auto centrale = uniteRTC(cles);
-        EXPECT_TRUE(ligne.sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, motDePasseSim, ligne.carte(*centrale, "carte.bin"))));
+        EXPECT_TRUE(ligne.sim(
+            QStringLiteral("pstn %1 %2 card %3").arg(Tel, motDePasseSim, ligne.carte(*centrale, "carte.bin"))));
         return centrale;
     }
 
     bool init(CMAJRTC &s, const QString &nom = QStringLiteral("Hall"))
     {
         s.SetTelephonie(&controle, "Bureau");
-        s.pauses = {0, 0, 0};
+        s.pauses = { 0, 0, 0 };
         return s.Init(dossier, nom, Tel, sorties);
     }
 
     TestEnvironment env;
-    LigneSimulee ligne{env};
+    LigneSimulee ligne { env };
     ControleTAPI controle;
     SortiesEnregistrees sorties;
     QString dossier = env.file("Travail/" + Tel);
@@ -100,8 +104,9 @@ TEST_F(server_role_test_f, FinishedSessionLogsItsStatusesAndDeletesTheFolder)
     ASSERT_LT(estimation, SeuilMAJNuit);
     EXPECT_TRUE(s.LanceMAJ());
     EXPECT_EQ(s.Resultat(), CMAJRTC::Issue::Fini);
-    EXPECT_EQ(sorties.evenements, QStringList({"suivi: Début de la mise à jour du " + Tel, "etat: EnCours", "etat: Fini",
-                                               "suivi: Fin de la mise à jour du " + Tel, "supprime"}));
+    EXPECT_EQ(sorties.evenements,
+        QStringList({ "suivi: Début de la mise à jour du " + Tel, "etat: EnCours", "etat: Fini",
+            "suivi: Fin de la mise à jour du " + Tel, "supprime" }));
     ASSERT_EQ(sorties.etats.size(), 2u);
     EXPECT_EQ(sorties.etats[0].fin, jour(14, 0).addSecs(estimation + 300));
     // "Fini" carries the unit's stamp, as the status dialog writes it into
@@ -125,12 +130,11 @@ TEST_F(server_role_test_f, LongUpdatesWaitForTheNight)
     auto centrale = uniteRTC(400);
     centrale->OteJournal();
     ecritDossier(dossier, *centrale);
-    struct Cas
-    {
+    struct Cas {
         int h, m;
         bool attend;
     };
-    for (const Cas c : {Cas{0, 59, true}, Cas{1, 0, false}, Cas{5, 59, false}, Cas{6, 0, true}}) {
+    for (const Cas c : { Cas { 0, 59, true }, Cas { 1, 0, false }, Cas { 5, 59, false }, Cas { 6, 0, true } }) {
         SCOPED_TRACE(QStringLiteral("%1:%2").arg(c.h).arg(c.m).toStdString());
         SortiesEnregistrees o;
         o.maintenant = jour(c.h, c.m);
@@ -140,11 +144,12 @@ TEST_F(server_role_test_f, LongUpdatesWaitForTheNight)
         EXPECT_GE(s.GetTpsMAJ(), SeuilMAJNuit);
         if (c.attend) {
             EXPECT_EQ(s.Resultat(), CMAJRTC::Issue::EnAttente);
-            EXPECT_EQ(o.evenements, QStringList({"attente", "etat: EnAttente", "suivi: Mise à jour de nuit du " + Tel}));
+            EXPECT_EQ(
+                o.evenements, QStringList({ "attente", "etat: EnAttente", "suivi: Mise à jour de nuit du " + Tel }));
         } else {
             EXPECT_EQ(s.Resultat(), CMAJRTC::Issue::Aucune);
-            EXPECT_EQ(o.evenements,
-                      QStringList({"suivi: Début de la mise à jour totale du " + Tel, "etat: EnCours"}));
+            EXPECT_EQ(
+                o.evenements, QStringList({ "suivi: Début de la mise à jour totale du " + Tel, "etat: EnCours" }));
         }
     }
 }
@@ -158,7 +163,7 @@ TEST_F(server_role_test_f, UnitNotFoundIsInvalidDataMailedAndDeleted)
     EXPECT_FALSE(init(s, "Portail"));
     EXPECT_EQ(s.Resultat(), CMAJRTC::Issue::DonneeInvalide);
     const QString l = "La centrale n'a pas été trouvée dans la base pour le " + Tel;
-    EXPECT_EQ(sorties.evenements, QStringList({"suivi: " + l, "etat: DonneeInvalide", "mail: " + l, "supprime"}));
+    EXPECT_EQ(sorties.evenements, QStringList({ "suivi: " + l, "etat: DonneeInvalide", "mail: " + l, "supprime" }));
 
     // A unit name that would name a journal outside the folder reads no
     // file there: the database's own journal rules (none here, v1.2.1).
@@ -172,17 +177,16 @@ TEST_F(server_role_test_f, UnitNotFoundIsInvalidDataMailedAndDeleted)
 TEST_F(server_role_test_f, InitFromTheWorkFolderReadsItsDescriptor)
 {
     auto centrale = uniteRTC(3);
-    struct Cas
-    {
+    struct Cas {
         const char *nom;
         QByteArray descripteur;
         bool trouvee;
     };
     const Cas cas[] = {
-        {"good", EcritDescripteur({"Hall", Tel, "1"}), true},
-        {"other unit", EcritDescripteur({"Portail", Tel, "1"}), false},
-        {"number that is a path", EcritDescripteur({"Hall", "../" + Tel, "1"}), false},
-        {"not a descriptor", "Hall\r\n", false},
+        { "good", EcritDescripteur({ "Hall", Tel, "1" }), true },
+        { "other unit", EcritDescripteur({ "Portail", Tel, "1" }), false },
+        { "number that is a path", EcritDescripteur({ "Hall", "../" + Tel, "1" }), false },
+        { "not a descriptor", "Hall\r\n", false },
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -207,7 +211,7 @@ TEST_F(server_role_test_f, WrongPasswordEndsWithItsStatus)
     EXPECT_EQ(s.Resultat(), CMAJRTC::Issue::MDPIncorrect);
     ASSERT_GE(sorties.evenements.size(), 3);
     EXPECT_EQ(sorties.evenements.mid(sorties.evenements.size() - 3),
-              QStringList({"etat: MDPIncorrect", "suivi: Mot de passe incorrect pour le " + Tel, "supprime"}));
+        QStringList({ "etat: MDPIncorrect", "suivi: Mot de passe incorrect pour le " + Tel, "supprime" }));
     EXPECT_FALSE(sorties.evenements.join('\n').contains("mail:"));
     EXPECT_FALSE(sorties.evenements.join('\n').contains(MotDePasse));
 }
@@ -277,17 +281,17 @@ TEST(server_role_test, OldDatabaseTakesTheJournalOfTheWorkFolderOnly)
             b += QByteArray(x) + "\r\n";
         return b;
     };
-    const QByteArray journal = lignes({"Quai", "1111", "MAJ-9", " 1 ", " 2 ", " 3 ", " 4 ", " 1 "}) + " 3 0A1B2C3D\r\n";
-    struct Cas
-    {
+    const QByteArray journal
+        = lignes({ "Quai", "1111", "MAJ-9", " 1 ", " 2 ", " 3 ", " 4 ", " 1 " }) + " 3 0A1B2C3D\r\n";
+    struct Cas {
         const char *nom;
         bool journal;
     };
-    for (const Cas c : {Cas{"Quai", true}, Cas{"../Quai", false}}) {
+    for (const Cas c : { Cas { "Quai", true }, Cas { "../Quai", false } }) {
         SCOPED_TRACE(c.nom);
         const QString dossier = env.file(QStringLiteral("Travail/%1").arg(c.journal ? "1" : "2"));
         env.write(QDir(env.path()).relativeFilePath(dossier) + "/Base.sgbd",
-                  lignes({"v1.0.7", " 1 ", "R1", " 3 ", " 0 ", c.nom, "pw", "1111", "Porte"}));
+            lignes({ "v1.0.7", " 1 ", "R1", " 3 ", " 0 ", c.nom, "pw", "1111", "Porte" }));
         env.write(QDir(env.path()).relativeFilePath(dossier) + "/Quai.jrl", journal);
         env.write("Travail/Quai.jrl", journal);
         SortiesEnregistrees o;
@@ -296,6 +300,6 @@ TEST(server_role_test, OldDatabaseTakesTheJournalOfTheWorkFolderOnly)
         ASSERT_TRUE(s.Init(dossier, c.nom, Tel, o)) << qPrintable(o.evenements.join('\n'));
         EXPECT_EQ(s.RefID(), c.journal ? "MAJ-9" : "");
         EXPECT_EQ(s.RazTotale(), !c.journal);
-        EXPECT_EQ(s.ClesASupprimer(), c.journal ? QStringList({"0A1B2C3D"}) : QStringList());
+        EXPECT_EQ(s.ClesASupprimer(), c.journal ? QStringList({ "0A1B2C3D" }) : QStringList());
     }
 }

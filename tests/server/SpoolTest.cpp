@@ -16,11 +16,10 @@
 namespace {
 QByteArray descripteur(const QString &nom, const QString &tel, const QString &numero)
 {
-    return EcritDescripteur(DescripteurMaj{nom, tel, numero});
+    return EcritDescripteur(DescripteurMaj { nom, tel, numero });
 }
 
-struct Spool
-{
+struct Spool {
     TestEnvironment env;
     IsolatedPortTable table;
     QString spool = env.file("Spool");
@@ -32,10 +31,7 @@ struct Spool
         parametres = LitParametresServeur(env.file("Dorvane.ini"), env.path());
         QDir().mkpath(spool);
     }
-    void fichier(const QString &relatif, const QByteArray &octets = "x")
-    {
-        env.write("Spool/" + relatif, octets);
-    }
+    void fichier(const QString &relatif, const QByteArray &octets = "x") { env.write("Spool/" + relatif, octets); }
     std::unique_ptr<Serveur> serveur()
     {
         auto s = std::make_unique<Serveur>(env.path(), parametres);
@@ -76,18 +72,23 @@ TEST(server_spool_test, EachEntryIsJudged)
     s.fichier("fichier-seul");
     s.fichier(".ftpquota"); // the FTP server's own file
 
-    struct Cas
-    {
+    struct Cas {
         const char *nom;
         ExamenEntree::Genre genre;
     };
     const Cas cas[] = {
-        {"0123456789", ExamenEntree::Complet}, {"0111111111", ExamenEntree::EnCours},
-        {"0222222222", ExamenEntree::EnCours}, {"123abc", ExamenEntree::Refuse},
-        {"0333333333", ExamenEntree::Refuse},  {"0444444444", ExamenEntree::Refuse},
-        {"0666666666", ExamenEntree::Refuse},  {"0777777777", ExamenEntree::Refuse},
-        {"0888888888", ExamenEntree::Refuse},  {"fichier-seul", ExamenEntree::Refuse},
-        {".ftpquota", ExamenEntree::Ignore},   {"absent", ExamenEntree::Ignore},
+        { "0123456789", ExamenEntree::Complet },
+        { "0111111111", ExamenEntree::EnCours },
+        { "0222222222", ExamenEntree::EnCours },
+        { "123abc", ExamenEntree::Refuse },
+        { "0333333333", ExamenEntree::Refuse },
+        { "0444444444", ExamenEntree::Refuse },
+        { "0666666666", ExamenEntree::Refuse },
+        { "0777777777", ExamenEntree::Refuse },
+        { "0888888888", ExamenEntree::Refuse },
+        { "fichier-seul", ExamenEntree::Refuse },
+        { ".ftpquota", ExamenEntree::Ignore },
+        { "absent", ExamenEntree::Ignore },
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -109,13 +110,13 @@ TEST(server_spool_test, LinksAreRefusedNeverFollowed)
     s.env.write("dehors/0999999999/Base.sgbd", "secret");
     s.env.write("dehors/0999999999/info.maj", descripteur("Hall", "0999999999", "1"));
     ASSERT_EQ(::symlink(QFile::encodeName(s.env.file("dehors/0999999999")).constData(),
-                        QFile::encodeName(s.spool + "/0999999999").constData()),
-              0);
+                  QFile::encodeName(s.spool + "/0999999999").constData()),
+        0);
     // A real folder whose database is a link to a file outside.
     s.fichier("0123456789/info.maj", descripteur("Hall", "0123456789", "1"));
     ASSERT_EQ(::symlink(QFile::encodeName(s.env.file("dehors/0999999999/Base.sgbd")).constData(),
-                        QFile::encodeName(s.spool + "/0123456789/Base.sgbd").constData()),
-              0);
+                  QFile::encodeName(s.spool + "/0123456789/Base.sgbd").constData()),
+        0);
     EXPECT_EQ(ExamineEntree(s.spool, "0999999999").genre, ExamenEntree::Refuse);
     EXPECT_EQ(ExamineEntree(s.spool, "0123456789").genre, ExamenEntree::Refuse);
 
@@ -123,7 +124,8 @@ TEST(server_spool_test, LinksAreRefusedNeverFollowed)
     serveur->Passe();
     // Both moved aside out of the spool; the link's target is untouched.
     EXPECT_TRUE(QDir(s.spool).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
-    EXPECT_EQ(QDir(serveur->DossierRefuse()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
+    EXPECT_EQ(
+        QDir(serveur->DossierRefuse()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
     EXPECT_EQ(s.env.read("dehors/0999999999/Base.sgbd"), "secret");
     EXPECT_TRUE(QFileInfo::exists(s.env.file("dehors/0999999999/info.maj")));
     EXPECT_TRUE(QDir(serveur->DossierTravail()).isEmpty());
@@ -135,15 +137,15 @@ TEST(server_spool_test, LinksAreRefusedNeverFollowed)
 TEST(server_spool_test, APassTakesCompleteFoldersAndLeavesUploadsAlone)
 {
     Spool s;
-    rtc_test::ecritDossier(s.spool + "/0123456789", *rtc_test::uniteRTC(3),
-                               descripteur("Hall", "0123456789", "0303201107453456"));
+    rtc_test::ecritDossier(
+        s.spool + "/0123456789", *rtc_test::uniteRTC(3), descripteur("Hall", "0123456789", "0303201107453456"));
     s.fichier("0111111111/Base.sgbd.part");
     s.fichier("123abc/info.maj", descripteur("Hall", "0123456789", "1"));
     s.fichier("0444444444/Base.sgbd");
     s.fichier("0444444444/info.maj", descripteur("Hall", "a/b", "1"));
     // No modem answers: the session taken fails and stays for the next pass.
     s.parametres.modem = "Absent";
-    s.parametres.pauses = {0, 0, 0};
+    s.parametres.pauses = { 0, 0, 0 };
     s.parametres.essais = 2;
     auto serveur = s.serveur();
     serveur->Passe();
@@ -172,19 +174,20 @@ TEST(server_spool_test, APassTakesCompleteFoldersAndLeavesUploadsAlone)
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0], "Infos MAJRTC|Abandon de la mise à jour du 0123456789 après 2 essais");
     // Status files are written whole: no temporary is left.
-    EXPECT_EQ(QDir(s.env.file("Etat")).entryList(QDir::Files | QDir::Hidden), QStringList({"0303201107453456.etat"}));
+    EXPECT_EQ(QDir(s.env.file("Etat")).entryList(QDir::Files | QDir::Hidden), QStringList({ "0303201107453456.etat" }));
     const QByteArray suivi = s.env.read("suivi.txt");
-    EXPECT_TRUE(suivi.contains("03/03/2026 14:00:00 : Mise \xE0 jour 0303201107453456 re\xE7ue pour le 0123456789\r\n"));
+    EXPECT_TRUE(
+        suivi.contains("03/03/2026 14:00:00 : Mise \xE0 jour 0303201107453456 re\xE7ue pour le 0123456789\r\n"));
 }
 
 TEST(server_spool_test, WaitingFoldersComeBackAtNight)
 {
     Spool s;
     s.parametres.modem = "Absent";
-    s.parametres.pauses = {0, 0, 0};
+    s.parametres.pauses = { 0, 0, 0 };
     auto serveur = s.serveur();
-    rtc_test::ecritDossier(s.env.file("Attente/0123456789"), *rtc_test::uniteRTC(3),
-                               descripteur("Hall", "0123456789", "1"));
+    rtc_test::ecritDossier(
+        s.env.file("Attente/0123456789"), *rtc_test::uniteRTC(3), descripteur("Hall", "0123456789", "1"));
     serveur->Passe(); // 14:00: stays
     EXPECT_TRUE(QFileInfo::exists(s.env.file("Attente/0123456789/info.maj")));
     serveur->horloge = [] { return QDateTime(QDate(2026, 3, 4), QTime(1, 0)); };
@@ -199,8 +202,8 @@ TEST(server_spool_test, StatusFileReplacesALinkInsteadOfFollowingIt)
     s.env.write("cible.txt", "garde");
     QDir().mkpath(s.env.file("Etat"));
     ASSERT_EQ(::symlink(QFile::encodeName(s.env.file("cible.txt")).constData(),
-                        QFile::encodeName(s.env.file("Etat/1.etat")).constData()),
-              0);
+                  QFile::encodeName(s.env.file("Etat/1.etat")).constData()),
+        0);
     QString erreur;
     ASSERT_TRUE(EcritFichierEtat(s.env.file("Etat"), "1.etat", "Fini\r\n", &erreur)) << qPrintable(erreur);
     EXPECT_EQ(s.env.read("cible.txt"), "garde");

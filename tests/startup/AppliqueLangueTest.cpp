@@ -1,8 +1,8 @@
 // Windows translated from a language file by control name.
+#include "startup/ui/AppliqueLangue.h"
 #include "editing/ContexteSelection.h"
 #include "editing/ui/MainWindow.h"
 #include "startup/Textes.h"
-#include "startup/ui/AppliqueLangue.h"
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -14,8 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-template <typename T>
-T *make(QWidget *parent, const char *name, const QString &caption = {}, const QString &tip = {})
+template <typename T> T *make(QWidget *parent, const char *name, const QString &caption = {}, const QString &tip = {})
 {
     auto *w = new T(parent);
     w->setObjectName(name);
@@ -31,14 +30,15 @@ T *make(QWidget *parent, const char *name, const QString &caption = {}, const QS
 TEST(AppliqueLangue, CaptionsTipsAndArrayMembersByName)
 {
     TestEnvironment env;
-    env.write("Lang/English.lng", QByteArray("[P0099]\r\n"
-                                             "P0099 / Essai=P0099 / Trial\r\n"
-                                             "Chkporte(2).Caption=Door 2\r\n"
-                                             "Chkporte(2).ToolTipText=Opens door 2\r\n"
-                                             "cmdOk.Caption=Fine*/*twice\r\n"
-                                             "fraCadre.Caption=Frame\r\n"
-                                             "Txtnom.ToolTipText=Name of the flat\r\n"
-                                             "lblVide.Caption=Should not appear\r\n"));
+    env.write("Lang/English.lng",
+        QByteArray("[P0099]\r\n"
+                   "P0099 / Essai=P0099 / Trial\r\n"
+                   "Chkporte(2).Caption=Door 2\r\n"
+                   "Chkporte(2).ToolTipText=Opens door 2\r\n"
+                   "cmdOk.Caption=Fine*/*twice\r\n"
+                   "fraCadre.Caption=Frame\r\n"
+                   "Txtnom.ToolTipText=Name of the flat\r\n"
+                   "lblVide.Caption=Should not appear\r\n"));
     QWidget window;
     window.setObjectName("P0099");
     window.setWindowTitle("P0099 / Essai");
@@ -66,12 +66,13 @@ TEST(AppliqueLangue, CaptionsTipsAndArrayMembersByName)
 TEST(AppliqueLangue, MainWindowReadsItsSection)
 {
     TestEnvironment env;
-    env.write("Lang/English.lng", QByteArray("[P0001]\r\n"
-                                             "P0001 / Dorvane v1.2.1=P0001 / Dorvane (English)\r\n"
-                                             "cmdQuite.Caption=Quit\r\n"
-                                             "cmdQuite.ToolTipText=Leave the program\r\n"
-                                             "cmdLecteur(4).Caption=Reader\r\n"
-                                             "cmdcreres.ToolTipText=Create a new residence\r\n"));
+    env.write("Lang/English.lng",
+        QByteArray("[P0001]\r\n"
+                   "P0001 / Dorvane v1.2.1=P0001 / Dorvane (English)\r\n"
+                   "cmdQuite.Caption=Quit\r\n"
+                   "cmdQuite.ToolTipText=Leave the program\r\n"
+                   "cmdLecteur(4).Caption=Reader\r\n"
+                   "cmdcreres.ToolTipText=Create a new residence\r\n"));
     DefinitFichierLangue(env.file("Lang/English.lng"));
     MainWindow window;
     EXPECT_EQ(window.windowTitle(), "P0001 / Dorvane (English)");

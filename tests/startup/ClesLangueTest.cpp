@@ -1,7 +1,7 @@
 // The key collector: keys found in C++ sources, language files read and
 // written in their code page, comparison for translators, `lang check`.
-#include "app/cli/LangCommand.h"
 #include "startup/ClesLangue.h"
+#include "app/cli/LangCommand.h"
 #include "startup/CodePage.h"
 #include "support/TestEnvironment.h"
 
@@ -33,12 +33,15 @@ TEST(ClesLangue, SourcesTable)
         { "MessageSurPlusieursLignes",
             "LitMessage(\"MsgBox\", \"Port\",\n  QStringLiteral(\"Le port X1*/*\"\n \"suite\"), {port});",
             { "MsgBox|Port|Le port X1*/*suite" } },
-        { "EchappementsEtVirgules", R"_(LitTexte("Dynamique", "A", "a, \"b\" (c)");)_", { "Dynamique|A|a, \"b\" (c)" } },
+        { "EchappementsEtVirgules", R"_(LitTexte("Dynamique", "A", "a, \"b\" (c)");)_",
+            { "Dynamique|A|a, \"b\" (c)" } },
         { "ConstanteDuFichier",
-            "const QString Section = QStringLiteral(\"P0001\");\nf() { LitTexte(Section, \"Titre\", QStringLiteral(\"T\")); }",
+            "const QString Section = QStringLiteral(\"P0001\");\nf() { LitTexte(Section, \"Titre\", "
+            "QStringLiteral(\"T\")); }",
             { "P0001|Titre|T" } },
         { "CleCalculeeIgnoree", R"_(LitTexte(section, name + ".Caption", current);)_", {} },
-        { "Commentaires", "// LitTexte(\"MsgBox\", \"Non\", \"x\");\n/* LitTexte(\"MsgBox\", \"Non2\", \"y\"); */", {} },
+        { "Commentaires", "// LitTexte(\"MsgBox\", \"Non\", \"x\");\n/* LitTexte(\"MsgBox\", \"Non2\", \"y\"); */",
+            {} },
         { "AideDuFichier",
             "QString texteMsg(const char *cle, const char *defaut, const QVariantList &v = {})\n"
             "{ return LitMessage(QStringLiteral(\"MsgBox\"), QLatin1String(cle), QString::fromUtf8(defaut), v); }\n"
@@ -59,7 +62,8 @@ TEST(ClesLangue, SourcesTable)
         { "PorteursConnus", R"_(return refus("NomVide", QStringLiteral("Veuillez"), "Txt"); col("Nom", tNom, 10);)_",
             { "MsgBox|NomVide|Veuillez", "Dynamique|Nom|" } },
         { "ModeDuTitreDansLaSectionDuDialogue",
-            "D::D() : DialogueEdition(p, QStringLiteral(\"P0002\")) { termine(\"Cree\", QStringLiteral(\"/ Création\")); }",
+            "D::D() : DialogueEdition(p, QStringLiteral(\"P0002\")) { termine(\"Cree\", QStringLiteral(\"/ "
+            "Création\")); }",
             { "P0002|Cree|/ Création" } },
         { "SectionIntrouvable", R"_(LitTexte(quelle, "Cle", "x");)_", { "?LitTexte(… \"Cle\" …)" } },
         { "AppelDeMembreIgnore", R"_(refus.texte(); x->col("A", "b", 1);)_", {} },
@@ -71,8 +75,9 @@ TEST(ClesLangue, SourcesTable)
 TEST(ClesLangue, FichierReluEtRange)
 {
     SetCurrentCodePage(1252);
-    const QByteArray contenu = "; commentaire\r\n[msgbox]\r\nB=deux\r\nA=un \xE9t\xE9 \r\n\r\n[P0002]\r\nCree=\"/ Cr\xE9"
-                               "ation\"\r\n[MsgBox]\r\nb=doublon\r\nC=X1*/*X2\r\n";
+    const QByteArray contenu
+        = "; commentaire\r\n[msgbox]\r\nB=deux\r\nA=un \xE9t\xE9 \r\n\r\n[P0002]\r\nCree=\"/ Cr\xE9"
+          "ation\"\r\n[MsgBox]\r\nb=doublon\r\nC=X1*/*X2\r\n";
     const QList<SectionLangue> lues = LitFichierLangueOrdonne(contenu);
     ASSERT_EQ(lues.size(), 2);
     EXPECT_EQ(lues.at(0).nom, "msgbox");
@@ -109,8 +114,12 @@ TEST(ClesLangue, FichierReluEtRange)
 TEST(ClesLangue, ComparaisonEtCommandeCheck)
 {
     TestEnvironment env;
-    env.write("French.lng", "[P0001]\r\ncmdcreres.Caption=Cr\xE9" "er\r\n[MsgBox]\r\nMaxCle=Plus de cl\xE9s\r\n");
-    env.write("English.lng", "[p0001]\r\nCMDCRERES.caption=Create\r\n[MsgBox]\r\nAncienne=Old\r\nBoutonOui=" + QByteArray(300, 'y') + "\r\n");
+    env.write("French.lng",
+        "[P0001]\r\ncmdcreres.Caption=Cr\xE9"
+        "er\r\n[MsgBox]\r\nMaxCle=Plus de cl\xE9s\r\n");
+    env.write("English.lng",
+        "[p0001]\r\nCMDCRERES.caption=Create\r\n[MsgBox]\r\nAncienne=Old\r\nBoutonOui=" + QByteArray(300, 'y')
+            + "\r\n");
     const ComparaisonLangue r = CompareLangue(ToutesLesCles(LitFichierLangueOrdonne(env.read("French.lng"))),
         LitFichierLangueOrdonne(env.read("English.lng")));
     ASSERT_EQ(r.manquantes.size(), 1);

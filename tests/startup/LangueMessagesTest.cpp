@@ -40,7 +40,8 @@ QStringList boutonsDeLaQuestion()
         box->button(QMessageBox::No)->click();
     });
     QtPrompter prompter;
-    const Prompter::Reponse r = prompter.message("Question ?", Prompter::Icone::Question, Prompter::Boutons::OuiNon, {});
+    const Prompter::Reponse r
+        = prompter.message("Question ?", Prompter::Icone::Question, Prompter::Boutons::OuiNon, {});
     EXPECT_TRUE(vu);
     EXPECT_EQ(r, Prompter::Reponse::Non);
     return textes;
@@ -98,7 +99,8 @@ TEST(LangueMessages, ErreursSystemeEnMotsDuProgramme)
     for (const Cas &c : { Cas { ENOSPC, "il n'y a plus de place sur le disque" },
              Cas { EACCES, "vous n'avez pas les droits sur ce fichier ou ce dossier" },
              Cas { EPERM, "vous n'avez pas les droits sur ce fichier ou ce dossier" },
-             Cas { EROFS, "le disque est en lecture seule" }, Cas { ENOENT, "le fichier ou le dossier n'existe pas" } }) {
+             Cas { EROFS, "le disque est en lecture seule" },
+             Cas { ENOENT, "le fichier ou le dossier n'existe pas" } }) {
         EXPECT_EQ(TexteErreurSysteme(c.numero), QString::fromUtf8(c.attendu)) << c.numero;
         // the same from the system's text, as a Qt file reports it
         EXPECT_EQ(TexteErreurSysteme(QString::fromLocal8Bit(strerror(c.numero))), QString::fromUtf8(c.attendu));

@@ -4,16 +4,15 @@
 
 namespace {
 const char usage[] = "Usage: dorvane-cli demo\n";
-const SyntaxeCommande syntaxe {"demo", usage, {"db", "port"}, {"terminal"}, 1};
+const SyntaxeCommande syntaxe { "demo", usage, { "db", "port" }, { "terminal" }, 1 };
 
-struct Cas
-{
+struct Cas {
     const char *nom;
     QStringList args;
-    int statut;              // -1: the command goes on
-    QString options;         // "name=value;..." in name order
-    QString arguments;       // joined with ","
-    QString erreur;          // start of the error stream
+    int statut; // -1: the command goes on
+    QString options; // "name=value;..." in name order
+    QString arguments; // joined with ","
+    QString erreur; // start of the error stream
 };
 
 QString options(const LigneCommande &l)
@@ -24,8 +23,7 @@ QString options(const LigneCommande &l)
     return texte.join(';');
 }
 
-class LigneCommandeTest : public testing::TestWithParam<Cas>
-{};
+class LigneCommandeTest : public testing::TestWithParam<Cas> { };
 
 TEST_P(LigneCommandeTest, ReadsOptionsSwitchesAndArguments)
 {
@@ -46,14 +44,14 @@ TEST_P(LigneCommandeTest, ReadsOptionsSwitchesAndArguments)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LigneCommandeTest,
-    testing::Values(Cas {"all", {"X1", "--db", "a b", "--terminal", "--port", "COM3"}, -1,
-                        "db=a b;port=COM3;terminal=", "X1", ""},
-        Cas {"empty", {}, -1, "", "", ""},
-        Cas {"valueLooksLikeOption", {"--db", "--port"}, -1, "db=--port", "", ""},
-        Cas {"help", {"--db", "x", "-h"}, 0, "", "", ""},
-        Cas {"unknown", {"--dbx", "x"}, 2, "", "", "dorvane-cli demo: unexpected argument '--dbx'"},
-        Cas {"valueMissing", {"--port"}, 2, "", "", "dorvane-cli demo: unexpected argument '--port'"},
-        Cas {"tooManyArguments", {"a", "b"}, 2, "", "", "dorvane-cli demo: unexpected argument 'b'"}),
+    testing::Values(Cas { "all", { "X1", "--db", "a b", "--terminal", "--port", "COM3" }, -1,
+                        "db=a b;port=COM3;terminal=", "X1", "" },
+        Cas { "empty", {}, -1, "", "", "" },
+        Cas { "valueLooksLikeOption", { "--db", "--port" }, -1, "db=--port", "", "" },
+        Cas { "help", { "--db", "x", "-h" }, 0, "", "", "" },
+        Cas { "unknown", { "--dbx", "x" }, 2, "", "", "dorvane-cli demo: unexpected argument '--dbx'" },
+        Cas { "valueMissing", { "--port" }, 2, "", "", "dorvane-cli demo: unexpected argument '--port'" },
+        Cas { "tooManyArguments", { "a", "b" }, 2, "", "", "dorvane-cli demo: unexpected argument 'b'" }),
     [](const testing::TestParamInfo<Cas> &i) { return std::string(i.param.nom); });
 
 TEST(OptionsPresentesTest, NamesTheFirstMissingOption)
@@ -62,8 +60,8 @@ TEST(OptionsPresentesTest, NamesTheFirstMissingOption)
     ligne.options.insert("db", "f");
     QString erreurs;
     QTextStream err(&erreurs);
-    EXPECT_TRUE(OptionsPresentes(syntaxe, ligne, {"db"}, err));
-    EXPECT_FALSE(OptionsPresentes(syntaxe, ligne, {"db", "port", "terminal"}, err));
+    EXPECT_TRUE(OptionsPresentes(syntaxe, ligne, { "db" }, err));
+    EXPECT_FALSE(OptionsPresentes(syntaxe, ligne, { "db", "port", "terminal" }, err));
     err.flush();
     EXPECT_EQ(erreurs, QString("dorvane-cli demo: --port is missing\n\n") + usage);
 }

@@ -16,8 +16,7 @@ QByteArray ini(const QByteArray &systemLines)
 }
 } // namespace
 
-struct SettingsCase
-{
+struct SettingsCase {
     const char *name;
     QByteArray lines;
     bool modeDebug;
@@ -26,9 +25,7 @@ struct SettingsCase
     const char *languageFile; // file name expected at the end of the path, "" for none
 };
 
-class SettingsTable : public ::testing::TestWithParam<SettingsCase>
-{
-};
+class SettingsTable : public ::testing::TestWithParam<SettingsCase> { };
 
 TEST_P(SettingsTable, ReadsSystemSection)
 {
@@ -46,24 +43,22 @@ TEST_P(SettingsTable, ReadsSystemSection)
         EXPECT_TRUE(p.fichierLangue.isEmpty()) << qPrintable(p.fichierLangue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsTable,
-    ::testing::Values(
-        SettingsCase{"Empty", "", false, 0, 1.0f, "French.lng"},
-        SettingsCase{"FactorBelowMinimum", "UseTimeOutFacteur=0.04", false, 0, 1.0f, "French.lng"},
-        SettingsCase{"FactorAtMinimum", "UseTimeOutFacteur=0.05", false, 0, 0.05f, "French.lng"},
-        SettingsCase{"FactorNotANumber", "UseTimeOutFacteur=abc", false, 0, 1.0f, "French.lng"},
-        SettingsCase{"FactorZero", "UseTimeOutFacteur=0", false, 0, 1.0f, "French.lng"},
-        SettingsCase{"FactorDecimalComma", "UseTimeOutFacteur=2,5", false, 0, 2.5f, "French.lng"},
-        SettingsCase{"FactorLeadingNumber", "UseTimeOutFacteur=3x", false, 0, 3.0f, "French.lng"},
-        SettingsCase{"FactorAtMaximum", "UseTimeOutFacteur=100", false, 0, 100.0f, "French.lng"},
-        SettingsCase{"FactorAboveMaximum", "UseTimeOutFacteur=100000", false, 0, 100.0f, "French.lng"},
-        SettingsCase{"FactorHuge", "UseTimeOutFacteur=1e30", false, 0, 100.0f, "French.lng"},
-        SettingsCase{"LanguageLowerCase", "Langue=eng", false, 0, 1.0f, "English.lng"},
-        SettingsCase{"LanguageUnknown", "Langue=DE", false, 0, 1.0f, ""},
-        SettingsCase{"LanguageRussian", "Langue=RUS", false, 0, 1.0f, "Russian.lng"},
-        SettingsCase{"DebugAndApiAnyCase", "modedebug=oui\r\nUSEAPIWINDOWS=Oui", true, 1, 1.0f, "French.lng"},
-        SettingsCase{"OtherValuesAreNo", "ModeDebug=yes\r\nUseApiWindows=1", false, 0, 1.0f, "French.lng"}),
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsTable,
+    ::testing::Values(SettingsCase { "Empty", "", false, 0, 1.0f, "French.lng" },
+        SettingsCase { "FactorBelowMinimum", "UseTimeOutFacteur=0.04", false, 0, 1.0f, "French.lng" },
+        SettingsCase { "FactorAtMinimum", "UseTimeOutFacteur=0.05", false, 0, 0.05f, "French.lng" },
+        SettingsCase { "FactorNotANumber", "UseTimeOutFacteur=abc", false, 0, 1.0f, "French.lng" },
+        SettingsCase { "FactorZero", "UseTimeOutFacteur=0", false, 0, 1.0f, "French.lng" },
+        SettingsCase { "FactorDecimalComma", "UseTimeOutFacteur=2,5", false, 0, 2.5f, "French.lng" },
+        SettingsCase { "FactorLeadingNumber", "UseTimeOutFacteur=3x", false, 0, 3.0f, "French.lng" },
+        SettingsCase { "FactorAtMaximum", "UseTimeOutFacteur=100", false, 0, 100.0f, "French.lng" },
+        SettingsCase { "FactorAboveMaximum", "UseTimeOutFacteur=100000", false, 0, 100.0f, "French.lng" },
+        SettingsCase { "FactorHuge", "UseTimeOutFacteur=1e30", false, 0, 100.0f, "French.lng" },
+        SettingsCase { "LanguageLowerCase", "Langue=eng", false, 0, 1.0f, "English.lng" },
+        SettingsCase { "LanguageUnknown", "Langue=DE", false, 0, 1.0f, "" },
+        SettingsCase { "LanguageRussian", "Langue=RUS", false, 0, 1.0f, "Russian.lng" },
+        SettingsCase { "DebugAndApiAnyCase", "modedebug=oui\r\nUSEAPIWINDOWS=Oui", true, 1, 1.0f, "French.lng" },
+        SettingsCase { "OtherValuesAreNo", "ModeDebug=yes\r\nUseApiWindows=1", false, 0, 1.0f, "French.lng" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Settings, MissingFileKeepsDefaultsAndNoLanguage)

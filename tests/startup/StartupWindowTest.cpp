@@ -1,11 +1,11 @@
 // The start-up window IP001: caption, status line, single instance and
 // hand-over to the main window.
+#include "startup/ui/StartupWindow.h"
 #include "editing/ContexteSelection.h"
 #include "editing/ui/MainWindow.h"
 #include "startup/EtatCom.h"
 #include "startup/SingleInstance.h"
 #include "startup/UserSettings.h"
-#include "startup/ui/StartupWindow.h"
 #include "support/Attente.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
@@ -17,8 +17,7 @@
 #include <memory>
 
 namespace {
-struct StartupRun
-{
+struct StartupRun {
     bool finished = false;
     bool mayContinue = false;
     QString captionAtCheck;
@@ -71,8 +70,9 @@ TEST(StartupWindow, TranslatedCaptionFromLanguageFile)
     TestEnvironment env;
     ScriptedPrompter prompter;
     env.write("Dorvane.ini", "[System]\r\nLangue=ENG\r\n");
-    env.write("Lang/English.lng", QByteArray("[IP001]\r\nIP001 / Initialisation de Dorvane=IP001 / D\xE9marrage\r\n"
-                                             "[Dynamique]\r\nVerifProg=Looking for a programmer...\r\n"));
+    env.write("Lang/English.lng",
+        QByteArray("[IP001]\r\nIP001 / Initialisation de Dorvane=IP001 / D\xE9marrage\r\n"
+                   "[Dynamique]\r\nVerifProg=Looking for a programmer...\r\n"));
     SingleInstance instance(env.path());
     StartupRun run;
     runStartup(instance, run);

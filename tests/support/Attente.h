@@ -9,15 +9,15 @@
 #include <gtest/gtest.h>
 
 // Events processed until condition holds, at most delaiMs.
-#define ATTEND_QUE(condition, delaiMs)                                                                          \
-    ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(condition); }, delaiMs))                           \
+#define ATTEND_QUE(condition, delaiMs)                                                                                 \
+    ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(condition); }, delaiMs))                                   \
         << "still false after " << (delaiMs) << " ms: " #condition
 
 // Events processed until actuel == attendu, at most delaiMs; on a timeout
 // both values are shown.
-#define ATTEND_EGAL(actuel, attendu, delaiMs)                                                                   \
-    do {                                                                                                        \
-        if (!QTest::qWaitFor([&]() -> bool { return (actuel) == (attendu); }, delaiMs)) {                      \
-            ASSERT_EQ(actuel, attendu) << "after " << (delaiMs) << " ms";                                      \
-        }                                                                                                       \
+#define ATTEND_EGAL(actuel, attendu, delaiMs)                                                                          \
+    do {                                                                                                               \
+        if (!QTest::qWaitFor([&]() -> bool { return (actuel) == (attendu); }, delaiMs)) {                              \
+            ASSERT_EQ(actuel, attendu) << "after " << (delaiMs) << " ms";                                              \
+        }                                                                                                              \
     } while (0)

@@ -20,8 +20,7 @@
 
 // A scratch data folder made the program's folder: the user's own files
 // are never touched.
-class DossierCapture
-{
+class DossierCapture {
 public:
     DossierCapture() { DataFolder::set(m_dir.path()); }
     QString path() const { return m_dir.path(); }
@@ -59,7 +58,7 @@ inline bool DemarreSimulateur(SimulatorProcess &sim, const QString &dossier, con
 {
     PortTable::setDetection(false);
     if (!sim.start(SimulatorProcess::programIn(QCoreApplication::applicationDirPath()),
-            options + QStringList{ QStringLiteral("--data-dir"), dossier })) {
+            options + QStringList { QStringLiteral("--data-dir"), dossier })) {
         std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
         return false;
     }

@@ -10,8 +10,8 @@
 // enciphered with key set 6 and that byte, all as base-16 pairs.
 // premierFaux changes the first enciphered byte (the check must refuse
 // it); bruit goes between every pair (the reader must drop it).
-inline QByteArray PageCompte(const QStringList &champs, quint8 aleatoire, bool premierFaux = false,
-                             const QByteArray &bruit = {})
+inline QByteArray PageCompte(
+    const QStringList &champs, quint8 aleatoire, bool premierFaux = false, const QByteArray &bruit = {})
 {
     QByteArray clair;
     clair.append(char(premierFaux ? quint8(aleatoire + 1) : aleatoire));

@@ -12,7 +12,7 @@ ScriptedPrompter::~ScriptedPrompter()
 
 Prompter::Reponse ScriptedPrompter::message(const QString &texte, Icone icone, Boutons boutons, const QString &)
 {
-    m_affiches.append({texte, icone, boutons});
+    m_affiches.append({ texte, icone, boutons });
     if (!m_reponses.isEmpty())
         return m_reponses.takeFirst();
     return boutons == Boutons::OuiNon ? Reponse::Oui : Reponse::Ok;

@@ -8,17 +8,15 @@
 // Prompter for tests: answers come from a script, in order, and every
 // message shown is recorded. With the script empty, questions answer Yes
 // and file choosers give an empty name (cancel).
-class ScriptedPrompter final : public Prompter
-{
+class ScriptedPrompter final : public Prompter {
 public:
-    struct Shown
-    {
+    struct Shown {
         QString texte;
         Icone icone;
         Boutons boutons;
     };
 
-    ScriptedPrompter();   // installs itself as the program's prompter
+    ScriptedPrompter(); // installs itself as the program's prompter
     ~ScriptedPrompter() override;
 
     void repondra(Reponse reponse) { m_reponses.append(reponse); }

@@ -27,8 +27,7 @@ void EcritFichier(const QString &chemin, const QByteArray &octets)
 }
 } // namespace
 
-struct ServeursLocaux::Processus
-{
+struct ServeursLocaux::Processus {
     QProcess process;
     int port = 0;
 };
@@ -61,9 +60,9 @@ bool ServeursLocaux::demarre(std::unique_ptr<Processus> &p, const QString &scrip
     arrete(p);
     p = std::make_unique<Processus>();
     // The system's python, where Debian's pyftpdlib and aiosmtpd are.
-    p->process.setProgram(QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3"));
-    p->process.setArguments(QStringList{"-u", QStringLiteral(DORVANE_TEST_SERVERS_DIR "/") + script} + arguments);
+    p->process.setProgram(
+        QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"));
+    p->process.setArguments(QStringList { "-u", QStringLiteral(DORVANE_TEST_SERVERS_DIR "/") + script } + arguments);
     p->process.setProcessChannelMode(QProcess::SeparateChannels);
     p->process.start();
     if (!p->process.waitForStarted(AttenteDemarrageMs)) {
@@ -109,9 +108,9 @@ bool ServeursLocaux::certificatPret()
     // A throwaway certificate for 127.0.0.1, made for this test only.
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                   QDir(m_dossier).filePath("cle.pem"), "-out", certificat(), "-days", "1", "-subj", "/CN=127.0.0.1",
-                   "-addext", "subjectAltName=IP:127.0.0.1"});
+        { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+            QDir(m_dossier).filePath("cle.pem"), "-out", certificat(), "-days", "1", "-subj", "/CN=127.0.0.1",
+            "-addext", "subjectAltName=IP:127.0.0.1" });
     if (!openssl.waitForFinished(AttenteDemarrageMs) || openssl.exitCode() != 0) {
         openssl.kill();
         openssl.waitForFinished(AttenteArretMs);
@@ -124,10 +123,10 @@ bool ServeursLocaux::certificatPret()
 bool ServeursLocaux::demarreFtp(Tls tls)
 {
     const QString comptes = QDir(m_dossier).filePath("comptes.txt");
-    EcritFichier(comptes, QByteArray(UtilisateurEnvoi) + "\n" + MotDePasseEnvoi + "\n" + UtilisateurEtat + "\n"
-                              + MotDePasseEtat + "\n");
-    QStringList args{"--upload-root", spool(), "--status-root", dossierEtat(), "--accounts", comptes, "--log",
-                     journalFtp()};
+    EcritFichier(comptes,
+        QByteArray(UtilisateurEnvoi) + "\n" + MotDePasseEnvoi + "\n" + UtilisateurEtat + "\n" + MotDePasseEtat + "\n");
+    QStringList args { "--upload-root", spool(), "--status-root", dossierEtat(), "--accounts", comptes, "--log",
+        journalFtp() };
     if (tls != Tls::Aucun) {
         if (!certificatPret())
             return false;
@@ -141,24 +140,60 @@ bool ServeursLocaux::demarreFtp(Tls tls)
 bool ServeursLocaux::demarreHttp(const QByteArray &page)
 {
     changePage(page);
-    return demarre(m_http, "http_server.py", {"--page", QDir(m_dossier).filePath("compte.php")});
+    return demarre(m_http, "http_server.py", { "--page", QDir(m_dossier).filePath("compte.php") });
 }
 
-bool ServeursLocaux::demarreSmtp() { return demarre(m_smtp, "smtp_sink.py", {"--folder", QDir(m_dossier).filePath("mails")}); }
+bool ServeursLocaux::demarreSmtp()
+{
+    return demarre(m_smtp, "smtp_sink.py", { "--folder", QDir(m_dossier).filePath("mails") });
+}
 
-void ServeursLocaux::arreteFtp() { arrete(m_ftp); }
-void ServeursLocaux::arreteHttp() { arrete(m_http); }
-void ServeursLocaux::arreteSmtp() { arrete(m_smtp); }
+void ServeursLocaux::arreteFtp()
+{
+    arrete(m_ftp);
+}
+void ServeursLocaux::arreteHttp()
+{
+    arrete(m_http);
+}
+void ServeursLocaux::arreteSmtp()
+{
+    arrete(m_smtp);
+}
 
-void ServeursLocaux::changePage(const QByteArray &page) const { EcritFichier(QDir(m_dossier).filePath("compte.php"), page); }
+void ServeursLocaux::changePage(const QByteArray &page) const
+{
+    EcritFichier(QDir(m_dossier).filePath("compte.php"), page);
+}
 
-QString ServeursLocaux::hoteFtp() const { return QStringLiteral("127.0.0.1:%1").arg(m_ftp ? m_ftp->port : 0); }
-QString ServeursLocaux::adresseCompte() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_http ? m_http->port : 0); }
-QString ServeursLocaux::relaisSmtp() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(m_smtp ? m_smtp->port : 0); }
-QString ServeursLocaux::spool() const { return QDir(m_dossier).filePath("spool"); }
-QString ServeursLocaux::dossierEtat() const { return QDir(m_dossier).filePath("etat"); }
-QString ServeursLocaux::certificat() const { return QDir(m_dossier).filePath("certificat.pem"); }
-QString ServeursLocaux::journalFtp() const { return QDir(m_dossier).filePath("ftp.log"); }
+QString ServeursLocaux::hoteFtp() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_ftp ? m_ftp->port : 0);
+}
+QString ServeursLocaux::adresseCompte() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_http ? m_http->port : 0);
+}
+QString ServeursLocaux::relaisSmtp() const
+{
+    return QStringLiteral("smtp://127.0.0.1:%1").arg(m_smtp ? m_smtp->port : 0);
+}
+QString ServeursLocaux::spool() const
+{
+    return QDir(m_dossier).filePath("spool");
+}
+QString ServeursLocaux::dossierEtat() const
+{
+    return QDir(m_dossier).filePath("etat");
+}
+QString ServeursLocaux::certificat() const
+{
+    return QDir(m_dossier).filePath("certificat.pem");
+}
+QString ServeursLocaux::journalFtp() const
+{
+    return QDir(m_dossier).filePath("ftp.log");
+}
 
 QStringList ServeursLocaux::mails(int n, int attenteMs) const
 {
@@ -166,7 +201,7 @@ QStringList ServeursLocaux::mails(int n, int attenteMs) const
     const QDeadlineTimer limite(attenteMs);
     QStringList noms;
     for (;;) {
-        noms = dossier.entryList({"*.eml"}, QDir::Files, QDir::Name);
+        noms = dossier.entryList({ "*.eml" }, QDir::Files, QDir::Name);
         if (noms.size() >= n || limite.hasExpired())
             break;
         QThread::msleep(20);

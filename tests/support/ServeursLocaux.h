@@ -12,8 +12,7 @@
 // TLS; an HTTP server giving the account page; an SMTP sink writing each
 // mail it receives into a folder. Every start and stop waits a bounded
 // time; the destructor stops whatever still runs.
-class ServeursLocaux
-{
+class ServeursLocaux {
 public:
     // Accounts of the FTP server (the passwords are what the tests look for
     // in every output: none may show them).
@@ -37,13 +36,13 @@ public:
     // The page the HTTP server gives from now on.
     void changePage(const QByteArray &page) const;
 
-    QString hoteFtp() const;        // "127.0.0.1:<port>"
-    QString adresseCompte() const;  // "http://127.0.0.1:<port>"
-    QString relaisSmtp() const;     // "smtp://127.0.0.1:<port>"
-    QString spool() const;          // root of the upload account
-    QString dossierEtat() const;    // root of the status account
-    QString certificat() const;     // the FTP server's certificate (TLS)
-    QString journalFtp() const;     // the FTP server's log
+    QString hoteFtp() const; // "127.0.0.1:<port>"
+    QString adresseCompte() const; // "http://127.0.0.1:<port>"
+    QString relaisSmtp() const; // "smtp://127.0.0.1:<port>"
+    QString spool() const; // root of the upload account
+    QString dossierEtat() const; // root of the status account
+    QString certificat() const; // the FTP server's certificate (TLS)
+    QString journalFtp() const; // the FTP server's log
     // The mails received so far, waiting up to attenteMs for at least n.
     QStringList mails(int n, int attenteMs) const;
     // Why the last start failed.

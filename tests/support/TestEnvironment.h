@@ -6,8 +6,7 @@
 
 // A fresh data folder and settings store for one test: the real user's
 // files are never touched. Restores the process-wide settings on exit.
-class TestEnvironment
-{
+class TestEnvironment {
 public:
     TestEnvironment();
     ~TestEnvironment();

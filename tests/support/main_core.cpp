@@ -1,5 +1,5 @@
-#include <QCoreApplication>
 #include "startup/UserSettings.h"
+#include <QCoreApplication>
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include <QApplication>
 #include "startup/UserSettings.h"
+#include <QApplication>
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -7,7 +7,8 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     // Tests never reach the real user's settings or data folders.
     QStandardPaths::setTestModeEnabled(true);

@@ -33,10 +33,10 @@ EnregistrementCle cle(const QString &serie, int boite = 0)
 {
     EnregistrementCle c;
     c.serie = serie;
-    c.portes = {true, false, false, false};
+    c.portes = { true, false, false, false };
     c.semaine = "LMMJV--";
-    c.debut = {"08:00", "00:00", "00:00"};
-    c.fin = {"18:30", "00:00", "00:00"};
+    c.debut = { "08:00", "00:00", "00:00" };
+    c.fin = { "18:30", "00:00", "00:00" };
     c.boite = boite;
     return c;
 }
@@ -55,22 +55,21 @@ EnregistrementFiche fiche(const QString &combine, const QString &nom, const QStr
 
 TEST(LectureSauvegarde, HeaderOfAHandledUnknownUnsupportedOrBlankBackup)
 {
-    struct Case
-    {
+    struct Case {
         quint8 b0, b1, b8, b11;
         EtatEnteteSauvegarde etat;
     };
     const Case cases[] = {
-        {0x55, 0xAA, 0x12, 0x71, EtatEnteteSauvegarde::Valide},
-        {0x55, 0x00, 0x04, 0x70, EtatEnteteSauvegarde::Valide}, // one of the two marks is enough
-        {0x00, 0xAA, 0x07, 0x79, EtatEnteteSauvegarde::Valide},
-        {0x55, 0xAA, 0x13, 0x71, EtatEnteteSauvegarde::NonGeree},
-        {0x55, 0xAA, 0x12, 0x13, EtatEnteteSauvegarde::NonGeree},
-        {0x55, 0xAA, 0x12, 0x81, EtatEnteteSauvegarde::Inconnue},
-        {0x55, 0xAA, 0x12, 0x5F, EtatEnteteSauvegarde::Inconnue}, // 5 × 10 + 15
-        {0x55, 0xAA, 0x12, 0x6F, EtatEnteteSauvegarde::Valide},   // 6 × 10 + 15 = 75
-        {0x00, 0x00, 0x12, 0x71, EtatEnteteSauvegarde::Vierge},
-        {0xFF, 0xFF, 0xFF, 0xFF, EtatEnteteSauvegarde::Vierge},
+        { 0x55, 0xAA, 0x12, 0x71, EtatEnteteSauvegarde::Valide },
+        { 0x55, 0x00, 0x04, 0x70, EtatEnteteSauvegarde::Valide }, // one of the two marks is enough
+        { 0x00, 0xAA, 0x07, 0x79, EtatEnteteSauvegarde::Valide },
+        { 0x55, 0xAA, 0x13, 0x71, EtatEnteteSauvegarde::NonGeree },
+        { 0x55, 0xAA, 0x12, 0x13, EtatEnteteSauvegarde::NonGeree },
+        { 0x55, 0xAA, 0x12, 0x81, EtatEnteteSauvegarde::Inconnue },
+        { 0x55, 0xAA, 0x12, 0x5F, EtatEnteteSauvegarde::Inconnue }, // 5 × 10 + 15
+        { 0x55, 0xAA, 0x12, 0x6F, EtatEnteteSauvegarde::Valide }, // 6 × 10 + 15 = 75
+        { 0x00, 0x00, 0x12, 0x71, EtatEnteteSauvegarde::Vierge },
+        { 0xFF, 0xFF, 0xFF, 0xFF, EtatEnteteSauvegarde::Vierge },
     };
     for (const Case &c : cases) {
         QByteArray entete(132, '\0');
@@ -93,23 +92,23 @@ TEST(LectureSauvegarde, TextFileOfEachFamily)
     EcritCle(panel, ImageCarte::OffsetCles, 4, cle("0A1B2C3F")); // behind a free slot
     EcritFiche(panel, ImageCarte::OffsetFiches, 3, fiche("0101", "DUPONT"));
     EXPECT_EQ(TexteSauvegarde(LitContenuSauvegarde(panel)),
-              QString::fromUtf8("Enregistrements Clé\r\n"
-                                "N° serie\tSemaine\tPlage n°1\tPlage n°2\tPlage n°3\tPorte\r\n"
-                                "0A1B2C3D\tLMMJV--\t08:00-18:30\t00:00-00:00\t00:00-00:00\tX\r\n"
-                                "0A1B2C3E\tLMMJV--\t08:00-18:30\t00:00-00:00\t00:00-00:00\tX\r\n"
-                                "\r\n"
-                                "Fiches Interphonie\r\n"
-                                "N° combiné\tNom\tIdentifiant\tN° d'appel\tGroupe\r\n"
-                                "0101\tDUPONT\tID1\t0012\t1\r\n")
-                  .toLatin1());
+        QString::fromUtf8("Enregistrements Clé\r\n"
+                          "N° serie\tSemaine\tPlage n°1\tPlage n°2\tPlage n°3\tPorte\r\n"
+                          "0A1B2C3D\tLMMJV--\t08:00-18:30\t00:00-00:00\t00:00-00:00\tX\r\n"
+                          "0A1B2C3E\tLMMJV--\t08:00-18:30\t00:00-00:00\t00:00-00:00\tX\r\n"
+                          "\r\n"
+                          "Fiches Interphonie\r\n"
+                          "N° combiné\tNom\tIdentifiant\tN° d'appel\tGroupe\r\n"
+                          "0101\tDUPONT\tID1\t0012\t1\r\n")
+            .toLatin1());
 
     // Panel without records: no title line.
     QByteArray seul = secteur(252);
     EcritCle(seul, ImageCarte::OffsetCles, 1, cle("11111111"));
     EXPECT_EQ(TexteSauvegarde(LitContenuSauvegarde(seul)),
-              QString::fromUtf8("N° serie\tSemaine\tPlage n°1\tPlage n°2\tPlage n°3\tPorte\r\n"
-                                "11111111\tLMMJV--\t08:00-18:30\t00:00-00:00\t00:00-00:00\tX\r\n")
-                  .toLatin1());
+        QString::fromUtf8("N° serie\tSemaine\tPlage n°1\tPlage n°2\tPlage n°3\tPorte\r\n"
+                          "11111111\tLMMJV--\t08:00-18:30\t00:00-00:00\t00:00-00:00\tX\r\n")
+            .toLatin1());
 
     // Telephone line: records up to the first without a number.
     QByteArray rtc = secteur(21);
@@ -117,10 +116,11 @@ TEST(LectureSauvegarde, TextFileOfEachFamily)
     EcritFicheRTC(rtc, ImageCarte::OffsetFiches, 1, fiche("005", "MARTIN", "0145678900"));
     EcritFicheRTC(rtc, ImageCarte::OffsetFiches, 3, fiche("006", "APRES", "0145678901"));
     const QByteArray texteRtc = TexteSauvegarde(LitContenuSauvegarde(rtc));
-    EXPECT_TRUE(texteRtc.endsWith(QString::fromUtf8("\r\nFiches Interphonie RTC\r\n"
-                                                    "N° appartement\tN° Téléphone\tNom\tIdentifiant\tN° d'appel\tGroupe\r\n"
-                                                    "005\t0145678900\tMARTIN\tID1\t0012\t1\r\n")
-                                      .toLatin1()))
+    EXPECT_TRUE(
+        texteRtc.endsWith(QString::fromUtf8("\r\nFiches Interphonie RTC\r\n"
+                                            "N° appartement\tN° Téléphone\tNom\tIdentifiant\tN° d'appel\tGroupe\r\n"
+                                            "005\t0145678900\tMARTIN\tID1\t0012\t1\r\n")
+                              .toLatin1()))
         << texteRtc.constData();
     EXPECT_TRUE(texteRtc.startsWith(QString::fromUtf8("Enregistrements Clé\r\n").toLatin1()));
 
@@ -128,10 +128,10 @@ TEST(LectureSauvegarde, TextFileOfEachFamily)
     QByteArray boite = secteur(43);
     EcritCleBoite(boite, ImageCarte::OffsetCles, 1, cle("33333333", 17));
     EXPECT_EQ(TexteSauvegarde(LitContenuSauvegarde(boite)),
-              QString::fromUtf8("Enregistrements Clé\r\n"
-                                "N° serie\tSemaine\tPlage n°1\tPlage n°2\tPlage n°3\tPorte\tN° de boite\r\n"
-                                "33333333\tLMMJV--\t08:00-18:30\t00:00-00:00\t00:00-00:00\tX\t17\r\n")
-                  .toLatin1());
+        QString::fromUtf8("Enregistrements Clé\r\n"
+                          "N° serie\tSemaine\tPlage n°1\tPlage n°2\tPlage n°3\tPorte\tN° de boite\r\n"
+                          "33333333\tLMMJV--\t08:00-18:30\t00:00-00:00\t00:00-00:00\tX\t17\r\n")
+            .toLatin1());
 
     // Another family byte: nothing read, an empty file.
     EXPECT_TRUE(TexteSauvegarde(LitContenuSauvegarde(secteur(99))).isEmpty());
@@ -152,8 +152,7 @@ QByteArray carte(quint8 b8, quint8 b11, const QByteArray &sect, bool blank = fal
     return c;
 }
 
-class P0016Test : public ::testing::Test
-{
+class P0016Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -193,21 +192,20 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
     std::unique_ptr<MainWindow> w;
 };
 
 TEST_F(P0016Test, ReadsEachFamilyIntoTheFile)
 {
-    struct Case
-    {
+    struct Case {
         quint8 famille;
         const char *debut; // start of the file
     };
     const Case cases[] = {
-        {253, "N° serie\tSemaine"},               // panel, no records
-        {21, "Enregistrements Clé\r\nN° serie"},  // telephone line
-        {43, "Enregistrements Clé\r\nN° serie\tSemaine\tPlage n°1\tPlage n°2\tPlage n°3\tPorte\tN° de boite"},
+        { 253, "N° serie\tSemaine" }, // panel, no records
+        { 21, "Enregistrements Clé\r\nN° serie" }, // telephone line
+        { 43, "Enregistrements Clé\r\nN° serie\tSemaine\tPlage n°1\tPlage n°2\tPlage n°3\tPorte\tN° de boite" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.famille);
@@ -234,20 +232,19 @@ TEST_F(P0016Test, ReadsEachFamilyIntoTheFile)
 
 TEST_F(P0016Test, BlankUnknownAndUnsupportedBackupsCloseTheWindow)
 {
-    struct Case
-    {
+    struct Case {
         QByteArray card;
         const char *message;
         Prompter::Icone icone;
     };
     const Case cases[] = {
         // A blank card: the programmer itself reports that it holds no backup.
-        {carte(0x12, 0x71, secteur(253), true), "Vérifiez si la sauvegarde de la carte est bien inserée !",
-         Prompter::Icone::Avertissement},
-        {carte(0x12, 0x81, secteur(253)), "Cette sauvegarde provient d'une centrale inconnue !",
-         Prompter::Icone::Avertissement},
-        {carte(0x13, 0x71, secteur(253)), "Ce type de sauvegarde n'est pas géré par ce logiciel !",
-         Prompter::Icone::Avertissement},
+        { carte(0x12, 0x71, secteur(253), true), "Vérifiez si la sauvegarde de la carte est bien inserée !",
+            Prompter::Icone::Avertissement },
+        { carte(0x12, 0x81, secteur(253)), "Cette sauvegarde provient d'une centrale inconnue !",
+            Prompter::Icone::Avertissement },
+        { carte(0x13, 0x71, secteur(253)), "Ce type de sauvegarde n'est pas géré par ce logiciel !",
+            Prompter::Icone::Avertissement },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);

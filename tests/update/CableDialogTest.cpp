@@ -30,21 +30,20 @@ namespace {
 constexpr int Port = 4;
 constexpr int Unit = 12;
 
-class CableDialogTest : public ::testing::Test
-{
+class CableDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.started) << qPrintable(sim.error());
         ASSERT_TRUE(sim("programmer off"));
         PortTable::setEntry(Port, sim.path());
-        EtatCom() = EtatCommunication{};
+        EtatCom() = EtatCommunication {};
         SetSerialPump([] { QCoreApplication::processEvents(); });
         QByteArray memory(65536, char(255));
         CleVirdel old;
         old.serie = "DEAD0001";
         old.semaine = "LMMJVSD";
-        old.portes = {1, 1, 0, 0};
+        old.portes = { 1, 1, 0, 0 };
         EcritCleVirdel(memory, 1, old);
         env.write("unit.bin", memory);
         ASSERT_TRUE(sim(QStringLiteral("unit %1 4321 memory %2").arg(Unit).arg(env.file("unit.bin"))));
@@ -52,7 +51,7 @@ protected:
     void TearDown() override
     {
         SetSerialPump({});
-        EtatCom() = EtatCommunication{};
+        EtatCom() = EtatCommunication {};
         if (w && w->isVisible() && !w->dialogueOuvert())
             w->close();
     }
@@ -63,8 +62,8 @@ protected:
         Residences residences;
         CResidence residence;
         residence.SetNom("Les Tilleuls");
-        CCentrale *unit = residence.AjouteCentrale("Hall", 1, CodeVirdel, "4321", QString::number(Unit), "P1", "P2",
-                                                   "P3", "P4", 0, 0);
+        CCentrale *unit = residence.AjouteCentrale(
+            "Hall", 1, CodeVirdel, "4321", QString::number(Unit), "P1", "P2", "P3", "P4", 0, 0);
         CAppart *appart = unit->AjouteAppart(CreeAppart(CodeVirdel));
         appart->SetNom("A1");
         residences.Ajoute(std::move(residence));
@@ -124,7 +123,7 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
     std::unique_ptr<MainWindow> w;
 };
 
@@ -140,22 +139,21 @@ TEST_F(CableDialogTest, P0018ChecksWhatIsTypedThenWritesTheKeys)
     EXPECT_EQ(dans<QLineEdit>(d, "TxtMdp")->maxLength(), 8);
     EXPECT_EQ(dans<QLineEdit>(d, "TxtAdresse")->maxLength(), 3);
 
-    struct Case
-    {
+    struct Case {
         const char *adresse, *port, *code, *fichier;
         const char *message; // start of the refusal
         const char *emptied; // a field emptied, or ""
     };
     const QString out = env.file("cles.txt");
     const Case cases[] = {
-        {"0", "com4", "4321", "f", "L'adresse doit être un entier compris en 1 et 250", ""},
-        {"251", "com4", "4321", "f", "L'adresse doit être un entier compris en 1 et 250", ""},
-        {"12", "x4", "4321", "f", "Le numéro du port Com doit être un entier numérique", ""},
-        {"12", "4", "123", "f", "Le mot de passe de la centrale est incorrect", "TxtMdp"},
-        {"12", "com4", "12a4", "f", "Le mot de passe de la centrale est incorrect", "TxtMdp"},
-        {"12", "com4", "4321", "", "Veuillez entrer un nom de fichier avec son chemin", ""},
-        {"13", "4", "4321", "f", "Erreur de communication : vérifier les paramètres", ""},
-        {"12", "4", "9999", "f", "Erreur de communication : vérifier les paramètres", ""},
+        { "0", "com4", "4321", "f", "L'adresse doit être un entier compris en 1 et 250", "" },
+        { "251", "com4", "4321", "f", "L'adresse doit être un entier compris en 1 et 250", "" },
+        { "12", "x4", "4321", "f", "Le numéro du port Com doit être un entier numérique", "" },
+        { "12", "4", "123", "f", "Le mot de passe de la centrale est incorrect", "TxtMdp" },
+        { "12", "com4", "12a4", "f", "Le mot de passe de la centrale est incorrect", "TxtMdp" },
+        { "12", "com4", "4321", "", "Veuillez entrer un nom de fichier avec son chemin", "" },
+        { "13", "4", "4321", "f", "Erreur de communication : vérifier les paramètres", "" },
+        { "12", "4", "9999", "f", "Erreur de communication : vérifier les paramètres", "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);

@@ -33,8 +33,8 @@ int main(int argc, char **argv)
 
     Residences residences;
     residences.Ajoute(CResidence("Résidence des Grands Châtaigniers"));
-    residences.Item(1)->AjouteCentrale("Hall A - entrée principale", 1, 0, "47110815", "12", "Entrée", "Parking",
-                                       "Local vélos", "Cave", 0, 0);
+    residences.Item(1)->AjouteCentrale(
+        "Hall A - entrée principale", 1, 0, "47110815", "12", "Entrée", "Parking", "Local vélos", "Cave", 0, 0);
     EcritBase(DataFolder::databaseFile(), residences);
 
     MainWindow fenetre;
@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     fenetre.ouvre("P0016");
     QWidget *d = fenetre.dialogueOuvert();
     ok = AttendCapture([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "Lecture terminée"; },
-                       20000, "P0016 to read the backup card")
+             20000, "P0016 to read the backup card")
         && ok;
     if (d)
         d->findChild<QLineEdit *>("Txtfichier")->setText("/home/installateur/Documents/sauvegarde-hall-a.txt");

@@ -41,7 +41,7 @@ int main(int argc, char **argv)
 
     Residences residences;
     residences.Ajoute(CResidence("Résidence des Grands Châtaigniers"));
-    for (int code : {2, 3}) {
+    for (int code : { 2, 3 }) {
         auto centrale = CreeCentrale(code);
         centrale->SetNom(code == 2 ? "Hall A - entrée principale" : "Hall B");
         auto appart = centrale->NouvelAppart();
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     fenetre.ouvre("MajCentrale");
     QWidget *d = fenetre.dialogueOuvert();
     ok = AttendCapture([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "En attente"; }, 20000,
-                       "P0014 to wait for the card")
+             "P0014 to wait for the card")
         && ok;
     enregistre(d, "P0014.png");
     if (d)

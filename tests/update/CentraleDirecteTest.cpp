@@ -5,6 +5,7 @@
 
 #include "app/cli/ProgCommand.h"
 #include "app/cli/UnitCommand.h"
+#include "editing/DemoInstallation.h"
 #include "model/BaseFichier.h"
 #include "model/CAppart.h"
 #include "model/CCentrale.h"
@@ -17,7 +18,6 @@
 #include "support/TestEnvironment.h"
 #include "update/CentraleDirecte.h"
 #include "update/DemoCentrale.h"
-#include "editing/DemoInstallation.h"
 #include "update/ImageMemoire.h"
 
 #include <QFile>
@@ -29,15 +29,22 @@ constexpr int Unit = 12;
 
 TEST(CentraleDirecte, TypedPortAddressAndCode)
 {
-    struct PortCase
-    {
+    struct PortCase {
         const char *typed;
-        int port;            // 0: refused
+        int port; // 0: refused
         const char *saved;
     };
     const PortCase ports[] = {
-        {"com4", 4, "com4"}, {"Com4", 4, "Com4"}, {"COM12", 12, "COM12"}, {"4", 4, "Com4"}, {"x4", 0, ""},
-        {"COM", 0, ""},      {"", 0, ""},         {"COMx", 0, ""},        {"4a", 0, ""},   {" 4", 0, ""},
+        { "com4", 4, "com4" },
+        { "Com4", 4, "Com4" },
+        { "COM12", 12, "COM12" },
+        { "4", 4, "Com4" },
+        { "x4", 0, "" },
+        { "COM", 0, "" },
+        { "", 0, "" },
+        { "COMx", 0, "" },
+        { "4a", 0, "" },
+        { " 4", 0, "" },
     };
     for (const PortCase &c : ports) {
         int port = 0;
@@ -48,18 +55,18 @@ TEST(CentraleDirecte, TypedPortAddressAndCode)
             EXPECT_EQ(saved, c.saved) << c.typed;
         }
     }
-    for (const char *refused : {"0", "251", "", "abc", "-1", "1.5"}) {
+    for (const char *refused : { "0", "251", "", "abc", "-1", "1.5" }) {
         int address = 0;
         EXPECT_FALSE(AdresseCentraleValide(refused, address)) << refused;
     }
-    for (int good : {1, 250}) {
+    for (int good : { 1, 250 }) {
         int address = 0;
         EXPECT_TRUE(AdresseCentraleValide(QString::number(good), address));
         EXPECT_EQ(address, good);
     }
-    for (const char *code : {"123", "123456789", "", "12a4", "12 34"})
+    for (const char *code : { "123", "123456789", "", "12a4", "12 34" })
         EXPECT_FALSE(CodeCentraleValide(code)) << code;
-    for (const char *code : {"1234", "12345678", "0000"})
+    for (const char *code : { "1234", "12345678", "0000" })
         EXPECT_TRUE(CodeCentraleValide(code)) << code;
 }
 
@@ -69,18 +76,18 @@ TEST(CentraleDirecte, KeyTableToTextLines)
     QByteArray image(65536, char(255));
     CleVirdel cle;
     cle.serie = "0A1B2C3D";
-    cle.portes = {1, 0, 1, 0};
+    cle.portes = { 1, 0, 1, 0 };
     cle.semaine = "L-M-V--";
-    cle.plages = {8, 0, 12, 30, 14, 5, 18, 45, 0, 0, 24, 0};
+    cle.plages = { 8, 0, 12, 30, 14, 5, 18, 45, 0, 0, 24, 0 };
     ASSERT_TRUE(EcritCleVirdel(image, 1, cle));
     cle.serie = "00000001";
-    cle.portes = {0, 0, 0, 1};
+    cle.portes = { 0, 0, 0, 1 };
     ASSERT_TRUE(EcritCleVirdel(image, 2, cle));
     // Key 4 is behind the free slot 3: not read.
     ASSERT_TRUE(EcritCleVirdel(image, 4, cle));
     EXPECT_EQ(LignesClesVirdel(image),
-              QStringList({"0A1B2C3D\tL-M-V--\t08:00-12:30\t14:05-18:45\t00:00-24:00\tX\t\tX\t",
-                           "00000001\tL-M-V--\t08:00-12:30\t14:05-18:45\t00:00-24:00\t\t\t\tX"}));
+        QStringList({ "0A1B2C3D\tL-M-V--\t08:00-12:30\t14:05-18:45\t00:00-24:00\tX\t\tX\t",
+            "00000001\tL-M-V--\t08:00-12:30\t14:05-18:45\t00:00-24:00\t\t\t\tX" }));
     EXPECT_TRUE(TexteClesVirdel(image).endsWith("\t\t\t\tX\r\n"));
     EXPECT_TRUE(LignesClesVirdel(QByteArray(65536, char(255))).isEmpty());
 }
@@ -89,8 +96,8 @@ TEST(CentraleDirecte, KeyTableToTextLines)
 std::unique_ptr<CCentrale> uniteAvecCles(const QList<QString> &serials)
 {
     CResidence residence;
-    CCentrale *unit = residence.AjouteCentrale("Hall", 1, CodeVirdel, "4321", QString::number(Unit), "P1", "P2",
-                                               "P3", "P4", 0, 0);
+    CCentrale *unit
+        = residence.AjouteCentrale("Hall", 1, CodeVirdel, "4321", QString::number(Unit), "P1", "P2", "P3", "P4", 0, 0);
     std::unique_ptr<CCentrale> copy = unit->Clone();
     CAppart *appart = copy->AjouteAppart(CreeAppart(CodeVirdel));
     appart->SetNom("A1");
@@ -118,9 +125,9 @@ TEST(CentraleDirecte, AtMost2000KeysAreWrittenInSerialOrder)
     CleVirdel cle;
     ASSERT_TRUE(LitCleVirdel(image, 1, cle));
     EXPECT_EQ(cle.serie, "00000007");
-    EXPECT_EQ(cle.portes, (std::array<int, 4>{1, 0, 1, 1}));
+    EXPECT_EQ(cle.portes, (std::array<int, 4> { 1, 0, 1, 1 }));
     EXPECT_EQ(cle.semaine, "LMMJV--");
-    EXPECT_EQ(cle.plages, (std::array<quint8, 12>{7, 30, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(cle.plages, (std::array<quint8, 12> { 7, 30, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
     QString previous;
     for (int k = 1; k <= 2000; ++k) {
         ASSERT_TRUE(LitCleVirdel(image, k, cle));
@@ -131,15 +138,14 @@ TEST(CentraleDirecte, AtMost2000KeysAreWrittenInSerialOrder)
     EXPECT_EQ(image.mid(18254 + 18 * 2001), QByteArray(65536 - 18254 - 18 * 2001, char(255)));
 }
 
-class CableTest : public ::testing::Test
-{
+class CableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.started) << qPrintable(sim.error());
         ASSERT_TRUE(sim("programmer off"));
         PortTable::setEntry(Port, sim.path());
-        EtatCom() = EtatCommunication{};
+        EtatCom() = EtatCommunication {};
         // The unit holds two keys the database no longer has, and records.
         QByteArray memory(65536, char(255));
         memory.replace(0, 16, "UNIT HEADER 0001");
@@ -153,7 +159,7 @@ protected:
         env.write("unit.bin", memory);
         ASSERT_TRUE(sim(QStringLiteral("unit %1 4321 memory %2").arg(Unit).arg(env.file("unit.bin"))));
     }
-    void TearDown() override { EtatCom() = EtatCommunication{}; }
+    void TearDown() override { EtatCom() = EtatCommunication {}; }
 
     QStringList readKeys()
     {
@@ -168,13 +174,13 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
 };
 
 TEST_F(CableTest, ReadUpdateAndReadAgainGivesTheDatabasesKeysBack)
 {
     EXPECT_EQ(readKeys().size(), 2);
-    const auto unit = uniteAvecCles({"3000000C", "1000000A", "2000000B"});
+    const auto unit = uniteAvecCles({ "3000000C", "1000000A", "2000000B" });
     SerialControl control;
     ASSERT_EQ(OuvreCableDirect(control, Port), 0);
     int written = 0;
@@ -200,7 +206,7 @@ TEST_F(CableTest, AWrongCodeOrAnOldUnitFails)
     ASSERT_EQ(OuvreCableDirect(control, Port), 0);
     QByteArray image;
     EXPECT_EQ(LitCentraleDirecte(control, Unit, "9999", image), 1);
-    const auto unit = uniteAvecCles({"1000000A"});
+    const auto unit = uniteAvecCles({ "1000000A" });
     EXPECT_EQ(MetAJourCentraleDirecte(control, Unit, "9999", *unit), 1);
     ClosePort(control);
     EXPECT_EQ(readKeys().size(), 2); // untouched
@@ -211,8 +217,7 @@ TEST_F(CableTest, AWrongCodeOrAnOldUnitFails)
     EXPECT_EQ(prompter.affiches().size(), 1);
 }
 
-struct CliRun
-{
+struct CliRun {
     int status = -1;
     QString out;
     QString err;
@@ -233,48 +238,50 @@ TEST_F(CableTest, UnitReadAndWriteCommands)
 {
     env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8());
     const QString out = env.file("keys.txt");
-    CliRun run = cli(UnitCommand(), {"read", "--port", QStringLiteral("COM%1").arg(Port), "--address",
-                                     QString::number(Unit), "--code", "4321", "--out", out, "--data-dir", env.path()});
+    CliRun run = cli(UnitCommand(),
+        { "read", "--port", QStringLiteral("COM%1").arg(Port), "--address", QString::number(Unit), "--code", "4321",
+            "--out", out, "--data-dir", env.path() });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, "2 keys written to " + out + "\n");
     EXPECT_TRUE(run.err.contains("reading: 100%"));
-    EXPECT_EQ(env.read("keys.txt"), "DEAD0001\tLMMJVSD\t00:00-00:00\t00:00-00:00\t00:00-00:00\t\t\t\t\r\n"
-                                    "DEAD0002\tLMMJVSD\t00:00-00:00\t00:00-00:00\t00:00-00:00\t\t\t\t\r\n");
+    EXPECT_EQ(env.read("keys.txt"),
+        "DEAD0001\tLMMJVSD\t00:00-00:00\t00:00-00:00\t00:00-00:00\t\t\t\t\r\n"
+        "DEAD0002\tLMMJVSD\t00:00-00:00\t00:00-00:00\t00:00-00:00\t\t\t\t\r\n");
 
     // The database's unit "Hall" of residence "Les Tilleuls".
     Residences residences;
     CResidence residence;
     residence.SetNom("Les Tilleuls");
-    residence.AjouteCentrale(uniteAvecCles({"2000000B", "1000000A"}));
+    residence.AjouteCentrale(uniteAvecCles({ "2000000B", "1000000A" }));
     residences.Ajoute(std::move(residence));
     ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), residences).ok);
-    run = cli(UnitCommand(), {"write", "--port", QString::number(Port), "--db", env.file("Base.sgbd"), "--residence",
-                              "Les Tilleuls", "--unit", "Hall", "--data-dir", env.path()});
+    run = cli(UnitCommand(),
+        { "write", "--port", QString::number(Port), "--db", env.file("Base.sgbd"), "--residence", "Les Tilleuls",
+            "--unit", "Hall", "--data-dir", env.path() });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, QStringLiteral("2 keys written into unit 'Hall' (address %1)\n").arg(Unit));
     EXPECT_EQ(readKeys().size(), 2);
     EXPECT_TRUE(readKeys().first().startsWith("1000000A"));
 
-    struct Failure
-    {
+    struct Failure {
         QStringList args;
         const char *reason;
     };
     const Failure failures[] = {
-        {{"read", "--port", "x4", "--address", "12", "--code", "4321", "--out", out}, "the port must be"},
-        {{"read", "--port", "4", "--address", "251", "--code", "4321", "--out", out}, "address must be"},
-        {{"read", "--port", "4", "--address", "12", "--code", "123", "--out", out}, "code must be"},
-        {{"read", "--port", QString::number(Port), "--address", "13", "--code", "4321", "--out", out},
-         "communication error"},
-        {{"write", "--port", "4", "--db", env.file("Base.sgbd"), "--residence", "Les Tilleuls", "--unit", "Nope"},
-         "no unit 'Nope'"},
+        { { "read", "--port", "x4", "--address", "12", "--code", "4321", "--out", out }, "the port must be" },
+        { { "read", "--port", "4", "--address", "251", "--code", "4321", "--out", out }, "address must be" },
+        { { "read", "--port", "4", "--address", "12", "--code", "123", "--out", out }, "code must be" },
+        { { "read", "--port", QString::number(Port), "--address", "13", "--code", "4321", "--out", out },
+            "communication error" },
+        { { "write", "--port", "4", "--db", env.file("Base.sgbd"), "--residence", "Les Tilleuls", "--unit", "Nope" },
+            "no unit 'Nope'" },
     };
     for (const Failure &f : failures) {
-        run = cli(UnitCommand(), f.args + QStringList{"--data-dir", env.path()});
+        run = cli(UnitCommand(), f.args + QStringList { "--data-dir", env.path() });
         EXPECT_EQ(run.status, 1) << qPrintable(f.args.join(' '));
         EXPECT_TRUE(run.err.contains(f.reason)) << qPrintable(run.err);
     }
-    EXPECT_EQ(cli(UnitCommand(), {"read", "--port", "4"}).status, 2);
+    EXPECT_EQ(cli(UnitCommand(), { "read", "--port", "4" }).status, 2);
 }
 
 TEST(DemoUnit, ASecondPortLeadsToTheDemoInstallationsAutonomousUnit)
@@ -313,23 +320,23 @@ TEST(ProgUpdate, ImageVersionAndFirmwareRewrite)
     env.write("prog.prg", image);
     env.write("cut.prg", image.left(1000));
 
-    CliRun run = cli(ProgCommand(), {"image-version", env.file("prog.prg")});
+    CliRun run = cli(ProgCommand(), { "image-version", env.file("prog.prg") });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "V81.12\n");
-    EXPECT_EQ(cli(ProgCommand(), {"image-version", env.file("cut.prg")}).out, "(non disponible)\n");
-    EXPECT_EQ(cli(ProgCommand(), {"image-version", env.file("none.prg")}).status, 1);
+    EXPECT_EQ(cli(ProgCommand(), { "image-version", env.file("cut.prg") }).out, "(non disponible)\n");
+    EXPECT_EQ(cli(ProgCommand(), { "image-version", env.file("none.prg") }).status, 1);
 
-    run = cli(ProgCommand(), {"update", "--image", env.file("cut.prg"), "--data-dir", env.path()});
+    run = cli(ProgCommand(), { "update", "--image", env.file("cut.prg"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("not a whole firmware image")) << qPrintable(run.err);
 
-    run = cli(ProgCommand(), {"update", "--image", env.file("prog.prg"), "--data-dir", env.path()});
+    run = cli(ProgCommand(), { "update", "--image", env.file("prog.prg"), "--data-dir", env.path() });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, "port: COM3\nversion: 81.07\nimage: V81.12\nwritten; version now: 81.12\n");
     EXPECT_TRUE(run.err.contains("writing firmware: 100%"));
 
     ASSERT_TRUE(sim("fault drop cmd 3"));
-    run = cli(ProgCommand(), {"update", "--image", env.file("prog.prg"), "--data-dir", env.path()});
+    run = cli(ProgCommand(), { "update", "--image", env.file("prog.prg"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("255.255")) << qPrintable(run.err);
 }

@@ -1,10 +1,10 @@
 // Backup-card image: record codings, blanking, key placement, record
 // order, the telephone family's stamp and the header.
+#include "update/ImageCarte.h"
 #include "model/CCentrale.h"
 #include "programmer/Crc8.h"
 #include "programmer/PackNom.h"
 #include "support/TestEnvironment.h"
-#include "update/ImageCarte.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -28,22 +28,20 @@ QByteArray slot(const QByteArray &image, int base, int size, int n)
 
 // A unit of the family with apartments of the given keys (serial, and the
 // week text telling keys apart) and records (name, id, group, call).
-struct Fiche
-{
+struct Fiche {
     QString nom, id;
     int groupe;
     QString appel;
 };
 
-class Unite
-{
+class Unite {
 public:
     explicit Unite(int code)
         : centrale(CreeCentrale(code))
     {
     }
-    CAppart *appart(const QString &nom, const QString &combine = "0101", const QString &tel = "0412345678",
-                    int boite = 3)
+    CAppart *appart(
+        const QString &nom, const QString &combine = "0101", const QString &tel = "0412345678", int boite = 3)
     {
         auto a = centrale->NouvelAppart();
         a->SetNom(nom);
@@ -73,13 +71,12 @@ public:
 
 TEST(update_image_test, DataSetIdentifierKnownAnswersAndRange)
 {
-    struct Case
-    {
+    struct Case {
         QDateTime quand;
         quint16 id;
     } cases[] = {
-        {QDateTime(QDate(2024, 3, 5), QTime(10, 10, 0)), 24303},
-        {QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20)), 29376},
+        { QDateTime(QDate(2024, 3, 5), QTime(10, 10, 0)), 24303 },
+        { QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20)), 29376 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(GenereIDDorvane(c.quand), c.id) << qPrintable(c.quand.toString(Qt::ISODate));
@@ -104,14 +101,17 @@ TEST(update_image_test, FieldCodings)
     EXPECT_EQ(CodeTelephone(""), hex("dddddddddddd"));
     EXPECT_EQ(DecodeTelephone(hex("dddddddddddd")), "");
 
-    struct Numero
-    {
+    struct Numero {
         QString texte;
         QByteArray octets;
         QString relu;
     } numeros[] = {
-        {"0012", hex("0c00"), "0012"}, {"9999", hex("0f27"), "9999"}, {"10000", hex("ffff"), "FFFF"},
-        {"", hex("ffff"), "FFFF"},      {"12a", hex("ffff"), "FFFF"},  {"-3", hex("ffff"), "FFFF"},
+        { "0012", hex("0c00"), "0012" },
+        { "9999", hex("0f27"), "9999" },
+        { "10000", hex("ffff"), "FFFF" },
+        { "", hex("ffff"), "FFFF" },
+        { "12a", hex("ffff"), "FFFF" },
+        { "-3", hex("ffff"), "FFFF" },
     };
     for (const Numero &n : numeros) {
         EXPECT_EQ(CodeNumero(n.texte), n.octets) << qPrintable(n.texte);
@@ -128,23 +128,30 @@ TEST(update_image_test, KeyRecordsBothWays)
     QByteArray image(100, '\0');
     EnregistrementCle cle;
     cle.serie = "0A1B2C3D";
-    cle.portes = {true, false, true, false};
+    cle.portes = { true, false, true, false };
     cle.semaine = "L-M-V-D";
-    cle.debut = {"08:30", "", ""}; // a start without end
+    cle.debut = { "08:30", "", "" }; // a start without end
     EcritCle(image, 10, 2, cle);
-    EXPECT_EQ(image.mid(28, 18), hex("3d2c1b0a0555" "081e0000" "00000000" "00000000"));
+    EXPECT_EQ(image.mid(28, 18),
+        hex("3d2c1b0a0555"
+            "081e0000"
+            "00000000"
+            "00000000"));
     const auto relue = LitCle(image, 10, 2);
     ASSERT_TRUE(relue);
     EXPECT_EQ(relue->serie, "0A1B2C3D");
-    EXPECT_EQ(relue->portes, (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(relue->portes, (std::array<bool, 4> { true, false, true, false }));
     EXPECT_EQ(relue->semaine, "L-M-V-D");
-    EXPECT_EQ(relue->debut, (std::array<QString, 3>{"08:30", "00:00", "00:00"}));
-    EXPECT_EQ(relue->fin, (std::array<QString, 3>{"00:00", "00:00", "00:00"}));
+    EXPECT_EQ(relue->debut, (std::array<QString, 3> { "08:30", "00:00", "00:00" }));
+    EXPECT_EQ(relue->fin, (std::array<QString, 3> { "00:00", "00:00", "00:00" }));
 
-    cle.debut = {"", "12:00", "255:255"};
-    cle.fin = {"18:00", "13:45", "255:255"};
+    cle.debut = { "", "12:00", "255:255" };
+    cle.fin = { "18:00", "13:45", "255:255" };
     EcritCle(image, 10, 1, cle);
-    EXPECT_EQ(image.mid(16, 12), hex("ffff1200" "0c000d2d" "ffffffff"));
+    EXPECT_EQ(image.mid(16, 12),
+        hex("ffff1200"
+            "0c000d2d"
+            "ffffffff"));
     EXPECT_EQ(LitCle(image, 10, 1)->debut[0], "255:255");
 
     cle.boite = 5;
@@ -167,7 +174,7 @@ TEST(update_image_test, KeyRecordsBothWays)
 TEST(update_image_test, IntercomRecordsBothWays)
 {
     QByteArray image(64, '\0');
-    EnregistrementFiche fiche{"0102", "04-12 34*", "7", "DUPONT", "JEAN", 2};
+    EnregistrementFiche fiche { "0102", "04-12 34*", "7", "DUPONT", "JEAN", 2 };
     EcritFiche(image, 0, 1, fiche);
     EXPECT_EQ(image.left(4), hex("66000700"));
     EXPECT_EQ(image.mid(4, 20), PackNom12(2, "DUPONT", "JEAN"));
@@ -182,7 +189,9 @@ TEST(update_image_test, IntercomRecordsBothWays)
     fiche.combine = "300"; // the telephone family keeps it without the 9999 bound
     EcritFicheRTC(image, 0, 2, fiche);
     const QByteArray rtc = image.mid(30, 30);
-    EXPECT_EQ(rtc.left(8), hex("0700" "04a12a34fddd"));
+    EXPECT_EQ(rtc.left(8),
+        hex("0700"
+            "04a12a34fddd"));
     EXPECT_EQ(rtc.right(2), hex("2c01"));
     relue = LitFicheRTC(image, 0, 2);
     ASSERT_TRUE(relue);
@@ -219,7 +228,7 @@ QByteArray carteUsee()
 TEST(update_image_test, UnitWithoutKeysOrRecordsGivesFreeTablesAndTheSettingsBlock)
 {
     TestEnvironment env;
-    for (int code : {2, 3, 4}) {
+    for (int code : { 2, 3, 4 }) {
         SCOPED_TRACE(code);
         Unite unite(code);
         const QByteArray avant = carteUsee();
@@ -256,11 +265,15 @@ TEST(update_image_test, UnitWithoutKeysOrRecordsGivesFreeTablesAndTheSettingsBlo
             EXPECT_EQ(r.tampon->crcCles, 0);
             break;
         case FamilleImage::Boite:
-            EXPECT_EQ(image.mid(6568, 12), hex("2bff7800" "0f000f00" "3c003b00"));
+            EXPECT_EQ(image.mid(6568, 12),
+                hex("2bff7800"
+                    "0f000f00"
+                    "3c003b00"));
             EXPECT_EQ(image.mid(6580, 56), QByteArray(56, char(0xFF)));
             EXPECT_EQ(image.mid(OffsetFiches, 12000), avant.mid(OffsetFiches, 12000));
             break;
-        case FamilleImage::Aucune: break;
+        case FamilleImage::Aucune:
+            break;
         }
     }
 }
@@ -290,7 +303,7 @@ TEST(update_image_test, FifteenHundredShuffledKeysEndSortedAndOneMoreFillsTheTab
     std::sort(serials.begin(), serials.end());
     for (int n = 1; n <= 1500; ++n)
         ASSERT_EQ(LitCle(image, OffsetCles, n)->serie,
-                  QString("%1").arg(serials[size_t(n - 1)], 8, 16, QChar(u'0')).toUpper());
+            QString("%1").arg(serials[size_t(n - 1)], 8, 16, QChar(u'0')).toUpper());
 
     // One more distinct serial: the table is full and nothing changes.
     Unite::cle(a, "FFFFFFFE");
@@ -328,12 +341,12 @@ TEST(update_image_test, RecordsGoByGroupThenNameThenIdentifier)
     Unite unite(3);
     CAppart *a = unite.appart("A", "0012", "0102030405");
     CAppart *b = unite.appart("B", "0013", "0607080910");
-    Unite::fiche(a, {"MARTIN", "B", 1, "2"});
-    Unite::fiche(b, {"DUPONT", "Z", 1, ""});
-    Unite::fiche(a, {"MARTIN", "A", 1, "3"});
-    Unite::fiche(b, {"ZORRO", "", 0, "4"});
-    Unite::fiche(a, {"ABEL", "", 2, "5"});
-    Unite::fiche(b, {"CACHE", "", 3, "6"});
+    Unite::fiche(a, { "MARTIN", "B", 1, "2" });
+    Unite::fiche(b, { "DUPONT", "Z", 1, "" });
+    Unite::fiche(a, { "MARTIN", "A", 1, "3" });
+    Unite::fiche(b, { "ZORRO", "", 0, "4" });
+    Unite::fiche(a, { "ABEL", "", 2, "5" });
+    Unite::fiche(b, { "CACHE", "", 3, "6" });
     Unite::cle(a, "00000002");
     Unite::cle(b, "00000001");
     Unite::cle(b, "");
@@ -341,8 +354,8 @@ TEST(update_image_test, RecordsGoByGroupThenNameThenIdentifier)
     QByteArray image(TailleImage, '\0');
     const ImageConstruite r = GenereImageRTC(*unite.centrale, image, QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20)));
     ASSERT_EQ(r.resultat, ResultatImage::Ok);
-    const char *ordre[][3] = {{"ZORRO", "", "0013"}, {"DUPONT", "Z", "0013"}, {"MARTIN", "A", "0012"},
-                              {"MARTIN", "B", "0012"}, {"ABEL", "", "0012"}, {"CACHE", "", "0013"}};
+    const char *ordre[][3] = { { "ZORRO", "", "0013" }, { "DUPONT", "Z", "0013" }, { "MARTIN", "A", "0012" },
+        { "MARTIN", "B", "0012" }, { "ABEL", "", "0012" }, { "CACHE", "", "0013" } };
     for (int n = 1; n <= 6; ++n) {
         const auto f = LitFicheRTC(image, OffsetFiches, n);
         EXPECT_EQ(f->nom, ordre[n - 1][0]) << n;
@@ -384,7 +397,7 @@ TEST(update_image_test, TooManyRecordsStayInsideTheTable)
     Unite unite(2);
     CAppart *a = unite.appart("A");
     for (int i = 0; i < 505; ++i)
-        Unite::fiche(a, {QString("N%1").arg(i, 4, 10, QChar(u'0')), "", 1, "1"});
+        Unite::fiche(a, { QString("N%1").arg(i, 4, 10, QChar(u'0')), "", 1, "1" });
     QByteArray image(TailleImage, char(0x33));
     const ImageConstruite r = GenereImageMini(*unite.centrale, image);
     EXPECT_EQ(r.nbFiches, 500);
@@ -397,7 +410,9 @@ TEST(update_image_test, HeaderFixedBytesAndChecksum)
 {
     QByteArray entete(TailleEntete, char(0x77));
     PrepareEntete(entete);
-    EXPECT_EQ(entete.left(12), hex("55aa7777777777020000" "0000"));
+    EXPECT_EQ(entete.left(12),
+        hex("55aa7777777777020000"
+            "0000"));
     EXPECT_EQ(quint8(entete[31]), Crc8Range(entete, 0, 31));
     EXPECT_EQ(Crc8(entete.left(32)), 0);
     EXPECT_EQ(entete.mid(32), QByteArray(100, char(0x77)));

@@ -19,16 +19,21 @@ QByteArray firmware(qsizetype size, quint8 major, quint8 minor)
 
 TEST(ImageMemoire, VersionOfAFirmwareImage)
 {
-    struct Case
-    {
+    struct Case {
         qsizetype size;
         quint8 major, minor;
         const char *version;
     };
     const Case cases[] = {
-        {114688, 81, 7, "V81.07"}, {114688, 81, 255, ""}, {114688, 255, 7, ""}, {114688, 3, 4, "V03.04"},
-        {114688, 100, 2, "V100.02"}, {114686, 81, 10, "V81.10"}, {114685, 81, 10, "(non disponible)"},
-        {1000, 0, 0, "(non disponible)"}, {0, 0, 0, "(non disponible)"},
+        { 114688, 81, 7, "V81.07" },
+        { 114688, 81, 255, "" },
+        { 114688, 255, 7, "" },
+        { 114688, 3, 4, "V03.04" },
+        { 114688, 100, 2, "V100.02" },
+        { 114686, 81, 10, "V81.10" },
+        { 114685, 81, 10, "(non disponible)" },
+        { 1000, 0, 0, "(non disponible)" },
+        { 0, 0, 0, "(non disponible)" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(VersionImage(firmware(c.size, c.major, c.minor)), c.version) << c.size;
@@ -52,9 +57,9 @@ TEST(ImageMemoire, KeyRecordKnownAnswerAndRoundTrip)
     QByteArray image(65536, char(255));
     CleVirdel cle;
     cle.serie = "0A1B2C3D";
-    cle.portes = {1, 0, 1, 0};
+    cle.portes = { 1, 0, 1, 0 };
     cle.semaine = "L-M-V--";
-    cle.plages = {8, 0, 12, 30, 14, 0, 18, 45, 0, 0, 24, 0};
+    cle.plages = { 8, 0, 12, 30, 14, 0, 18, 45, 0, 0, 24, 0 };
     ASSERT_TRUE(EcritCleVirdel(image, 1, cle));
     const QByteArray expected = QByteArray::fromHex("3D2C1B0A0515") + QByteArray::fromHex("08000C1E0E00122D00001800");
     EXPECT_EQ(image.mid(18272, 18), expected);
@@ -64,7 +69,7 @@ TEST(ImageMemoire, KeyRecordKnownAnswerAndRoundTrip)
     CleVirdel lue;
     ASSERT_TRUE(LitCleVirdel(image, 1, lue));
     EXPECT_EQ(lue.serie, "0A1B2C3D");
-    EXPECT_EQ(lue.portes, (std::array<int, 4>{1, 0, 1, 0}));
+    EXPECT_EQ(lue.portes, (std::array<int, 4> { 1, 0, 1, 0 }));
     EXPECT_EQ(lue.semaine, "L-M-V--");
     EXPECT_EQ(lue.plages, cle.plages);
 
@@ -89,7 +94,7 @@ TEST(ImageMemoire, KeyNumbersOutsideTheTableAreRefused)
     const QByteArray before = image;
     CleVirdel cle;
     cle.serie = "12345678";
-    for (int k : {0, -1, 2001, 100000}) {
+    for (int k : { 0, -1, 2001, 100000 }) {
         EXPECT_FALSE(EcritCleVirdel(image, k, cle)) << k;
         CleVirdel lue;
         lue.serie = "x";
@@ -108,7 +113,10 @@ TEST(ImageMemoire, RecordsOfTheRecordArea)
     QByteArray image(65536, char(255));
     const int r1 = 76 + 180;
     image.replace(r1, 6, QByteArray::fromHex("785634121020"));
-    image.replace(r1 + 6, 32, QByteArray("Entr\xe9" "e A").leftJustified(32, '\0'));
+    image.replace(r1 + 6, 32,
+        QByteArray("Entr\xe9"
+                   "e A")
+            .leftJustified(32, '\0'));
     image[r1 + 38] = char(7);
     const int r2 = 76 + 360;
     image.replace(r2, 4, QByteArray::fromHex("01000080"));

@@ -23,8 +23,7 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class LiaisonCarteTest : public ::testing::TestWithParam<int>
-{
+class LiaisonCarteTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
@@ -40,7 +39,7 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
     SerialControl control;
     QString dump;
 };
@@ -48,15 +47,12 @@ protected:
 TEST_P(LiaisonCarteTest, InitChecksTheAccessCode)
 {
     insert();
-    struct Case
-    {
+    struct Case {
         QString code;
         int result;
         QString after;
     } cases[] = {
-        {"7394", 0, "7394"},
-        {"1234", -1, "1234"},
-        {"", -1, "7394"}, // an empty code receives the card's
+        { "7394", 0, "7394" }, { "1234", -1, "1234" }, { "", -1, "7394" }, // an empty code receives the card's
     };
     for (Case &c : cases) {
         QString code = c.code;
@@ -96,12 +92,14 @@ TEST_P(LiaisonCarteTest, ReadsTheHeaderAndTheSectorOfTheDump)
 
     QByteArray sector;
     int calls = 0;
-    ASSERT_EQ(LitBloc(control, 1.0, 1, sector, [&](int done, int total) {
-        ++calls;
-        EXPECT_EQ(total, BlocsSecteur);
-        EXPECT_EQ(done, calls);
-        return true;
-    }), 0);
+    ASSERT_EQ(LitBloc(control, 1.0, 1, sector,
+                  [&](int done, int total) {
+                      ++calls;
+                      EXPECT_EQ(total, BlocsSecteur);
+                      EXPECT_EQ(done, calls);
+                      return true;
+                  }),
+        0);
     EXPECT_EQ(calls, BlocsSecteur);
     ASSERT_EQ(sector.size(), TailleImageSecteur);
     EXPECT_EQ(sector.left(TailleSecteur), card.mid(AdresseSecteur, TailleSecteur));
@@ -153,10 +151,12 @@ TEST_P(LiaisonCarteTest, AFailedBlockEndsTheWrite)
     // The tenth acknowledgement is lost: the write stops there.
     ASSERT_TRUE(sim("fault drop cmd 14 after 9"));
     int last = 0;
-    EXPECT_EQ(EcritBloc(control, 1.0, 1, image, 5544, TailleSecteur, [&](int done, int) {
-        last = done;
-        return true;
-    }), 1);
+    EXPECT_EQ(EcritBloc(control, 1.0, 1, image, 5544, TailleSecteur,
+                  [&](int done, int) {
+                      last = done;
+                      return true;
+                  }),
+        1);
     EXPECT_EQ(last, 9);
     const QByteArray card = fileBytes(dump);
     const int end = AdresseSecteur + 5544 + 10 * TailleBloc;
@@ -195,7 +195,5 @@ TEST_P(LiaisonCarteTest, ABlankCardDumpIsMadeAndAShortOneFilled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LiaisonCarteTest, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return std::string(info.param == 1 ? "Direct" : "QtSerialPort");
-                         });
+    [](const ::testing::TestParamInfo<int> &info) { return std::string(info.param == 1 ? "Direct" : "QtSerialPort"); });
 } // namespace

@@ -43,7 +43,7 @@ Residences installation(int cles = 3)
     Residences residences;
     residences.Ajoute(CResidence("R"));
     CResidence *r = residences.Item(1);
-    for (int code : {0, 1, 2, 3, 4}) {
+    for (int code : { 0, 1, 2, 3, 4 }) {
         auto centrale = CreeCentrale(code);
         centrale->SetNom(QString("U%1").arg(code));
         centrale->SetNumCanon("71000012");
@@ -71,8 +71,7 @@ Residences installation(int cles = 3)
     return residences;
 }
 
-struct CliRun
-{
+struct CliRun {
     int status = -1;
     QString out;
     QString err;
@@ -89,14 +88,14 @@ CliRun card(const QStringList &args)
     return run;
 }
 
-class MajCarte : public ::testing::Test
-{
+class MajCarte : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.started) << qPrintable(sim.error());
         PortTable::setEntry(Port, sim.path());
-        env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8());
+        env.write(
+            "Dorvane.ini", QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8());
         Parametres().portProg = Port;
         Parametres().versionProg = "81.07";
         dump = env.path() + "/card.bin";
@@ -151,7 +150,7 @@ protected:
     TestEnvironment env;
     IsolatedPortTable table;
     ScriptedPrompter prompter;
-    Simulator sim{env.path()};
+    Simulator sim { env.path() };
     std::unique_ptr<MainWindow> w;
     QString dump;
 };
@@ -159,15 +158,15 @@ protected:
 TEST_F(MajCarte, EachFamilyWritesTheCardCardBuildMakes)
 {
     demarre();
-    for (int code : {1, 2, 3, 4}) {
+    for (int code : { 1, 2, 3, 4 }) {
         SCOPED_TRACE(code);
         const QString unite = QString("U%1").arg(code);
         ASSERT_TRUE(sim("card backup 5E6F7081 dump " + dump));
         const QByteArray avant = fileBytes(dump);
         choisit(unite);
         ASSERT_TRUE(ouvreMiseAJour()) << qPrintable(prompter.dernier());
-        EXPECT_EQ(dialogue()->findChild<QWidget *>("Lblcentrale")->property("text").toString(),
-                  "Centrale     : " + unite);
+        EXPECT_EQ(
+            dialogue()->findChild<QWidget *>("Lblcentrale")->property("text").toString(), "Centrale     : " + unite);
         clique("CmdMAJ");
         attendsFermeture();
         EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
@@ -186,9 +185,8 @@ TEST_F(MajCarte, EachFamilyWritesTheCardCardBuildMakes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(avant);
         f.close();
-        const CliRun run = card({"build", "--db", env.path() + "/avant.sgbd", "--residence", "R", "--unit", unite,
-                                 "--card", env.path() + "/avant.bin", "--out", env.path() + "/built.bin", "--now",
-                                 "2025-06-12T14:30:20"});
+        const CliRun run = card({ "build", "--db", env.path() + "/avant.sgbd", "--residence", "R", "--unit", unite,
+            "--card", env.path() + "/avant.bin", "--out", env.path() + "/built.bin", "--now", "2025-06-12T14:30:20" });
         ASSERT_EQ(run.status, 0) << qPrintable(run.err);
         QByteArray built = fileBytes(env.path() + "/built.bin");
         ASSERT_EQ(built.size(), apres.size());
@@ -237,19 +235,18 @@ TEST_F(MajCarte, FailureMessages)
 {
     demarre();
     choisit("U1");
-    struct Case
-    {
+    struct Case {
         const char *scenario;
         const char *message;
         bool opens;
     } cases[] = {
-        {"nocard", "Vérifiez si la sauvegarde de la carte est bien inserée !", false},
-        {"card 7 11223344", "La carte inserée n'est pas une carte de sauvegarde !", false},
-        {"card backup 5E6F7081 empty", "Vérifiez si la sauvegarde de la carte est bien inserée !", false},
-        {"fault drop 5 cmd 7", "Erreur de lecture avec le programmateur !\r\nVérifiez, si la carte est bien inserée !",
-         false},
-        {"fault drop cmd 13", "Erreur de lecture de la sauvegarde !", false},
-        {"fault drop cmd 0 after 2", "Pas ou plus de programmateur connecté", false},
+        { "nocard", "Vérifiez si la sauvegarde de la carte est bien inserée !", false },
+        { "card 7 11223344", "La carte inserée n'est pas une carte de sauvegarde !", false },
+        { "card backup 5E6F7081 empty", "Vérifiez si la sauvegarde de la carte est bien inserée !", false },
+        { "fault drop 5 cmd 7", "Erreur de lecture avec le programmateur !\r\nVérifiez, si la carte est bien inserée !",
+            false },
+        { "fault drop cmd 13", "Erreur de lecture de la sauvegarde !", false },
+        { "fault drop cmd 0 after 2", "Pas ou plus de programmateur connecté", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -312,18 +309,18 @@ TEST_F(MajCarte, FullKeyTableWritesNothing)
     ASSERT_TRUE(ouvreMiseAJour());
     clique("CmdMAJ");
     attendsFermeture();
-    EXPECT_TRUE(prompter.dernier().startsWith("La table des clés de la carte est pleine")) << qPrintable(prompter.dernier());
+    EXPECT_TRUE(prompter.dernier().startsWith("La table des clés de la carte est pleine"))
+        << qPrintable(prompter.dernier());
     EXPECT_EQ(fileBytes(dump), avant);
 }
 
 TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
 {
     demarre();
-    struct Case
-    {
+    struct Case {
         const char *version;
         bool opens;
-    } cases[] = {{"81.06", false}, {"81.07", true}, {"81.10", true}, {"", true}, {"9.00", true}};
+    } cases[] = { { "81.06", false }, { "81.07", true }, { "81.10", true }, { "", true }, { "9.00", true } };
     choisit("U2");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
@@ -338,9 +335,10 @@ TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
             attendsFermeture();
         } else {
             EXPECT_FALSE(dialogue());
-            EXPECT_EQ(prompter.dernier(), "Votre programmateur n'a pas été mis à jour.\r\nLa fonction de mise à jour "
-                                          "de centrale ne peut donc pas être utilisée !\r\nVeuillez contacter votre "
-                                          "revendeur !");
+            EXPECT_EQ(prompter.dernier(),
+                "Votre programmateur n'a pas été mis à jour.\r\nLa fonction de mise à jour "
+                "de centrale ne peut donc pas être utilisée !\r\nVeuillez contacter votre "
+                "revendeur !");
         }
     }
 
@@ -377,27 +375,28 @@ TEST(update_card_cli_test, BuildRefusesWhatItCannotBuild)
     Residences pleine = installation(751);
     ASSERT_TRUE(EcritBase(env.path() + "/full.sgbd", pleine).ok);
     const QString db = env.path() + "/Base.sgbd";
-    struct Case
-    {
+    struct Case {
         QStringList args;
         const char *message;
     } cases[] = {
-        {{"--db", db, "--residence", "S", "--unit", "U1", "--card", env.path() + "/card.bin"}, "no residence named 'S'"},
-        {{"--db", db, "--residence", "R", "--unit", "U9", "--card", env.path() + "/card.bin"}, "no unit named 'U9'"},
-        {{"--db", db, "--residence", "R", "--unit", "U0", "--card", env.path() + "/card.bin"}, "code 0"},
-        {{"--db", db, "--residence", "R", "--unit", "U1", "--card", env.path() + "/short.bin"}, "too short"},
-        {{"--db", env.path() + "/full.sgbd", "--residence", "R", "--unit", "U1", "--card", env.path() + "/card.bin"},
-         "key table is full"},
+        { { "--db", db, "--residence", "S", "--unit", "U1", "--card", env.path() + "/card.bin" },
+            "no residence named 'S'" },
+        { { "--db", db, "--residence", "R", "--unit", "U9", "--card", env.path() + "/card.bin" },
+            "no unit named 'U9'" },
+        { { "--db", db, "--residence", "R", "--unit", "U0", "--card", env.path() + "/card.bin" }, "code 0" },
+        { { "--db", db, "--residence", "R", "--unit", "U1", "--card", env.path() + "/short.bin" }, "too short" },
+        { { "--db", env.path() + "/full.sgbd", "--residence", "R", "--unit", "U1", "--card", env.path() + "/card.bin" },
+            "key table is full" },
     };
     for (const Case &c : cases) {
-        const CliRun run = card(QStringList{"build"} + c.args + QStringList{"--out", env.path() + "/out.bin"});
+        const CliRun run = card(QStringList { "build" } + c.args + QStringList { "--out", env.path() + "/out.bin" });
         EXPECT_EQ(run.status, 1) << qPrintable(c.message);
         EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
         EXPECT_FALSE(QFile::exists(env.path() + "/out.bin"));
     }
 
-    const CliRun run = card({"build", "--db", db, "--residence", "R", "--unit", "U3", "--card", env.path() + "/card.bin",
-                             "--out", env.path() + "/out.bin", "--now", "2024-03-05T10:10:00"});
+    const CliRun run = card({ "build", "--db", db, "--residence", "R", "--unit", "U3", "--card",
+        env.path() + "/card.bin", "--out", env.path() + "/out.bin", "--now", "2024-03-05T10:10:00" });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.startsWith("id: 24303\nkeys: 6\nkey crc: ")) << qPrintable(run.out);
     EXPECT_TRUE(run.out.contains("\nrecords: 2\nrecord crc: ")) << qPrintable(run.out);
@@ -407,7 +406,7 @@ TEST(update_card_cli_test, BuildRefusesWhatItCannotBuild)
 TEST_F(MajCarte, ReadAndWriteThroughTheProgrammer)
 {
     const QString copie = env.path() + "/copy.bin";
-    CliRun run = card({"read", "--dump", copie, "--data-dir", env.path()});
+    CliRun run = card({ "read", "--dump", copie, "--data-dir", env.path() });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("reading block 486/486\n")) << qPrintable(run.err);
     EXPECT_EQ(fileBytes(copie), fileBytes(dump));
@@ -416,7 +415,7 @@ TEST_F(MajCarte, ReadAndWriteThroughTheProgrammer)
     changee[CarteSauvegarde::AdresseSecteur + 20000] = 0x42;
     changee[CarteSauvegarde::AdresseSecteur + 100] = 0x42; // below what an update writes
     env.write("copy.bin", changee);
-    run = card({"write", "--dump", copie, "--data-dir", env.path()});
+    run = card({ "write", "--dump", copie, "--data-dir", env.path() });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("writing block 307/307\n")) << qPrintable(run.err);
     const QByteArray carte = fileBytes(dump);
@@ -424,7 +423,7 @@ TEST_F(MajCarte, ReadAndWriteThroughTheProgrammer)
     EXPECT_NE(quint8(carte[CarteSauvegarde::AdresseSecteur + 100]), 0x42);
 
     ASSERT_TRUE(sim("fault drop cmd 14 after 3"));
-    run = card({"write", "--dump", copie, "--data-dir", env.path()});
+    run = card({ "write", "--dump", copie, "--data-dir", env.path() });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("header was not written")) << qPrintable(run.err);
 }

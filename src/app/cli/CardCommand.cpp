@@ -20,25 +20,24 @@
 using namespace ImageCarte;
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-cli card <command> [options]\n\n"
-    "Commands:\n"
-    "  build --db FILE --residence NAME --unit NAME --card IN --out OUT\n"
-    "        [--now YYYY-MM-DDTHH:MM:SS]\n"
-    "        build the card image offline exactly as the update writes it, from\n"
-    "        the card dump IN (card addresses 0 to 48047 at least) into OUT (same\n"
-    "        length). Prints the keys and records placed and, for a telephone-line\n"
-    "        unit, the journal stamp (id, keys, key crc, records, record crc).\n"
-    "        The database is not changed.\n"
-    "  read --dump FILE [--data-dir DIR]\n"
-    "        read the whole backup card in the programmer (card addresses 0 to\n"
-    "        64151) into FILE.\n"
-    "  write --dump FILE [--data-dir DIR]\n"
-    "        write a card dump (for example the OUT of build) to the backup card\n"
-    "        in the programmer as the update does: sector image offsets 5544 to\n"
-    "        45935, then the header last.\n\n"
-    "read and write find the programmer as the program does (remembered port, else\n"
-    "the port table of Dorvane.ini) and show their progress on standard error.\n";
+const char usage[] = "Usage: dorvane-cli card <command> [options]\n\n"
+                     "Commands:\n"
+                     "  build --db FILE --residence NAME --unit NAME --card IN --out OUT\n"
+                     "        [--now YYYY-MM-DDTHH:MM:SS]\n"
+                     "        build the card image offline exactly as the update writes it, from\n"
+                     "        the card dump IN (card addresses 0 to 48047 at least) into OUT (same\n"
+                     "        length). Prints the keys and records placed and, for a telephone-line\n"
+                     "        unit, the journal stamp (id, keys, key crc, records, record crc).\n"
+                     "        The database is not changed.\n"
+                     "  read --dump FILE [--data-dir DIR]\n"
+                     "        read the whole backup card in the programmer (card addresses 0 to\n"
+                     "        64151) into FILE.\n"
+                     "  write --dump FILE [--data-dir DIR]\n"
+                     "        write a card dump (for example the OUT of build) to the backup card\n"
+                     "        in the programmer as the update does: sector image offsets 5544 to\n"
+                     "        45935, then the header last.\n\n"
+                     "read and write find the programmer as the program does (remembered port, else\n"
+                     "the port table of Dorvane.ini) and show their progress on standard error.\n";
 
 constexpr int TailleCarte = CarteSauvegarde::FinEvenements;
 constexpr int DumpMinimal = CarteSauvegarde::AdresseSecteur + CarteSauvegarde::TailleSecteur;
@@ -81,11 +80,11 @@ CCentrale *trouveCentrale(Residences &residences, const QString &residence, cons
 
 int build(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const SyntaxeCommande syntaxe {"card build", usage, {"db", "residence", "unit", "card", "out", "now"}};
+    const SyntaxeCommande syntaxe { "card build", usage, { "db", "residence", "unit", "card", "out", "now" } };
     LigneCommande ligne;
     if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
         return statut;
-    if (!OptionsPresentes(syntaxe, ligne, {"db", "residence", "unit", "card", "out"}, err))
+    if (!OptionsPresentes(syntaxe, ligne, { "db", "residence", "unit", "card", "out" }, err))
         return 2;
     const QMap<QString, QString> &v = ligne.options;
     QDateTime quand = QDateTime::currentDateTime();
@@ -97,7 +96,7 @@ int build(const QStringList &args, QTextStream &out, QTextStream &err)
         }
     }
     Residences residences;
-    const ResultatLecture lu = LitBase(v["db"], residences, {QString(), false});
+    const ResultatLecture lu = LitBase(v["db"], residences, { QString(), false });
     if (!lu.ok || lu.absent) {
         err << "dorvane-cli card build: cannot read the database " << v["db"]
             << (lu.erreur.isEmpty() ? QString() : ": " + lu.erreur) << "\n";
@@ -129,7 +128,7 @@ int build(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     carte.replace(0, TailleEntete, entete);
     carte.replace(CarteSauvegarde::AdresseSecteur + DebutReecrit, FinReecrit - DebutReecrit,
-                  secteur.mid(DebutReecrit, FinReecrit - DebutReecrit));
+        secteur.mid(DebutReecrit, FinReecrit - DebutReecrit));
     if (!ecritFichier(v["out"], carte, err))
         return 1;
     if (r.tampon) {
@@ -161,11 +160,11 @@ ProgresBlocs progres(QTextStream &err, const char *quoi)
 
 int transfert(bool lecture, const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const SyntaxeCommande syntaxe {lecture ? "card read" : "card write", usage, {"dump", "data-dir"}};
+    const SyntaxeCommande syntaxe { lecture ? "card read" : "card write", usage, { "dump", "data-dir" } };
     LigneCommande ligne;
     if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
         return statut;
-    if (!OptionsPresentes(syntaxe, ligne, {"dump"}, err))
+    if (!OptionsPresentes(syntaxe, ligne, { "dump" }, err))
         return 2;
     const QMap<QString, QString> &v = ligne.options;
     QByteArray carte;
@@ -223,18 +222,18 @@ int transfert(bool lecture, const QStringList &args, QTextStream &out, QTextStre
 
 CliCommand CardCommand()
 {
-    return {"card", "backup cards: build (offline card image), read, write (through the programmer)",
-            [](const QStringList &args, QTextStream &out, QTextStream &err) {
-                const QString commande = args.value(0);
-                if (commande == "--help" || commande == "-h") {
-                    out << usage;
-                    return 0;
-                }
-                if (commande == "build")
-                    return build(args.mid(1), out, err);
-                if (commande == "read" || commande == "write")
-                    return transfert(commande == "read", args.mid(1), out, err);
-                err << usage;
-                return 2;
-            }};
+    return { "card", "backup cards: build (offline card image), read, write (through the programmer)",
+        [](const QStringList &args, QTextStream &out, QTextStream &err) {
+            const QString commande = args.value(0);
+            if (commande == "--help" || commande == "-h") {
+                out << usage;
+                return 0;
+            }
+            if (commande == "build")
+                return build(args.mid(1), out, err);
+            if (commande == "read" || commande == "write")
+                return transfert(commande == "read", args.mid(1), out, err);
+            err << usage;
+            return 2;
+        } };
 }

@@ -1,17 +1,17 @@
 #include "CliCommands.h"
 
+#include "CardCommand.h"
 #include "DbCommand.h"
 #include "EventsCommand.h"
 #include "FindCommand.h"
 #include "LangCommand.h"
 #include "ProgCommand.h"
-#include "CardCommand.h"
 #include "RemoteCommand.h"
 #include "TransferCommand.h"
 #include "UnitCommand.h"
 
 QList<CliCommand> CliCommands()
 {
-    return {DbCommand(), ProgCommand(), CardCommand(), UnitCommand(), ExportCommand(), ImportCommand(),
-        EventsCommand(), RemoteCommand(), FindCommand(), LangCommand()};
+    return { DbCommand(), ProgCommand(), CardCommand(), UnitCommand(), ExportCommand(), ImportCommand(),
+        EventsCommand(), RemoteCommand(), FindCommand(), LangCommand() };
 }

@@ -8,8 +8,7 @@
 
 // A command group of dorvane-cli ("db", "prog" ...). run gets the arguments
 // after the group name and returns the exit status.
-struct CliCommand
-{
+struct CliCommand {
     QString name;
     QString summary;
     std::function<int(const QStringList &args, QTextStream &out, QTextStream &err)> run;

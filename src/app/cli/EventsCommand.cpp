@@ -16,23 +16,22 @@
 #include <QFileInfo>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-cli events --dump FILE [--db FILE] [--data-dir DIR]\n"
-    "       dorvane-cli events --port COMn [--terminal] [--db FILE] [--data-dir DIR]\n\n"
-    "Prints the event records of a mini unit as the event viewer lists them:\n"
-    "first a line \"unit: <serial>TAB<residence>TAB<unit>\" (\"Inconnue du logiciel\"\n"
-    "when the database has no unit of that serial), then one event a line,\n"
-    "tab-separated as the print file: key, date, event text, type.\n\n"
-    "  --dump FILE   a backup-card dump (card addresses 0 to 64151)\n"
-    "  --port COMn   read through the programmer on that port: the backup card\n"
-    "                in its slot, or with --terminal the portable terminal\n"
-    "  --db FILE     the database that names the unit (default: the data\n"
-    "                folder's Base.sgbd)\n\n"
-    "Exit status 1, with the viewer's message, for a blank card or a new unit, a\n"
-    "unit that is not a Pro, or a read failure.\n";
+const char usage[] = "Usage: dorvane-cli events --dump FILE [--db FILE] [--data-dir DIR]\n"
+                     "       dorvane-cli events --port COMn [--terminal] [--db FILE] [--data-dir DIR]\n\n"
+                     "Prints the event records of a mini unit as the event viewer lists them:\n"
+                     "first a line \"unit: <serial>TAB<residence>TAB<unit>\" (\"Inconnue du logiciel\"\n"
+                     "when the database has no unit of that serial), then one event a line,\n"
+                     "tab-separated as the print file: key, date, event text, type.\n\n"
+                     "  --dump FILE   a backup-card dump (card addresses 0 to 64151)\n"
+                     "  --port COMn   read through the programmer on that port: the backup card\n"
+                     "                in its slot, or with --terminal the portable terminal\n"
+                     "  --db FILE     the database that names the unit (default: the data\n"
+                     "                folder's Base.sgbd)\n\n"
+                     "Exit status 1, with the viewer's message, for a blank card or a new unit, a\n"
+                     "unit that is not a Pro, or a read failure.\n";
 
-int affiche(const ReleveEvenements &releve, SourceEvenements source, const QString &base, QTextStream &out,
-    QTextStream &err)
+int affiche(
+    const ReleveEvenements &releve, SourceEvenements source, const QString &base, QTextStream &out, QTextStream &err)
 {
     if (releve.identifiee) {
         Residences residences;
@@ -70,9 +69,9 @@ int affiche(const ReleveEvenements &releve, SourceEvenements source, const QStri
 
 CliCommand EventsCommand()
 {
-    return {"events", "event records of a mini unit: from a backup-card dump or through the programmer",
+    return { "events", "event records of a mini unit: from a backup-card dump or through the programmer",
         [](const QStringList &args, QTextStream &out, QTextStream &err) {
-            const SyntaxeCommande syntaxe {"events", usage, {"dump", "port", "db", "data-dir"}, {"terminal"}};
+            const SyntaxeCommande syntaxe { "events", usage, { "dump", "port", "db", "data-dir" }, { "terminal" } };
             LigneCommande ligne;
             if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
                 return statut;
@@ -110,5 +109,5 @@ CliCommand EventsCommand()
             const ReleveEvenements releve = LitEvenements(control, source, *acces);
             ClosePort(control);
             return affiche(releve, source, base, out, err);
-        }};
+        } };
 }

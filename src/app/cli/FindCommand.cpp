@@ -10,26 +10,25 @@
 #include <QCoreApplication>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-cli find SERIAL [--db FILE] [--data-dir DIR] [--limit N]\n\n"
-    "Lists every key whose serial number starts with SERIAL (letter case does not\n"
-    "matter), in every residence and unit of the database, one key a line,\n"
-    "tab-separated: serial as held, residence, unit, apartment, rights (week,\n"
-    "time ranges, doors of an autonomous unit or box of a letter-box unit).\n"
-    "Keys come in serial order, then in database order. The database is only read.\n\n"
-    "  --db FILE      the database (default: the data folder's Base.sgbd)\n"
-    "  --data-dir DIR the data folder (settings, language file)\n"
-    "  --limit N      at most N lines (default: all); a last line\n"
-    "                 \"... M more\" tells how many were left out\n\n"
-    "Exit status 0 when a key was found, 1 when none was or the database could\n"
-    "not be read whole, 2 on a usage error.\n";
+const char usage[] = "Usage: dorvane-cli find SERIAL [--db FILE] [--data-dir DIR] [--limit N]\n\n"
+                     "Lists every key whose serial number starts with SERIAL (letter case does not\n"
+                     "matter), in every residence and unit of the database, one key a line,\n"
+                     "tab-separated: serial as held, residence, unit, apartment, rights (week,\n"
+                     "time ranges, doors of an autonomous unit or box of a letter-box unit).\n"
+                     "Keys come in serial order, then in database order. The database is only read.\n\n"
+                     "  --db FILE      the database (default: the data folder's Base.sgbd)\n"
+                     "  --data-dir DIR the data folder (settings, language file)\n"
+                     "  --limit N      at most N lines (default: all); a last line\n"
+                     "                 \"... M more\" tells how many were left out\n\n"
+                     "Exit status 0 when a key was found, 1 when none was or the database could\n"
+                     "not be read whole, 2 on a usage error.\n";
 }
 
 CliCommand FindCommand()
 {
-    return {"find", "find a badge by its serial (or its beginning) in every residence and unit",
+    return { "find", "find a badge by its serial (or its beginning) in every residence and unit",
         [](const QStringList &args, QTextStream &out, QTextStream &err) {
-            const SyntaxeCommande syntaxe {"find", usage, {"db", "data-dir", "limit"}, {}, 1};
+            const SyntaxeCommande syntaxe { "find", usage, { "db", "data-dir", "limit" }, {}, 1 };
             LigneCommande ligne;
             if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
                 return statut;
@@ -73,5 +72,5 @@ CliCommand FindCommand()
             if (trouve.total > trouve.places.size())
                 out << "... " << (trouve.total - trouve.places.size()) << " more\n";
             return trouve.total > 0 ? 0 : 1;
-        }};
+        } };
 }

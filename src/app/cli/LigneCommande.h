@@ -8,22 +8,20 @@
 // The command line of one dorvane-cli command: "--name VALUE" options,
 // "--name" switches and plain arguments, with the usage and error lines
 // every command prints the same way.
-struct LigneCommande
-{
+struct LigneCommande {
     QMap<QString, QString> options; // by name without "--"; a switch holds ""
-    QStringList arguments;          // plain arguments, in order
+    QStringList arguments; // plain arguments, in order
 
     bool contient(const QString &nom) const { return options.contains(nom); }
     QString valeur(const QString &nom) const { return options.value(nom); }
 };
 
-struct SyntaxeCommande
-{
-    QString commande;               // "card build", printed before each error
-    const char *usage;              // printed for --help and after a usage error
-    QStringList avecValeur;         // option names taking the next argument
+struct SyntaxeCommande {
+    QString commande; // "card build", printed before each error
+    const char *usage; // printed for --help and after a usage error
+    QStringList avecValeur; // option names taking the next argument
     QStringList interrupteurs = {}; // option names taking none
-    int maxArguments = 0;           // plain arguments allowed
+    int maxArguments = 0; // plain arguments allowed
 };
 
 // Reads args. Returns -1 when the command goes on with `ligne` filled;

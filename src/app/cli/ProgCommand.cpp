@@ -22,22 +22,21 @@
 #include <QDir>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-cli prog <command> [--data-dir DIR]\n\n"
-    "Commands:\n"
-    "  info   locate the programmer as the program does (remembered port, else\n"
-    "         every port of the port table) and tell its port, firmware version,\n"
-    "         the badge in its field and the card in its slot. Exit status 0 when\n"
-    "         a programmer answered, 1 when none did.\n"
-    "  ports  list the port table (COM number, device) and whether each port opens\n"
-    "  update --image FILE\n"
-    "         rewrite the programmer's firmware from FILE (a prog.prg image of\n"
-    "         114688 bytes) as the start-up check does, progress on standard\n"
-    "         error; exit status 1 when the image or the write fails\n"
-    "  image-version FILE\n"
-    "         print the version text of a firmware image (V81.08; empty when\n"
-    "         unset, (non disponible) when the file is too short)\n\n"
-    "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
+const char usage[] = "Usage: dorvane-cli prog <command> [--data-dir DIR]\n\n"
+                     "Commands:\n"
+                     "  info   locate the programmer as the program does (remembered port, else\n"
+                     "         every port of the port table) and tell its port, firmware version,\n"
+                     "         the badge in its field and the card in its slot. Exit status 0 when\n"
+                     "         a programmer answered, 1 when none did.\n"
+                     "  ports  list the port table (COM number, device) and whether each port opens\n"
+                     "  update --image FILE\n"
+                     "         rewrite the programmer's firmware from FILE (a prog.prg image of\n"
+                     "         114688 bytes) as the start-up check does, progress on standard\n"
+                     "         error; exit status 1 when the image or the write fails\n"
+                     "  image-version FILE\n"
+                     "         print the version text of a firmware image (V81.08; empty when\n"
+                     "         unset, (non disponible) when the file is too short)\n\n"
+                     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
 
 QString portList(const QList<int> &ports)
 {
@@ -66,7 +65,7 @@ QStringList cardLines(SerialControl &control)
     CarteLue card;
     switch (DetecteCarte(control, card)) {
     case 0: {
-        QStringList lines{QStringLiteral("card: %1 %2").arg(card.type).arg(card.serie)};
+        QStringList lines { QStringLiteral("card: %1 %2").arg(card.type).arg(card.serie) };
         if (card.type == TypeCarte::Flash) {
             const char *backup[]
                 = { "backup: none", "backup: present", "backup: not a backup card", "backup: unreadable" };
@@ -75,10 +74,14 @@ QStringList cardLines(SerialControl &control)
         }
         return lines;
     }
-    case -1: return {QStringLiteral("card: none")};
-    case 3: return {QStringLiteral("card: upside down")};
-    case 2: return {QStringLiteral("card: unknown")};
-    default: return {QStringLiteral("card: unreadable")};
+    case -1:
+        return { QStringLiteral("card: none") };
+    case 3:
+        return { QStringLiteral("card: upside down") };
+    case 2:
+        return { QStringLiteral("card: unknown") };
+    default:
+        return { QStringLiteral("card: unreadable") };
     }
 }
 
@@ -193,41 +196,41 @@ int update(const QString &path, QTextStream &out, QTextStream &err)
 
 CliCommand ProgCommand()
 {
-    return {"prog", "programmer link: info (is my programmer seen?), ports, update, image-version",
-            [](const QStringList &args, QTextStream &out, QTextStream &err) {
-                QString command;
-                QString dataDir;
-                QString imagePath;
-                QString operand;
-                for (qsizetype i = 0; i < args.size(); ++i) {
-                    if (args[i] == "--help" || args[i] == "-h") {
-                        out << usage;
-                        return 0;
-                    }
-                    if (args[i] == "--data-dir" && i + 1 < args.size()) {
-                        dataDir = args[++i];
-                    } else if (args[i] == "--image" && i + 1 < args.size()) {
-                        imagePath = args[++i];
-                    } else if (command.isEmpty() && !args[i].startsWith('-')) {
-                        command = args[i];
-                    } else if (command == "image-version" && operand.isEmpty() && !args[i].startsWith('-')) {
-                        operand = args[i];
-                    } else {
-                        err << "dorvane-cli prog: unexpected argument '" << args[i] << "'\n\n" << usage;
-                        return 2;
-                    }
+    return { "prog", "programmer link: info (is my programmer seen?), ports, update, image-version",
+        [](const QStringList &args, QTextStream &out, QTextStream &err) {
+            QString command;
+            QString dataDir;
+            QString imagePath;
+            QString operand;
+            for (qsizetype i = 0; i < args.size(); ++i) {
+                if (args[i] == "--help" || args[i] == "-h") {
+                    out << usage;
+                    return 0;
                 }
-                if (command == "image-version" && !operand.isEmpty())
-                    return imageVersion(operand, out, err);
-                if (command == "update" && !imagePath.isEmpty()) {
-                    ChargeReglagesCli(dataDir);
-                    return update(imagePath, out, err);
-                }
-                if (command != "info" && command != "ports") {
-                    err << usage;
+                if (args[i] == "--data-dir" && i + 1 < args.size()) {
+                    dataDir = args[++i];
+                } else if (args[i] == "--image" && i + 1 < args.size()) {
+                    imagePath = args[++i];
+                } else if (command.isEmpty() && !args[i].startsWith('-')) {
+                    command = args[i];
+                } else if (command == "image-version" && operand.isEmpty() && !args[i].startsWith('-')) {
+                    operand = args[i];
+                } else {
+                    err << "dorvane-cli prog: unexpected argument '" << args[i] << "'\n\n" << usage;
                     return 2;
                 }
+            }
+            if (command == "image-version" && !operand.isEmpty())
+                return imageVersion(operand, out, err);
+            if (command == "update" && !imagePath.isEmpty()) {
                 ChargeReglagesCli(dataDir);
-                return command == "info" ? info(out, err) : ports(out);
-            }};
+                return update(imagePath, out, err);
+            }
+            if (command != "info" && command != "ports") {
+                err << usage;
+                return 2;
+            }
+            ChargeReglagesCli(dataDir);
+            return command == "info" ? info(out, err) : ports(out);
+        } };
 }

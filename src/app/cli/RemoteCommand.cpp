@@ -20,43 +20,42 @@
 #include <cstdio>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-cli remote <command> [options] [--data-dir DIR]\n\n"
-    "Commands:\n"
-    "  upload, status --db FILE --residence NAME --unit NAME\n"
-    "          the internet update of a telephone-line unit (remote upload --help)\n"
-    "  modems  list the voice modems (section [Modems] of Dorvane.ini, then the\n"
-    "          ports of the port table that answer as voice modems); the one\n"
-    "          remembered by the program is marked with *\n"
-    "  probe --modem NAME --tel NUMBER --password CODE [--pause-ms MS]\n"
-    "          call the telephone-line unit, identify it and print its data-set\n"
-    "          identifier, key and record counts and table CRCs, then hang up.\n"
-    "          --password - reads the password from the first line of standard\n"
-    "          input (it then stays out of the process list). --pause-ms: the\n"
-    "          wait after the unit answers before the first digits (default 8000).\n"
-    "          Exit status 0 when the unit was identified, 1 with the reason\n"
-    "          otherwise (no modem, busy, no answer, wrong password, no or bad\n"
-    "          reply).\n"
-    "  estimate --db FILE --residence NAME --unit NAME [--total|--keys|--records]\n"
-    "          print the time the remote update of the telephone-line unit would\n"
-    "          take (seconds: N): the changes pending in its journal, or with\n"
-    "          --total / --keys / --records everything, all its keys or all its\n"
-    "          records after the matching reset (without a journal: total).\n"
-    "  update --db FILE --residence NAME --unit NAME --modem NAME [--total]\n"
-    "         [--tel NUMBER] [--password CODE|-] [--pause-ms MS]\n"
-    "          run the remote update of the telephone-line unit through the modem:\n"
-    "          the changes pending in its journal (or everything with --total; a\n"
-    "          unit changed by other means gets what differs). Progress lines go\n"
-    "          to standard error. The number and password are the unit's unless\n"
-    "          given (then kept in the unit, as the program does); --password -\n"
-    "          reads it from standard input. --pause-ms cuts the session's waits\n"
-    "          (8000 after the unit answers, 6000 before each call, 1000 before\n"
-    "          each command) to at most MS, for a simulated line. On success the\n"
-    "          unit's journal is emptied and stamped with the values the unit\n"
-    "          reported, and the database is saved (the previous file kept as\n"
-    "          Base.sgbd.bak). Exit status 0 only when the unit was brought up\n"
-    "          to date; 1 otherwise (nothing saved).\n\n"
-    "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
+const char usage[] = "Usage: dorvane-cli remote <command> [options] [--data-dir DIR]\n\n"
+                     "Commands:\n"
+                     "  upload, status --db FILE --residence NAME --unit NAME\n"
+                     "          the internet update of a telephone-line unit (remote upload --help)\n"
+                     "  modems  list the voice modems (section [Modems] of Dorvane.ini, then the\n"
+                     "          ports of the port table that answer as voice modems); the one\n"
+                     "          remembered by the program is marked with *\n"
+                     "  probe --modem NAME --tel NUMBER --password CODE [--pause-ms MS]\n"
+                     "          call the telephone-line unit, identify it and print its data-set\n"
+                     "          identifier, key and record counts and table CRCs, then hang up.\n"
+                     "          --password - reads the password from the first line of standard\n"
+                     "          input (it then stays out of the process list). --pause-ms: the\n"
+                     "          wait after the unit answers before the first digits (default 8000).\n"
+                     "          Exit status 0 when the unit was identified, 1 with the reason\n"
+                     "          otherwise (no modem, busy, no answer, wrong password, no or bad\n"
+                     "          reply).\n"
+                     "  estimate --db FILE --residence NAME --unit NAME [--total|--keys|--records]\n"
+                     "          print the time the remote update of the telephone-line unit would\n"
+                     "          take (seconds: N): the changes pending in its journal, or with\n"
+                     "          --total / --keys / --records everything, all its keys or all its\n"
+                     "          records after the matching reset (without a journal: total).\n"
+                     "  update --db FILE --residence NAME --unit NAME --modem NAME [--total]\n"
+                     "         [--tel NUMBER] [--password CODE|-] [--pause-ms MS]\n"
+                     "          run the remote update of the telephone-line unit through the modem:\n"
+                     "          the changes pending in its journal (or everything with --total; a\n"
+                     "          unit changed by other means gets what differs). Progress lines go\n"
+                     "          to standard error. The number and password are the unit's unless\n"
+                     "          given (then kept in the unit, as the program does); --password -\n"
+                     "          reads it from standard input. --pause-ms cuts the session's waits\n"
+                     "          (8000 after the unit answers, 6000 before each call, 1000 before\n"
+                     "          each command) to at most MS, for a simulated line. On success the\n"
+                     "          unit's journal is emptied and stamped with the values the unit\n"
+                     "          reported, and the database is saved (the previous file kept as\n"
+                     "          Base.sgbd.bak). Exit status 0 only when the unit was brought up\n"
+                     "          to date; 1 otherwise (nothing saved).\n\n"
+                     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
 
 int modems(QTextStream &out)
 {
@@ -72,20 +71,26 @@ int modems(QTextStream &out)
 QString raisonFin(FinAppel fin)
 {
     switch (fin) {
-    case FinAppel::Occupe: return QStringLiteral("busy");
-    case FinAppel::PasDeReponse: return QStringLiteral("no answer");
-    case FinAppel::PasDeTonalite: return QStringLiteral("no dial tone");
-    case FinAppel::Refuse: return QStringLiteral("the modem could not place the call");
-    case FinAppel::LignePerdue: return QStringLiteral("the modem's port failed");
-    default: return QStringLiteral("the unit hung up");
+    case FinAppel::Occupe:
+        return QStringLiteral("busy");
+    case FinAppel::PasDeReponse:
+        return QStringLiteral("no answer");
+    case FinAppel::PasDeTonalite:
+        return QStringLiteral("no dial tone");
+    case FinAppel::Refuse:
+        return QStringLiteral("the modem could not place the call");
+    case FinAppel::LignePerdue:
+        return QStringLiteral("the modem's port failed");
+    default:
+        return QStringLiteral("the unit hung up");
     }
 }
 
-int estimate(const QString &db, const QString &residence, const QString &unite, const QString &reset,
-             QTextStream &out, QTextStream &err)
+int estimate(const QString &db, const QString &residence, const QString &unite, const QString &reset, QTextStream &out,
+    QTextStream &err)
 {
     Residences residences;
-    const ResultatLecture lu = LitBase(db, residences, {QString(), false});
+    const ResultatLecture lu = LitBase(db, residences, { QString(), false });
     if (!lu.ok || lu.absent) {
         err << "dorvane-cli remote: cannot read the database " << db
             << (lu.erreur.isEmpty() ? QString() : ": " + lu.erreur) << "\n";
@@ -125,8 +130,7 @@ int estimate(const QString &db, const QString &residence, const QString &unite, 
 // The session's messages on the error stream; its questions (a longer
 // update after a unit changed by other means) answer Yes: the update was
 // asked for.
-class PrompterMaj final : public Prompter
-{
+class PrompterMaj final : public Prompter {
 public:
     explicit PrompterMaj(QTextStream &err)
         : m_err(err)
@@ -156,8 +160,7 @@ private:
     QTextStream &m_err;
 };
 
-struct OptionsMaj
-{
+struct OptionsMaj {
     QString db, residence, unite, modem, tel, motDePasse;
     bool avecMotDePasse = false;
     bool totale = false;
@@ -256,8 +259,7 @@ int update(const OptionsMaj &o, QTextStream &out, QTextStream &err)
     StampeJournalModem(*centrale, session);
     const ResultatEcriture ecrit = base.Sauve(residences);
     if (!ecrit.ok) {
-        err << "dorvane-cli remote: the unit is up to date but " << o.db << " was not saved: " << ecrit.erreur
-            << "\n";
+        err << "dorvane-cli remote: the unit is up to date but " << o.db << " was not saved: " << ecrit.erreur << "\n";
         return 1;
     }
     out << "id: " << session.GetIDDorvane() << "\n";
@@ -269,7 +271,7 @@ int update(const OptionsMaj &o, QTextStream &out, QTextStream &err)
 }
 
 int probe(const QString &modem, const QString &tel, const QString &motDePasse, int pauseMs, QTextStream &out,
-          QTextStream &err)
+    QTextStream &err)
 {
     ControleTAPI controle;
     if (!controle.InitTAPI()) {
@@ -291,8 +293,8 @@ int probe(const QString &modem, const QString &tel, const QString &motDePasse, i
     if (!controle.AttendConnexion(pauseMs)) {
         const bool jamaisConnecte = controle.etatAppel != EtatAppel::Deconnecte;
         controle.Raccroche();
-        err << "dorvane-cli remote: "
-            << (jamaisConnecte ? QStringLiteral("no answer") : raisonFin(controle.fin())) << "\n";
+        err << "dorvane-cli remote: " << (jamaisConnecte ? QStringLiteral("no answer") : raisonFin(controle.fin()))
+            << "\n";
         return 1;
     }
     IdentiteCentrale identite;
@@ -305,8 +307,9 @@ int probe(const QString &modem, const QString &tel, const QString &motDePasse, i
     }
     if (resultat != 0) {
         err << "dorvane-cli remote: "
-            << (coupe ? raisonFin(controle.fin()) + QStringLiteral(" before its reply")
-                      : resultat == 1 ? QStringLiteral("no or bad reply") : QStringLiteral("nothing could be sent"))
+            << (coupe                  ? raisonFin(controle.fin()) + QStringLiteral(" before its reply")
+                       : resultat == 1 ? QStringLiteral("no or bad reply")
+                                       : QStringLiteral("nothing could be sent"))
             << "\n";
         return 1;
     }
@@ -321,81 +324,81 @@ int probe(const QString &modem, const QString &tel, const QString &motDePasse, i
 
 CliCommand RemoteCommand()
 {
-    return {"remote", "telephone-line units: modems, probe (call a unit and identify it), estimate, update",
-            [](const QStringList &args, QTextStream &out, QTextStream &err) {
-                if (!args.isEmpty() && (args.first() == "upload" || args.first() == "status"))
-                    return RemoteInternet(args, out, err);
-                const SyntaxeCommande syntaxe {"remote", usage,
-                    {"data-dir", "db", "residence", "unit", "modem", "tel", "password", "pause-ms"},
-                    {"total", "keys", "records"}, 1};
-                LigneCommande ligne;
-                if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
-                    return statut;
-                const QString command = ligne.arguments.value(0);
-                const QString dataDir = ligne.valeur("data-dir");
-                const QString db = ligne.valeur("db");
-                const QString residence = ligne.valeur("residence");
-                const QString unite = ligne.valeur("unit");
-                const QString modem = ligne.valeur("modem");
-                const QString tel = ligne.valeur("tel");
-                QString motDePasse = ligne.valeur("password");
-                const bool avecMotDePasse = ligne.contient("password");
-                QString reset;
-                for (const char *r : {"total", "keys", "records"}) {
-                    if (!ligne.contient(r))
-                        continue;
-                    if (!reset.isEmpty()) {
-                        err << "dorvane-cli remote: --total, --keys and --records exclude each other\n\n" << usage;
-                        return 2;
-                    }
-                    reset = QStringLiteral("--") + r;
+    return { "remote", "telephone-line units: modems, probe (call a unit and identify it), estimate, update",
+        [](const QStringList &args, QTextStream &out, QTextStream &err) {
+            if (!args.isEmpty() && (args.first() == "upload" || args.first() == "status"))
+                return RemoteInternet(args, out, err);
+            const SyntaxeCommande syntaxe { "remote", usage,
+                { "data-dir", "db", "residence", "unit", "modem", "tel", "password", "pause-ms" },
+                { "total", "keys", "records" }, 1 };
+            LigneCommande ligne;
+            if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
+                return statut;
+            const QString command = ligne.arguments.value(0);
+            const QString dataDir = ligne.valeur("data-dir");
+            const QString db = ligne.valeur("db");
+            const QString residence = ligne.valeur("residence");
+            const QString unite = ligne.valeur("unit");
+            const QString modem = ligne.valeur("modem");
+            const QString tel = ligne.valeur("tel");
+            QString motDePasse = ligne.valeur("password");
+            const bool avecMotDePasse = ligne.contient("password");
+            QString reset;
+            for (const char *r : { "total", "keys", "records" }) {
+                if (!ligne.contient(r))
+                    continue;
+                if (!reset.isEmpty()) {
+                    err << "dorvane-cli remote: --total, --keys and --records exclude each other\n\n" << usage;
+                    return 2;
                 }
-                const bool pauseDonnee = ligne.contient("pause-ms");
-                int pauseMs = ControleTAPI::PauseAvantChiffresMs;
-                if (pauseDonnee) {
-                    bool ok = false;
-                    pauseMs = ligne.valeur("pause-ms").toInt(&ok);
-                    if (!ok || pauseMs < 0 || pauseMs > 600000) {
-                        err << "dorvane-cli remote: --pause-ms takes 0 - 600000\n";
-                        return 2;
-                    }
+                reset = QStringLiteral("--") + r;
+            }
+            const bool pauseDonnee = ligne.contient("pause-ms");
+            int pauseMs = ControleTAPI::PauseAvantChiffresMs;
+            if (pauseDonnee) {
+                bool ok = false;
+                pauseMs = ligne.valeur("pause-ms").toInt(&ok);
+                if (!ok || pauseMs < 0 || pauseMs > 600000) {
+                    err << "dorvane-cli remote: --pause-ms takes 0 - 600000\n";
+                    return 2;
                 }
-                if (command == "modems") {
-                    ChargeReglagesCli(dataDir);
-                    return modems(out);
-                }
-                if (command == "estimate") {
-                    if (db.isEmpty() || residence.isEmpty() || unite.isEmpty()) {
-                        err << usage;
-                        return 2;
-                    }
-                    ChargeReglagesCli(dataDir);
-                    return estimate(db, residence, unite, reset, out, err);
-                }
-                if (command == "update") {
-                    if (db.isEmpty() || residence.isEmpty() || unite.isEmpty() || modem.isEmpty()
-                        || (!reset.isEmpty() && reset != "--total")) {
-                        err << usage;
-                        return 2;
-                    }
-                    OptionsMaj o{db, residence, unite, modem, tel, motDePasse, avecMotDePasse, !reset.isEmpty(),
-                                 pauseDonnee ? pauseMs : -1};
-                    if (o.avecMotDePasse && o.motDePasse == "-") {
-                        QTextStream in(stdin);
-                        o.motDePasse = in.readLine().trimmed();
-                    }
-                    ChargeReglagesCli(dataDir);
-                    return update(o, out, err);
-                }
-                if (command != "probe" || modem.isEmpty() || tel.isEmpty() || !avecMotDePasse) {
+            }
+            if (command == "modems") {
+                ChargeReglagesCli(dataDir);
+                return modems(out);
+            }
+            if (command == "estimate") {
+                if (db.isEmpty() || residence.isEmpty() || unite.isEmpty()) {
                     err << usage;
                     return 2;
                 }
-                if (motDePasse == "-") {
+                ChargeReglagesCli(dataDir);
+                return estimate(db, residence, unite, reset, out, err);
+            }
+            if (command == "update") {
+                if (db.isEmpty() || residence.isEmpty() || unite.isEmpty() || modem.isEmpty()
+                    || (!reset.isEmpty() && reset != "--total")) {
+                    err << usage;
+                    return 2;
+                }
+                OptionsMaj o { db, residence, unite, modem, tel, motDePasse, avecMotDePasse, !reset.isEmpty(),
+                    pauseDonnee ? pauseMs : -1 };
+                if (o.avecMotDePasse && o.motDePasse == "-") {
                     QTextStream in(stdin);
-                    motDePasse = in.readLine().trimmed();
+                    o.motDePasse = in.readLine().trimmed();
                 }
                 ChargeReglagesCli(dataDir);
-                return probe(modem, tel, motDePasse, pauseMs, out, err);
-            }};
+                return update(o, out, err);
+            }
+            if (command != "probe" || modem.isEmpty() || tel.isEmpty() || !avecMotDePasse) {
+                err << usage;
+                return 2;
+            }
+            if (motDePasse == "-") {
+                QTextStream in(stdin);
+                motDePasse = in.readLine().trimmed();
+            }
+            ChargeReglagesCli(dataDir);
+            return probe(modem, tel, motDePasse, pauseMs, out, err);
+        } };
 }

@@ -14,20 +14,20 @@
 #include <QCoreApplication>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-cli remote upload|status --db FILE --residence NAME --unit NAME [--data-dir DIR]\n\n"
-    "  upload  send the internet update of the telephone-line unit to the update\n"
-    "          server (the account page of [Internet] Compte, then FTP): its\n"
-    "          residence's database and the descriptor, under the folder of its\n"
-    "          telephone number. Prints 'update number: N' and saves the database\n"
-    "          with the unit's update number.\n"
-    "  status  ask the update server how the unit's pending internet update went.\n"
-    "          Prints 'state: S' (EnAttente, EnCours with its expected end, Fini,\n"
-    "          MDPIncorrect, DonneeInvalide, ERRDECOMM); a final state clears the\n"
-    "          update number (Fini also stamps the journal) and saves the database.\n\n"
-    "The unit's telephone number and password are those of the database. The\n"
-    "transfer states go to standard error. Exit status 0 on success, 1 when the\n"
-    "server cannot be reached or the transfer fails, 2 on a usage error.\n";
+const char usage[]
+    = "Usage: dorvane-cli remote upload|status --db FILE --residence NAME --unit NAME [--data-dir DIR]\n\n"
+      "  upload  send the internet update of the telephone-line unit to the update\n"
+      "          server (the account page of [Internet] Compte, then FTP): its\n"
+      "          residence's database and the descriptor, under the folder of its\n"
+      "          telephone number. Prints 'update number: N' and saves the database\n"
+      "          with the unit's update number.\n"
+      "  status  ask the update server how the unit's pending internet update went.\n"
+      "          Prints 'state: S' (EnAttente, EnCours with its expected end, Fini,\n"
+      "          MDPIncorrect, DonneeInvalide, ERRDECOMM); a final state clears the\n"
+      "          update number (Fini also stamps the journal) and saves the database.\n\n"
+      "The unit's telephone number and password are those of the database. The\n"
+      "transfer states go to standard error. Exit status 0 on success, 1 when the\n"
+      "server cannot be reached or the transfer fails, 2 on a usage error.\n";
 
 QString Ligne(const QString &texte)
 {
@@ -49,11 +49,11 @@ QString RaisonEchec(const ErreurTransfert &e, bool atteint)
 int RemoteInternet(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const QString commande = args.value(0);
-    const SyntaxeCommande syntaxe {"remote " + commande, usage, {"db", "residence", "unit", "data-dir"}};
+    const SyntaxeCommande syntaxe { "remote " + commande, usage, { "db", "residence", "unit", "data-dir" } };
     LigneCommande ligne;
     if (const int statut = LitLigneCommande(syntaxe, args.mid(1), ligne, out, err); statut >= 0)
         return statut;
-    if (!OptionsPresentes(syntaxe, ligne, {"db", "residence", "unit"}, err))
+    if (!OptionsPresentes(syntaxe, ligne, { "db", "residence", "unit" }, err))
         return 2;
     const QString db = ligne.valeur("db");
     const QString residenceNom = ligne.valeur("residence");
@@ -112,7 +112,8 @@ int RemoteInternet(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         const ResultatEnvoi r = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), ctx);
         if (r.issue != IssueInternet::Reussie) {
-            err << "dorvane-cli remote: " << RaisonEchec(r.erreur, r.issue == IssueInternet::ServeurIndisponible) << "\n";
+            err << "dorvane-cli remote: " << RaisonEchec(r.erreur, r.issue == IssueInternet::ServeurIndisponible)
+                << "\n";
             return 1;
         }
         if (!sauve()) {

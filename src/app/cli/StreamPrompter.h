@@ -8,8 +8,7 @@
 // would show in a window go to the error stream, on one line each, and are
 // counted; questions answer No, file choosers cancel. Installed as the
 // program's prompter for its lifetime.
-class StreamPrompter final : public Prompter
-{
+class StreamPrompter final : public Prompter {
 public:
     explicit StreamPrompter(QTextStream &err)
         : m_err(err)

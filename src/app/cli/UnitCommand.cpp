@@ -17,23 +17,21 @@
 #include <QSaveFile>
 
 namespace {
-const char usage[] =
-    "Usage: dorvane-cli unit <command> [options] [--data-dir DIR]\n\n"
-    "An autonomous (1 to 4 door) unit on the direct serial cable.\n\n"
-    "Commands:\n"
-    "  read --port COMn --address A --code C --out FILE\n"
-    "         read the unit's memory and write its keys to FILE, one line per\n"
-    "         key (serial, week, three ranges, four doors, tab-separated)\n"
-    "  write --port COMn --db FILE --residence NAME --unit NAME\n"
-    "         update the unit from the database: its keys replace the unit's\n"
-    "         key table (address and code from the database)\n\n"
-    "Progress goes to standard error; exit status 1 with the reason on any failure,\n"
-    "2 for a wrong command line.\n"
-    "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
+const char usage[] = "Usage: dorvane-cli unit <command> [options] [--data-dir DIR]\n\n"
+                     "An autonomous (1 to 4 door) unit on the direct serial cable.\n\n"
+                     "Commands:\n"
+                     "  read --port COMn --address A --code C --out FILE\n"
+                     "         read the unit's memory and write its keys to FILE, one line per\n"
+                     "         key (serial, week, three ranges, four doors, tab-separated)\n"
+                     "  write --port COMn --db FILE --residence NAME --unit NAME\n"
+                     "         update the unit from the database: its keys replace the unit's\n"
+                     "         key table (address and code from the database)\n\n"
+                     "Progress goes to standard error; exit status 1 with the reason on any failure,\n"
+                     "2 for a wrong command line.\n"
+                     "--data-dir DIR: the data folder whose Dorvane.ini to use (default as the program).\n";
 
 // Progress on the error stream while a transfer runs.
-class Progress
-{
+class Progress {
 public:
     explicit Progress(QTextStream &err)
         : m_err(err)
@@ -183,25 +181,25 @@ int write(const QMap<QString, QString> &o, QTextStream &out, QTextStream &err)
 
 CliCommand UnitCommand()
 {
-    return {"unit", "autonomous unit on the direct cable: read (keys to a text file), write (update)",
-            [](const QStringList &args, QTextStream &out, QTextStream &err) {
-                const SyntaxeCommande syntaxe {
-                    "unit", usage, {"port", "address", "code", "out", "db", "residence", "unit", "data-dir"}, {}, 1};
-                LigneCommande ligne;
-                if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
-                    return statut;
-                const QString command = ligne.arguments.value(0);
-                const QMap<QString, QString> &options = ligne.options;
-                const QStringList needed = command == "read"    ? QStringList{"port", "address", "code", "out"}
-                                           : command == "write" ? QStringList{"port", "db", "residence", "unit"}
-                                                                : QStringList{};
-                if (needed.isEmpty()) {
-                    err << usage;
-                    return 2;
-                }
-                if (!OptionsPresentes(SyntaxeCommande {"unit " + command, usage, {}}, ligne, needed, err))
-                    return 2;
-                ChargeReglagesCli(options.value("data-dir"));
-                return command == "read" ? read(options, out, err) : write(options, out, err);
-            }};
+    return { "unit", "autonomous unit on the direct cable: read (keys to a text file), write (update)",
+        [](const QStringList &args, QTextStream &out, QTextStream &err) {
+            const SyntaxeCommande syntaxe { "unit", usage,
+                { "port", "address", "code", "out", "db", "residence", "unit", "data-dir" }, {}, 1 };
+            LigneCommande ligne;
+            if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
+                return statut;
+            const QString command = ligne.arguments.value(0);
+            const QMap<QString, QString> &options = ligne.options;
+            const QStringList needed = command == "read" ? QStringList { "port", "address", "code", "out" }
+                : command == "write"                     ? QStringList { "port", "db", "residence", "unit" }
+                                                         : QStringList {};
+            if (needed.isEmpty()) {
+                err << usage;
+                return 2;
+            }
+            if (!OptionsPresentes(SyntaxeCommande { "unit " + command, usage, {} }, ligne, needed, err))
+                return 2;
+            ChargeReglagesCli(options.value("data-dir"));
+            return command == "read" ? read(options, out, err) : write(options, out, err);
+        } };
 }

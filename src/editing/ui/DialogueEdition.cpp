@@ -42,7 +42,8 @@ void DialogueEdition::definitAnnulation(QAbstractButton *bouton)
 void DialogueEdition::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowTitleChange && minimumWidth() == maximumWidth() && maximumWidth() < QWIDGETSIZE_MAX)
+    if (event->type() == QEvent::WindowTitleChange && minimumWidth() == maximumWidth()
+        && maximumWidth() < QWIDGETSIZE_MAX)
         ElargitPourTitre(this);
 }
 

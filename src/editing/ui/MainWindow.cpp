@@ -95,7 +95,8 @@ MainWindow::MainWindow(std::unique_ptr<LectureBase> lecture, QWidget *parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint
             | Qt::WindowCloseButtonHint)
-    , m_lecture(lecture ? std::move(lecture) : std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile())))
+    , m_lecture(
+          lecture ? std::move(lecture) : std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile())))
 {
     setObjectName(Section);
     setWindowTitle(QStringLiteral("P0001 / Dorvane ") + QString::fromLatin1(VersionTexte));
@@ -162,8 +163,10 @@ QRect MainWindow::GeometrieInitiale(QSize voulue, QSize minimale, const QRect &z
     // Centred, then pushed inside the screen: never placed off it (on a
     // screen smaller than the minimum, its top left corner stays on it).
     QPoint coin = zone.center() - QPoint(taille.width() / 2, taille.height() / 2);
-    coin.setX(std::clamp(coin.x(), zone.left() + MargeCadre, std::max(zone.left() + MargeCadre, zone.right() + 1 - MargeCadre - taille.width())));
-    coin.setY(std::clamp(coin.y(), zone.top() + HauteurTitre, std::max(zone.top() + HauteurTitre, zone.bottom() + 1 - MargeCadre - taille.height())));
+    coin.setX(std::clamp(coin.x(), zone.left() + MargeCadre,
+        std::max(zone.left() + MargeCadre, zone.right() + 1 - MargeCadre - taille.width())));
+    coin.setY(std::clamp(coin.y(), zone.top() + HauteurTitre,
+        std::max(zone.top() + HauteurTitre, zone.bottom() + 1 - MargeCadre - taille.height())));
     return QRect(coin, taille);
 }
 
@@ -554,7 +557,8 @@ void MainWindow::marqueDisponibilite(QWidget *commande, bool pret)
     }
     QString texte = bulle.toString();
     if (!pret) {
-        const QString note = LitTexte(Section, "PasDisponible", QStringLiteral("(pas encore disponible dans cette version)"));
+        const QString note
+            = LitTexte(Section, "PasDisponible", QStringLiteral("(pas encore disponible dans cette version)"));
         texte = texte.isEmpty() ? note : texte + QLatin1Char('\n') + note;
     }
     if (commande->toolTip() != texte)

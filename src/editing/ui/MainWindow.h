@@ -7,8 +7,8 @@
 #include "editing/StockageBase.h"
 
 #include <QHash>
-#include <QRect>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>

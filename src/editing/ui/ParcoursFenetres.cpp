@@ -109,9 +109,9 @@ void ParcoursFenetres(MainWindow &principale)
 // ---------------------------------------------------------------------------
 
 #include "FinImportDialog.h"
+#include "editing/DemoInstallation.h"
 #include "remote/ui/EtatInternetDialog.h"
 #include "remote/ui/MajInternetDialog.h"
-#include "editing/DemoInstallation.h"
 #include "startup/DataFolder.h"
 #include "startup/Prompter.h"
 #include "startup/SingleInstance.h"
@@ -128,7 +128,9 @@ class BoiteMuette final : public Prompter {
 public:
     Reponse message(const QString &, Icone, Boutons boutons, const QString &) override
     {
-        return boutons == Boutons::OuiNon ? Reponse::Non : boutons == Boutons::OkAnnuler ? Reponse::Annuler : Reponse::Ok;
+        return boutons == Boutons::OuiNon   ? Reponse::Non
+            : boutons == Boutons::OkAnnuler ? Reponse::Annuler
+                                            : Reponse::Ok;
     }
     QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
     QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }

@@ -126,12 +126,12 @@ void RechercheWindow::cherche(const QString &texte)
     else if (trouve.total == 0)
         m_nombre->setText(LitTexte(Section, "Aucune", QStringLiteral("Aucun badge ne porte ce numéro.")));
     else if (trouve.total > m_lignes.size())
-        m_nombre->setText(LitMessage(Section, "Premieres",
-            QStringLiteral("X1 badges trouvés : les X2 premiers sont affichés."),
-            { qulonglong(trouve.total), qulonglong(m_lignes.size()) }));
+        m_nombre->setText(
+            LitMessage(Section, "Premieres", QStringLiteral("X1 badges trouvés : les X2 premiers sont affichés."),
+                { qulonglong(trouve.total), qulonglong(m_lignes.size()) }));
     else
-        m_nombre->setText(LitMessage(Section, "Trouves", QStringLiteral("Badges trouvés : X1"),
-            { qulonglong(trouve.total) }));
+        m_nombre->setText(
+            LitMessage(Section, "Trouves", QStringLiteral("Badges trouvés : X1"), { qulonglong(trouve.total) }));
 }
 
 bool RechercheWindow::choisitLigne(int ligne)

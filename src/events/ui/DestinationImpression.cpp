@@ -42,7 +42,8 @@ DestinationImpression::DestinationImpression(QWidget *parent)
     ok->setDefault(true);
     auto *annuler = new QPushButton(QStringLiteral("&Annuler"), this);
     annuler->setObjectName(QStringLiteral("cmdAnnuler"));
-    annuler->setToolTip(LitTexte(QStringLiteral("P0027"), QStringLiteral("AnnQuit"), QStringLiteral("Annuler et quitter")));
+    annuler->setToolTip(
+        LitTexte(QStringLiteral("P0027"), QStringLiteral("AnnQuit"), QStringLiteral("Annuler et quitter")));
 
     auto *grille = new QGridLayout(this);
     grille->addWidget(m_imprimante, 0, 0, 1, 2);
@@ -56,7 +57,7 @@ DestinationImpression::DestinationImpression(QWidget *parent)
     boutons->addWidget(annuler);
     grille->addLayout(boutons, 4, 0, 1, 2);
 
-    for (QCheckBox *c : {m_imprimante, m_fichier, m_apercu})
+    for (QCheckBox *c : { m_imprimante, m_fichier, m_apercu })
         connect(c, &QCheckBox::toggled, this, [this, c](bool cochee) { caseChangee(c, cochee); });
     connect(m_parcourir, &QPushButton::clicked, this, &DestinationImpression::parcourt);
     connect(ok, &QPushButton::clicked, this, &DestinationImpression::valide);
@@ -86,7 +87,7 @@ void DestinationImpression::caseChangee(QCheckBox *case_, bool cochee)
     if (!cochee)
         return; // unticking changes no mode
     ImpressionCourante().mode = case_ == m_imprimante ? 1 : case_ == m_fichier ? 2 : 3;
-    for (QCheckBox *autre : {m_imprimante, m_fichier, m_apercu})
+    for (QCheckBox *autre : { m_imprimante, m_fichier, m_apercu })
         if (autre != case_)
             autre->setChecked(false);
     if (case_ == m_fichier)

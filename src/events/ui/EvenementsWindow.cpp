@@ -52,11 +52,16 @@ QLabel *libelle(const QString &nom, const QString &texte, QWidget *parent)
 QString texteColonne(const Evenement &e, int colonne)
 {
     switch (colonne) {
-    case 0: return e.cle;
-    case 1: return e.date;
-    case 2: return e.texte;
-    case 3: return QString::number(e.type);
-    default: return QString::number(e.tri);
+    case 0:
+        return e.cle;
+    case 1:
+        return e.date;
+    case 2:
+        return e.texte;
+    case 3:
+        return QString::number(e.type);
+    default:
+        return QString::number(e.tri);
     }
 }
 
@@ -109,7 +114,8 @@ EvenementsWindow::EvenementsWindow(MainWindow &principale)
     m_minuterie->setInterval(100);
     connect(m_minuterie, &QTimer::timeout, this, [this] {
         const EtatCommunication &e = EtatCom();
-        m_progression->setValue(e.octetsTotal > 0 ? int(qMin<qint64>(100, qint64(e.octetsFaits) * 100 / e.octetsTotal)) : 0);
+        m_progression->setValue(
+            e.octetsTotal > 0 ? int(qMin<qint64>(100, qint64(e.octetsFaits) * 100 / e.octetsTotal)) : 0);
     });
 
     auto *infos = new QGroupBox(QStringLiteral("Les données lues proviennent  de la centrale :"), this);
@@ -241,13 +247,13 @@ void EvenementsWindow::showEvent(QShowEvent *event)
 
 void EvenementsWindow::initColonnes()
 {
-    m_grille->setHorizontalHeaderLabels({LitTexte(section, QStringLiteral("SerieCle"), QStringLiteral("N° de clé")),
+    m_grille->setHorizontalHeaderLabels({ LitTexte(section, QStringLiteral("SerieCle"), QStringLiteral("N° de clé")),
         QStringLiteral("   ") + LitTexte(section, QStringLiteral("Dates"), QStringLiteral("Dates")),
         LitTexte(section, QStringLiteral("Evenements"), QStringLiteral("Evènements")),
-        LitTexte(section, QStringLiteral("Types"), QStringLiteral("Types")), QStringLiteral("Date chiffres")});
+        LitTexte(section, QStringLiteral("Types"), QStringLiteral("Types")), QStringLiteral("Date chiffres") });
     const int largeur = m_grille->width();
     const int w = largeur / 10;
-    const int largeurs[4] = {2 * w, 3 * w, 4 * w, w};
+    const int largeurs[4] = { 2 * w, 3 * w, 4 * w, w };
     // What is left beside the scroll bar is shared among the shown columns.
     const int barre = m_grille->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * m_grille->frameWidth();
     const int reste = (largeur - barre - 10 * w) / 4;
@@ -261,10 +267,10 @@ void EvenementsWindow::placeFiltres()
 {
     // Over columns 0, 1 and 2, aligned and sized to them.
     const int x0 = m_grille->x() - m_bandeFiltres->x() + m_grille->frameWidth();
-    QWidget *filtres[3] = {m_filtreCle, m_filtreDate, m_filtreType};
+    QWidget *filtres[3] = { m_filtreCle, m_filtreDate, m_filtreType };
     for (int c = 0; c < 3; ++c)
-        filtres[c]->setGeometry(x0 + m_grille->columnViewportPosition(c), 0, m_grille->columnWidth(c),
-            m_bandeFiltres->height());
+        filtres[c]->setGeometry(
+            x0 + m_grille->columnViewportPosition(c), 0, m_grille->columnWidth(c), m_bandeFiltres->height());
 }
 
 void EvenementsWindow::remplit()
@@ -375,8 +381,8 @@ void EvenementsWindow::cliqueCellule(int ligne, int colonne)
 void EvenementsWindow::occupe(bool oui)
 {
     m_lecture = oui;
-    for (QWidget *w : {static_cast<QWidget *>(m_charger), static_cast<QWidget *>(m_imprimer),
-             static_cast<QWidget *>(m_quitter), static_cast<QWidget *>(m_carte), static_cast<QWidget *>(m_terminal)})
+    for (QWidget *w : { static_cast<QWidget *>(m_charger), static_cast<QWidget *>(m_imprimer),
+             static_cast<QWidget *>(m_quitter), static_cast<QWidget *>(m_carte), static_cast<QWidget *>(m_terminal) })
         w->setEnabled(!oui);
     m_arreter->setEnabled(oui);
     if (oui) {
@@ -410,7 +416,8 @@ void EvenementsWindow::acquiert()
             m_residence->setText(trouvee.residence->GetNom());
             m_nomCentrale->setText(trouvee.centrale->GetNom());
         } else {
-            const QString inconnue = LitTexte(section, QStringLiteral("Inconnue"), QStringLiteral("Inconnue du logiciel"));
+            const QString inconnue
+                = LitTexte(section, QStringLiteral("Inconnue"), QStringLiteral("Inconnue du logiciel"));
             m_residence->setText(inconnue);
             m_nomCentrale->setText(inconnue);
         }

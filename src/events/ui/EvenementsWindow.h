@@ -23,8 +23,7 @@ class QTimer;
 // unit, lists the events with filters over the first three columns and
 // sorting per column, shows the key and apartment of an event, and hands
 // the list shown to printing (P0028).
-class EvenementsWindow : public DialogueEdition
-{
+class EvenementsWindow : public DialogueEdition {
     Q_OBJECT
 public:
     explicit EvenementsWindow(MainWindow &principale);
@@ -39,10 +38,10 @@ public:
     bool lectureEnCours() const { return m_lecture; }
 
     // Commands.
-    void acquiert();       // cmdCharger
-    void arrete();         // cmdArreter: stop the reading
-    void imprime();        // cmdImprimer
-    void quitte();         // cmdQuitter
+    void acquiert(); // cmdCharger
+    void arrete(); // cmdArreter: stop the reading
+    void imprime(); // cmdImprimer
+    void quitte(); // cmdQuitter
     void cliqueCellule(int ligne, int colonne);
 
     // The rows shown, the header row first: columns 0 – 3.
@@ -53,8 +52,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void initColonnes();     // flexEvts_InitCol
-    void remplit();          // flexEvts_Maj
+    void initColonnes(); // flexEvts_InitCol
+    void remplit(); // flexEvts_Maj
     void filtre();
     void placeFiltres();
     void trie(int colonne);
@@ -65,7 +64,7 @@ private:
     SerialControl m_port;
     QList<Evenement> m_evenements; // in grid order
     const CCentrale *m_centrale = nullptr;
-    int m_ligneSurlignee = -1;     // data row (1-based grid row), -1 none
+    int m_ligneSurlignee = -1; // data row (1-based grid row), -1 none
     bool m_ordreDescendant[5] = {};
     bool m_dejaTrie[5] = {};
     bool m_lecture = false;

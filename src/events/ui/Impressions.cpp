@@ -37,7 +37,7 @@ QStringList LignesImprimees(const QString &fichier)
         ligne.remove(u'\r');
         lignes.append(ligne.split(u'\t'));
     }
-    if (!lignes.isEmpty() && lignes.last() == QStringList{QString()})
+    if (!lignes.isEmpty() && lignes.last() == QStringList { QString() })
         lignes.removeLast();
     QList<qsizetype> largeurs;
     for (const QStringList &l : lignes)

@@ -7,8 +7,7 @@ namespace {
 constexpr int Largeur = 96;
 constexpr int Hauteur = 48;
 
-struct Teinte
-{
+struct Teinte {
     const char *nom;
     QColor gauche;
     QColor droite;
@@ -17,17 +16,17 @@ struct Teinte
 const Teinte &teinte(int index)
 {
     static const Teinte teintes[] = {
-        {"Noire", QColor(20, 20, 20), QColor(20, 20, 20)},
-        {"Bleue", QColor(30, 70, 190), QColor(30, 70, 190)},
-        {"Verte", QColor(30, 140, 60), QColor(30, 140, 60)},
-        {"Rouge", QColor(200, 30, 30), QColor(200, 30, 30)},
-        {"Marron", QColor(120, 70, 30), QColor(120, 70, 30)},
-        {"Grise", QColor(140, 140, 140), QColor(140, 140, 140)},
-        {"Noire/Bleue", QColor(20, 20, 20), QColor(30, 70, 190)},
-        {"Noire/Verte", QColor(20, 20, 20), QColor(30, 140, 60)},
-        {"Noire/Rouge", QColor(20, 20, 20), QColor(200, 30, 30)},
-        {"Noire/Grise", QColor(20, 20, 20), QColor(140, 140, 140)},
-        {"Jaune", QColor(240, 210, 40), QColor(240, 210, 40)},
+        { "Noire", QColor(20, 20, 20), QColor(20, 20, 20) },
+        { "Bleue", QColor(30, 70, 190), QColor(30, 70, 190) },
+        { "Verte", QColor(30, 140, 60), QColor(30, 140, 60) },
+        { "Rouge", QColor(200, 30, 30), QColor(200, 30, 30) },
+        { "Marron", QColor(120, 70, 30), QColor(120, 70, 30) },
+        { "Grise", QColor(140, 140, 140), QColor(140, 140, 140) },
+        { "Noire/Bleue", QColor(20, 20, 20), QColor(30, 70, 190) },
+        { "Noire/Verte", QColor(20, 20, 20), QColor(30, 140, 60) },
+        { "Noire/Rouge", QColor(20, 20, 20), QColor(200, 30, 30) },
+        { "Noire/Grise", QColor(20, 20, 20), QColor(140, 140, 140) },
+        { "Jaune", QColor(240, 210, 40), QColor(240, 210, 40) },
     };
     return teintes[index];
 }
@@ -46,8 +45,8 @@ void ecrit(QPainter &p, const QRect &zone, const QString &texte, const QColor &f
     police.setBold(true);
     p.setFont(police);
     p.setPen(clair ? Qt::white : Qt::black);
-    for (int dx : {-1, 1})
-        for (int dy : {-1, 1})
+    for (int dx : { -1, 1 })
+        for (int dy : { -1, 1 })
             p.drawText(zone.translated(dx, dy), Qt::AlignCenter | Qt::TextWordWrap, texte);
     p.setPen(clair ? Qt::black : Qt::white);
     p.drawText(zone, Qt::AlignCenter | Qt::TextWordWrap, texte);
@@ -118,7 +117,7 @@ QPixmap DessinCle(bool telecommande)
         // The contactless antenna.
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(150, 150, 150), 1.5));
-        for (int r : {6, 11, 16})
+        for (int r : { 6, 11, 16 })
             p.drawArc(QRectF(48 - r, 46 - r, 2 * r, 2 * r), 30 * 16, 120 * 16);
     }
     return image;

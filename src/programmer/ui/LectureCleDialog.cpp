@@ -25,8 +25,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-DecisionBadge ControleBadge(const CCentrale &centrale, const CCle *courante, const QString &derniere,
-                            const QString &serie)
+DecisionBadge ControleBadge(
+    const CCentrale &centrale, const CCle *courante, const QString &derniere, const QString &serie)
 {
     if (serie == derniere)
         return DecisionBadge::Existe;
@@ -149,7 +149,7 @@ void LectureCleDialog::montre(const QString &serie, const QString &libelle, int 
 {
     m_dessin->setPixmap(DessinCle(libelle.startsWith(QLatin1String("T-"))));
     m_couleur->setPixmap(DessinCouleur(couleur));
-    for (QLabel *image : {m_dessin, m_couleur})
+    for (QLabel *image : { m_dessin, m_couleur })
         image->resize(image->pixmap().size());
     // Both pictures side by side, centred on the frame's label.
     const int largeur = m_dessin->width() + 12 + m_couleur->width();
@@ -171,19 +171,19 @@ void LectureCleDialog::tick()
     BadgeLu badge;
     const int lu = ReadBadge(m_control, badge);
     if (lu != 0) {
-        m_message->setText(lu == 1 ? dynamique("CleErrCom", "Erreur de com...") : dynamique("CleWait", "En attente..."));
+        m_message->setText(
+            lu == 1 ? dynamique("CleErrCom", "Erreur de com...") : dynamique("CleWait", "En attente..."));
         efface();
     } else {
         ContexteSelection &c = ctx();
-        const DecisionBadge decision
-            = c.centraleCourante ? ControleBadge(*c.centraleCourante, c.cleCourante, m_derniere, badge.serie)
-                                 : DecisionBadge::Existe;
+        const DecisionBadge decision = c.centraleCourante
+            ? ControleBadge(*c.centraleCourante, c.cleCourante, m_derniere, badge.serie)
+            : DecisionBadge::Existe;
         bool stocker = decision != DecisionBadge::Existe;
         if (decision == DecisionBadge::Existe) {
             m_message->setText(dynamique("CleExiste", "Cette clé est déjà enrégistrée"));
         } else if (decision == DecisionBadge::Remplace) {
-            const bool oui = Boite().question(LitTexte(
-                "MsgBox", "RemplaceCle",
+            const bool oui = Boite().question(LitTexte("MsgBox", "RemplaceCle",
                 QStringLiteral("Voulez-vous remplacer la clé existante par la nouvelle clé !")));
             if (!oui) {
                 stocker = false;
@@ -196,7 +196,7 @@ void LectureCleDialog::tick()
             m_message->setText(TexteContenuBadge(badge.type, infoLue, info));
             montre(badge.serie, badge.libelle, badge.couleur);
             JournaliseBadge(*c.centraleCourante,
-                            decision == DecisionBadge::Remplace ? c.cleCourante->GetSerie() : QString(), badge.serie);
+                decision == DecisionBadge::Remplace ? c.cleCourante->GetSerie() : QString(), badge.serie);
             stocke(badge.serie, badge.libelle, badge.couleur);
         }
     }
@@ -225,10 +225,17 @@ void LectureCleDialog::reecritLigne()
         return;
     QStringList ligne;
     switch (c.vueGrille) {
-    case VueClesVirdel: ligne = LigneCleVirdel(*c.appartCourant, *c.cleCourante); break;
-    case VueCles: ligne = LigneCle(*c.appartCourant, *c.cleCourante); break;
-    case VueClesBoite: ligne = LigneCleBoite(*c.appartCourant, *c.cleCourante); break;
-    default: return;
+    case VueClesVirdel:
+        ligne = LigneCleVirdel(*c.appartCourant, *c.cleCourante);
+        break;
+    case VueCles:
+        ligne = LigneCle(*c.appartCourant, *c.cleCourante);
+        break;
+    case VueClesBoite:
+        ligne = LigneCleBoite(*c.appartCourant, *c.cleCourante);
+        break;
+    default:
+        return;
     }
     principale().grille().remplaceLigne(c.ligneSel, ligne);
 }

@@ -17,8 +17,8 @@ class QTimer;
 // when the current key already has a serial (the installer is asked);
 // Stocke otherwise.
 enum class DecisionBadge { Stocke, Existe, Remplace };
-DecisionBadge ControleBadge(const CCentrale &centrale, const CCle *courante, const QString &derniere,
-                            const QString &serie);
+DecisionBadge ControleBadge(
+    const CCentrale &centrale, const CCle *courante, const QString &derniere, const QString &serie);
 // On a telephone-line unit with a journal: operation 3 with the old serial
 // (when there is one), then operation 1 with the new one.
 void JournaliseBadge(CCentrale &centrale, const QString &ancienne, const QString &nouvelle);
@@ -27,8 +27,7 @@ void JournaliseBadge(CCentrale &centrale, const QString &ancienne, const QString
 // its field; a new one is stored into the key of the selected grid row
 // (serial, colour, type, maker flag), the row is rewritten and the
 // selection moves down; the dialog closes after the last row.
-class LectureCleDialog : public DialogueEdition
-{
+class LectureCleDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit LectureCleDialog(MainWindow &principale);

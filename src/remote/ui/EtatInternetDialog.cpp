@@ -71,8 +71,8 @@ void EtatInternetDialog::verifie()
     }
     if (r.boite) {
         Boite().message(r.texte,
-                        r.issue == IssueEtat::PasInternet ? Prompter::Icone::Information : Prompter::Icone::Avertissement,
-                        Prompter::Boutons::Ok, {});
+            r.issue == IssueEtat::PasInternet ? Prompter::Icone::Information : Prompter::Icone::Avertissement,
+            Prompter::Boutons::Ok, {});
         if (r.issue == IssueEtat::PasInternet) {
             close();
             return;

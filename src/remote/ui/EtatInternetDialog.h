@@ -9,8 +9,7 @@ class QLabel;
 // state clears the unit's update number ("Fini" also stamps its journal).
 // It closes by itself a moment after; closing clears the main window's
 // wait flag (attenteInternet).
-class EtatInternetDialog : public DialogueEdition
-{
+class EtatInternetDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit EtatInternetDialog(MainWindow &principale);

@@ -101,16 +101,16 @@ void MajInternetDialog::lance()
     }
     if (m_num->text().isEmpty()) {
         Boite().avertissement(LitTexte("MsgBox", "NumTelCenVide",
-                                       QStringLiteral("Veuillez entrer le numéro de téléphone*/*             "
-                                                      "associée à la centrale !")));
+            QStringLiteral("Veuillez entrer le numéro de téléphone*/*             "
+                           "associée à la centrale !")));
         m_num->setFocus();
         return;
     }
     // The number names the unit's folder on the server.
     if (!EstNumeroSimple(m_num->text())) {
         Boite().avertissement(LitTexte("MsgBox", "NumTelCenChiffres",
-                                       QStringLiteral("Le numéro de téléphone de la centrale ne doit*/*"
-                                                      "contenir que des chiffres !")));
+            QStringLiteral("Le numéro de téléphone de la centrale ne doit*/*"
+                           "contenir que des chiffres !")));
         m_num->setFocus();
         return;
     }

@@ -11,8 +11,7 @@ class QPushButton;
 // the transfer; the unit receives its update number only once every file
 // is on the server. cmdQuite closes the window when idle and stops the
 // transfer while one runs.
-class MajInternetDialog : public DialogueEdition
-{
+class MajInternetDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit MajInternetDialog(MainWindow &principale);

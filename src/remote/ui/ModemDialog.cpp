@@ -27,7 +27,7 @@ const QString Section = QStringLiteral("P0024");
 QString texteArret()
 {
     return LitTexte("Dynamique", "MAJArretee",
-                    QStringLiteral("Mise à jour arrêtée.*/*« Mise à jour » la reprend où elle s'est arrêtée."));
+        QStringLiteral("Mise à jour arrêtée.*/*« Mise à jour » la reprend où elle s'est arrêtée."));
 }
 } // namespace
 
@@ -107,8 +107,8 @@ ModemDialog::ModemDialog(MainWindow &principale)
     if (!m_controle.InitTAPI()) {
         m_inutilisable = true;
         Boite().avertissement(LitTexte("MsgBox", "SysExpNonCompatible",
-                                       QStringLiteral("Votre système d'exploitation*/*ne supporte pas l'utilisation*/*"
-                                                      "de l'objet téléphonie TAPI3.0")));
+            QStringLiteral("Votre système d'exploitation*/*ne supporte pas l'utilisation*/*"
+                           "de l'objet téléphonie TAPI3.0")));
         return;
     }
     for (const AdresseTelephonie &adresse : m_controle.adresses())
@@ -215,15 +215,16 @@ void ModemDialog::metAJour()
     m_session->SetMDP(passe);
     centrale->SetMotdepasse(passe);
     if (m_modem->currentIndex() < 0 || m_modem->currentText().isEmpty()) {
-        Boite().avertissement(LitTexte("MsgBox", "SelModem", QStringLiteral("Veuillez préciser le modem à utiliser !")));
+        Boite().avertissement(
+            LitTexte("MsgBox", "SelModem", QStringLiteral("Veuillez préciser le modem à utiliser !")));
         m_modem->setFocus();
         return;
     }
     const QString numero = m_num->text().trimmed();
     if (numero.isEmpty()) {
         Boite().avertissement(LitTexte("MsgBox", "NumTelCenVide",
-                                       QStringLiteral("Veuillez entrer le numéro de téléphone*/*             "
-                                                      "associée à la centrale !")));
+            QStringLiteral("Veuillez entrer le numéro de téléphone*/*             "
+                           "associée à la centrale !")));
         m_num->setFocus();
         return;
     }

@@ -24,8 +24,7 @@ class QTimer;
 // next wait (pressing CmdMAJ again resumes where it stopped); when idle,
 // cmdQuite closes. A session that brought the unit up to date stamps its
 // journal and closes the window (the main window then saves the database).
-class ModemDialog : public DialogueEdition
-{
+class ModemDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit ModemDialog(MainWindow &principale);

@@ -13,16 +13,31 @@ Prompter::Reponse QtPrompter::message(const QString &texte, Icone icone, Boutons
     box.setWindowTitle(titre.isEmpty() ? QStringLiteral("Dorvane") : titre);
     box.setText(texte);
     switch (icone) {
-    case Icone::Information: box.setIcon(QMessageBox::Information); break;
-    case Icone::Avertissement: box.setIcon(QMessageBox::Warning); break;
-    case Icone::Erreur: box.setIcon(QMessageBox::Critical); break;
-    case Icone::Question: box.setIcon(QMessageBox::Question); break;
-    case Icone::Aucune: break;
+    case Icone::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icone::Avertissement:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icone::Erreur:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icone::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icone::Aucune:
+        break;
     }
     switch (boutons) {
-    case Boutons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Boutons::OkAnnuler: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Boutons::OuiNon: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Boutons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Boutons::OkAnnuler:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Boutons::OuiNon:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     }
     // The buttons speak the program's language whatever Qt's own catalogue
     // holds: their texts are language keys with French defaults.
@@ -35,10 +50,14 @@ Prompter::Reponse QtPrompter::message(const QString &texte, Icone icone, Boutons
     if (QAbstractButton *b = box.button(QMessageBox::No))
         b->setText(LitTexte("MsgBox", "BoutonNon", QStringLiteral("&Non")));
     switch (box.exec()) {
-    case QMessageBox::Yes: return Reponse::Oui;
-    case QMessageBox::No: return Reponse::Non;
-    case QMessageBox::Cancel: return Reponse::Annuler;
-    default: return Reponse::Ok;
+    case QMessageBox::Yes:
+        return Reponse::Oui;
+    case QMessageBox::No:
+        return Reponse::Non;
+    case QMessageBox::Cancel:
+        return Reponse::Annuler;
+    default:
+        return Reponse::Ok;
     }
 }
 

@@ -3,8 +3,7 @@
 #include "startup/Prompter.h"
 
 // The program's prompter: Qt message boxes and file dialogs.
-class QtPrompter final : public Prompter
-{
+class QtPrompter final : public Prompter {
 public:
     Reponse message(const QString &texte, Icone icone, Boutons boutons, const QString &titre) override;
     QString fichierAOuvrir(const QString &titre, const QString &dossier, const QString &filtre) override;

@@ -52,7 +52,8 @@ QString StartupWindow::texteEtat(int etat, double fraction)
     case 1:
         return LitTexte("Dynamique", "ChargFichier", QStringLiteral("Chargement de la base de donnée... Patientez..."));
     case 2:
-        return LitTexte("Dynamique", "VerifProg", QStringLiteral("Vérification de l'existence d'un programmateur... Patientez..."));
+        return LitTexte(
+            "Dynamique", "VerifProg", QStringLiteral("Vérification de l'existence d'un programmateur... Patientez..."));
     case 8:
         return LitTexte("Dynamique", "MAJProg", QStringLiteral("Mise à jour du programmateur ("))
             + QString::number(int(fraction * 100 + 0.5)) + "%)...";

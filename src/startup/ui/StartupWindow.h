@@ -11,8 +11,7 @@ class SingleInstance;
 // program has read them already) and translates the window; the first activation refuses a second copy, checks for the
 // programmer with a live status line, then closes and reports whether the
 // main window may follow.
-class StartupWindow : public QWidget
-{
+class StartupWindow : public QWidget {
     Q_OBJECT
 public:
     using ProgrammerCheck = std::function<bool()>;

@@ -8,9 +8,20 @@
 
 QString LocaleQtPourCode(const QString &codeLangue)
 {
-    static const struct { const char *code; const char *locale; } table[] = {
-        { "FR", "fr" }, { "E", "es" }, { "NL", "nl" }, { "CZ", "cs" }, { "D", "de" }, { "NOR", "nn" },
-        { "PL", "pl" }, { "P", "pt_BR" }, { "RUS", "ru" }, { "SLO", "sl" },
+    static const struct {
+        const char *code;
+        const char *locale;
+    } table[] = {
+        { "FR", "fr" },
+        { "E", "es" },
+        { "NL", "nl" },
+        { "CZ", "cs" },
+        { "D", "de" },
+        { "NOR", "nn" },
+        { "PL", "pl" },
+        { "P", "pt_BR" },
+        { "RUS", "ru" },
+        { "SLO", "sl" },
     };
     const QString code = codeLangue.trimmed().toUpper();
     for (const auto &entree : table)

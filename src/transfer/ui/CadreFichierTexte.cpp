@@ -31,8 +31,8 @@ void CadreFichierTexte::choisit()
     QString dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!dossier.isEmpty())
         dossier = QDir(dossier).filePath(QString());
-    const QString choisi = Boite().fichierAEnregistrer(
-        window()->windowTitle(), dossier, QStringLiteral("Fichiers de texte (*.txt)"));
+    const QString choisi
+        = Boite().fichierAEnregistrer(window()->windowTitle(), dossier, QStringLiteral("Fichiers de texte (*.txt)"));
     if (!choisi.isEmpty())
         m_nom->setText(choisi);
 }
@@ -52,7 +52,7 @@ bool CadreFichierTexte::ecrit(const QByteArray &texte) const
     QSaveFile fichier(m_nom->text());
     if (!fichier.open(QIODevice::WriteOnly) || fichier.write(texte) != texte.size() || !fichier.commit()) {
         Boite().avertissement(LitMessage("MsgBox", "ErrEcritureFichier",
-                                         QStringLiteral("Le fichier X1 n'a pas pu être écrit !"), { m_nom->text() }));
+            QStringLiteral("Le fichier X1 n'a pas pu être écrit !"), { m_nom->text() }));
         return false;
     }
     return true;

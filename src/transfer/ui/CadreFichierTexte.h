@@ -9,8 +9,7 @@ class QPushButton;
 // (Frmfichier) of the windows that write what they read from a device into
 // a text file (P0016, P0018): the name box Txtfichier and "Parcourir ..."
 // (cmdParcourir), which opens the save dialog on the user's documents.
-class CadreFichierTexte : public QGroupBox
-{
+class CadreFichierTexte : public QGroupBox {
 public:
     CadreFichierTexte(QWidget *parent, int largeurNom);
 

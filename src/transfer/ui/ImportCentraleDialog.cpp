@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,7 +85,7 @@ void ImportCentraleDialog::importe()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_importe->setEnabled(false);
     m_cadreFichier->parcourir()->setEnabled(false);
-    legende(LitMessage("P0018", "LecFlash", QStringLiteral("/ Lecture flash sur le port série COMX1"), {port}));
+    legende(LitMessage("P0018", "LecFlash", QStringLiteral("/ Lecture flash sur le port série COMX1"), { port }));
     m_barre->demarre();
     QByteArray image;
     const int resultat = LitCentraleDirecte(control, adresse, m_cadres.mdp->text(), image);

@@ -10,8 +10,7 @@ class QPushButton;
 // writes its keys to a text file (one line per key, tab-separated, no
 // heading) that the text import reads back. cmdQuitter closes the window
 // when idle and stops the transfer while one runs.
-class ImportCentraleDialog : public DialogueCable
-{
+class ImportCentraleDialog : public DialogueCable {
     Q_OBJECT
 public:
     explicit ImportCentraleDialog(MainWindow &principale);

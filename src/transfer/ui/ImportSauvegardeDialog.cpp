@@ -27,11 +27,10 @@ constexpr double FacteurCarte = 1.0;
 void avertit(const char *cle, const QString &defaut, const QString &titre = {})
 {
     Boite().message(LitTexte("MsgBox", QString::fromLatin1(cle), defaut), Prompter::Icone::Avertissement,
-                    Prompter::Boutons::Ok, titre);
+        Prompter::Boutons::Ok, titre);
 }
 
-struct Sablier
-{
+struct Sablier {
     Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Sablier() { QApplication::restoreOverrideCursor(); }
 };
@@ -120,7 +119,7 @@ bool ImportSauvegardeDialog::charge()
         break;
     default:
         avertit("ErrLectProg",
-                QStringLiteral("Erreur de lecture avec le programmateur !*/*Vérifiez, si la carte est bien inserée !"));
+            QStringLiteral("Erreur de lecture avec le programmateur !*/*Vérifiez, si la carte est bien inserée !"));
         break;
     }
     close();
@@ -154,9 +153,15 @@ bool ImportSauvegardeDialog::lit()
                 erreur = "ErrLectSauvegarde";
             } else {
                 switch (VerifieEnteteSauvegarde(entete)) {
-                case EtatEnteteSauvegarde::Vierge: erreur = "SvgVierge"; break;
-                case EtatEnteteSauvegarde::NonGeree: erreur = "SauvegardePoGeree"; break;
-                case EtatEnteteSauvegarde::Inconnue: erreur = "SvgCenInconnue"; break;
+                case EtatEnteteSauvegarde::Vierge:
+                    erreur = "SvgVierge";
+                    break;
+                case EtatEnteteSauvegarde::NonGeree:
+                    erreur = "SauvegardePoGeree";
+                    break;
+                case EtatEnteteSauvegarde::Inconnue:
+                    erreur = "SvgCenInconnue";
+                    break;
                 case EtatEnteteSauvegarde::Valide:
                     if (LitBloc(m_control, FacteurCarte, 1, secteur, suit) != 0)
                         erreur = "ErrLectSauvegarde";
@@ -171,12 +176,12 @@ bool ImportSauvegardeDialog::lit()
     if (!erreur.isEmpty()) {
         if (erreur == QLatin1String("ProgPasOuPlus"))
             avertit("ProgPasOuPlus", QStringLiteral("Pas ou plus de programmateur connecté"),
-                    LitTexte("MsgBox", "TitreErreur", QStringLiteral("Erreur")));
+                LitTexte("MsgBox", "TitreErreur", QStringLiteral("Erreur")));
         else if (erreur == QLatin1String("ErrLectSauvegarde"))
             avertit("ErrLectSauvegarde", QStringLiteral("Erreur de lecture de la sauvegarde !"));
         else if (erreur == QLatin1String("SvgVierge"))
-            Boite().information(LitTexte(
-                "MsgBox", "SvgVierge", QStringLiteral("Cette sauvegarde est vierge, il n'y a aucune donnée à importer !")));
+            Boite().information(LitTexte("MsgBox", "SvgVierge",
+                QStringLiteral("Cette sauvegarde est vierge, il n'y a aucune donnée à importer !")));
         else if (erreur == QLatin1String("SauvegardePoGeree"))
             avertit("SauvegardePoGeree", QStringLiteral("Ce type de sauvegarde n'est pas géré par ce logiciel !"));
         else

@@ -14,8 +14,7 @@ class QGroupBox;
 // unit's keys and intercom records to a text file that the text import
 // reads back. Loading finds the programmer and checks the card; the first
 // activation reads it (or shows why it cannot and closes).
-class ImportSauvegardeDialog : public DialogueEdition
-{
+class ImportSauvegardeDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit ImportSauvegardeDialog(MainWindow &principale);

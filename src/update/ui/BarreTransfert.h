@@ -8,8 +8,7 @@ class QTimer;
 // counters of EtatCom() (bytes done of bytes expected) while a transfer
 // runs. The serial waits let window events through, so it moves and the
 // window's stop command answers during the transfer.
-class BarreTransfert : public QProgressBar
-{
+class BarreTransfert : public QProgressBar {
     Q_OBJECT
 public:
     explicit BarreTransfert(QWidget *parent = nullptr);

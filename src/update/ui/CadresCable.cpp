@@ -56,15 +56,15 @@ CadresCable::CadresCable(QWidget *parent, bool avecNom)
 bool CadresCable::verifie(int &adresseLue, int &port, bool enregistrePort) const
 {
     if (!AdresseCentraleValide(adresse->text(), adresseLue)) {
-        Boite().avertissement(LitTexte("MsgBox", "InterAdresse",
-                                       QStringLiteral("L'adresse doit être un entier compris en 1 et 250 inclus !")));
+        Boite().avertissement(LitTexte(
+            "MsgBox", "InterAdresse", QStringLiteral("L'adresse doit être un entier compris en 1 et 250 inclus !")));
         adresse->setFocus();
         return false;
     }
     QString sauve;
     if (!LitPortSaisi(com->currentText(), port, sauve)) {
         Boite().information(LitTexte("MsgBox", "ErrNumPortCom",
-                                     QStringLiteral("Le numéro du port Com doit être un entier numérique, (Ex : Com4 ou 4)")));
+            QStringLiteral("Le numéro du port Com doit être un entier numérique, (Ex : Com4 ou 4)")));
         com->setFocus();
         return false;
     }
@@ -83,11 +83,11 @@ bool CadresCable::verifie(int &adresseLue, int &port, bool enregistrePort) const
 void MessagePortUtilise(int port)
 {
     Boite().message(LitMessage("MsgBox", "ErrPortComUtilise",
-                               QStringLiteral("Le port série (COMX1) est utilisé par un autre programme.*/*"
-                                              "Changer de port série !"),
-                               {port}),
-                    Prompter::Icone::Avertissement, Prompter::Boutons::Ok,
-                    LitTexte("MsgBox", "TitreErreur", QStringLiteral("Erreur")));
+                        QStringLiteral("Le port série (COMX1) est utilisé par un autre programme.*/*"
+                                       "Changer de port série !"),
+                        { port }),
+        Prompter::Icone::Avertissement, Prompter::Boutons::Ok,
+        LitTexte("MsgBox", "TitreErreur", QStringLiteral("Erreur")));
 }
 
 void MessageEchecCable(bool arrete)
@@ -97,8 +97,8 @@ void MessageEchecCable(bool arrete)
             LitTexte("MsgBox", "ComInterrompue", QStringLiteral("Communication interrompue par l'utilisateur !")));
     else
         Boite().avertissement(LitTexte("MsgBox", "ErrComVirdel",
-                                       QStringLiteral("Erreur de communication : vérifier les paramètres de "
-                                                      "connection*/*(N° Com, Mot de passe, Adresse) !")));
+            QStringLiteral("Erreur de communication : vérifier les paramètres de "
+                           "connection*/*(N° Com, Mot de passe, Adresse) !")));
 }
 
 namespace {

@@ -15,8 +15,7 @@ class QWidget;
 // TxtNom), the frame "Paramètres de communication" (FraComm: the port
 // CboCom, Com1 to Com10 or typed), their
 // checks, and the messages of the cable's opening and of a failed transfer.
-class CadresCable
-{
+class CadresCable {
 public:
     CadresCable(QWidget *parent, bool avecNom);
 
@@ -43,8 +42,7 @@ void MessageEchecCable(bool arrete);
 // out: the cancel command and the close box close it while the line is
 // idle, and stop the running transfer otherwise (it ends before its next
 // frame).
-class DialogueCable : public DialogueEdition
-{
+class DialogueCable : public DialogueEdition {
     Q_OBJECT
 protected:
     DialogueCable(MainWindow &principale, const QString &formulaire, bool avecNom);

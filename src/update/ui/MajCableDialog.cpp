@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -92,9 +92,8 @@ void MajCableDialog::valide()
     legende(LitTexte("P0019", "ConnexionCentrale", QStringLiteral("/ Connexion à la Centrale")));
     etat.etat = 10;
     m_barre->demarre();
-    const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, nullptr, [this] {
-        legende(LitTexte("P0019", "MAJCen", QStringLiteral("/ Mise à jour d'une centrale Virdel")));
-    });
+    const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, nullptr,
+        [this] { legende(LitTexte("P0019", "MAJCen", QStringLiteral("/ Mise à jour d'une centrale Virdel"))); });
     ClosePort(control);
     m_barre->arrete(resultat == 0);
     QApplication::restoreOverrideCursor();

@@ -9,8 +9,7 @@ class QPushButton;
 // cable: its memory is read, its key table replaced by the keys of the
 // database in serial order, and written back. Cmdannuler closes the window
 // when idle and stops the transfer while one runs.
-class MajCableDialog : public DialogueCable
-{
+class MajCableDialog : public DialogueCable {
     Q_OBJECT
 public:
     explicit MajCableDialog(MainWindow &principale);

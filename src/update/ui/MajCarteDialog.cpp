@@ -31,8 +31,7 @@ namespace {
 const QString Section = QStringLiteral("P0014");
 
 // Hourglass while it lives.
-struct Sablier
-{
+struct Sablier {
     Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Sablier() { QApplication::restoreOverrideCursor(); }
 };
@@ -45,12 +44,16 @@ QString nomCourt(const QString &nom)
 QString texteModele(int code)
 {
     switch (code) {
-    case CodeProSeul: return LitTexte("Dynamique", "VirdelPro", QStringLiteral("Mini centrale"));
-    case CodeProPlatine: return LitTexte("Dynamique", "Platine", QStringLiteral("Mini centrale avec une platine"));
+    case CodeProSeul:
+        return LitTexte("Dynamique", "VirdelPro", QStringLiteral("Mini centrale"));
+    case CodeProPlatine:
+        return LitTexte("Dynamique", "Platine", QStringLiteral("Mini centrale avec une platine"));
     case CodeProRTC:
         return LitTexte("Dynamique", "PlatineRTC", QStringLiteral("Mini centrale avec une platine RTC"));
-    case CodeBoite: return LitTexte("Dynamique", "Boite", QStringLiteral("Mini centrale Boite à lettre"));
-    default: return {};
+    case CodeBoite:
+        return LitTexte("Dynamique", "Boite", QStringLiteral("Mini centrale Boite à lettre"));
+    default:
+        return {};
     }
 }
 
@@ -162,7 +165,7 @@ bool MajCarteDialog::demarre()
         return false;
     case 2:
         avertit("ErrLectProg",
-                QStringLiteral("Erreur de lecture avec le programmateur !*/*Vérifiez, si la carte est bien inserée !"));
+            QStringLiteral("Erreur de lecture avec le programmateur !*/*Vérifiez, si la carte est bien inserée !"));
         close();
         return false;
     case -1:
@@ -205,10 +208,12 @@ bool MajCarteDialog::demarre()
                     issue = IssueCarte::ErreurLecture;
             } else {
                 QByteArray secteur;
-                if (LitBloc(m_control, FacteurCarte, 1, secteur, [&](int faits, int total) {
-                        progression(faits, total);
-                        return lecture();
-                    }) != 0)
+                if (LitBloc(m_control, FacteurCarte, 1, secteur,
+                        [&](int faits, int total) {
+                            progression(faits, total);
+                            return lecture();
+                        })
+                    != 0)
                     issue = IssueCarte::ErreurLecture;
                 else
                     m_secteur = secteur;
@@ -249,8 +254,8 @@ void MajCarteDialog::metAJour()
         // More keys with distinct serials than the card's table holds:
         // nothing is written.
         avertit("CartePleine",
-                QStringLiteral("La table des clés de la carte est pleine (plus de 1500 clés) :*/*"
-                               "la carte n'a pas été mise à jour."));
+            QStringLiteral("La table des clés de la carte est pleine (plus de 1500 clés) :*/*"
+                           "la carte n'a pas été mise à jour."));
         close();
         return;
     }
@@ -328,8 +333,8 @@ void ChoixTransfertDialog::valide()
             close();
             fenetre.ouvre("P0025");
         } else {
-            Boite().information(
-                LitTexte("MsgBox", "MAJPasUtile", QStringLiteral("Cette centrale ne nécessite pas d'être mise à jour !")));
+            Boite().information(LitTexte(
+                "MsgBox", "MAJPasUtile", QStringLiteral("Cette centrale ne nécessite pas d'être mise à jour !")));
             close();
         }
     }
@@ -356,7 +361,7 @@ void PorteMajCentrale(MainWindow &principale)
         return;
     }
     Boite().avertissement(LitTexte("MsgBox", "ErrMAJProg",
-                                   QStringLiteral("Votre programmateur n'a pas été mis à jour.*/*"
-                                                  "La fonction de mise à jour de centrale ne peut donc pas être "
-                                                  "utilisée !*/*Veuillez contacter votre revendeur !")));
+        QStringLiteral("Votre programmateur n'a pas été mis à jour.*/*"
+                       "La fonction de mise à jour de centrale ne peut donc pas être "
+                       "utilisée !*/*Veuillez contacter votre revendeur !")));
 }

@@ -15,8 +15,7 @@ class QPushButton;
 // card's header and sector are read ("Recherche de la sauvegarde" …
 // "En attente"). CmdMAJ builds the image from the current unit and writes
 // it back, the header last. The dialog has no close box: cmdQuite leaves.
-class MajCarteDialog : public DialogueEdition
-{
+class MajCarteDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit MajCarteDialog(MainWindow &principale);
@@ -49,8 +48,7 @@ private:
 // P0023: programmer, modem or internet for a telephone-line unit. The modem
 // and internet choices stay disabled while their windows ("P0024",
 // "P0025") are not registered.
-class ChoixTransfertDialog : public DialogueEdition
-{
+class ChoixTransfertDialog : public DialogueEdition {
     Q_OBJECT
 public:
     explicit ChoixTransfertDialog(MainWindow &principale);
