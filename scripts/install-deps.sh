@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth socat clang libclang-rt-dev
+  xvfb xauth socat clang libclang-rt-dev clang-format
   python3-pyftpdlib python3-aiosmtpd
   python3-openssl openssl
   dosfstools

@@ -10,13 +10,18 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
-DORVANE_BUILD_DIR="$root/build" "$root/scripts/build.sh"
+# One style, kept by the machine: a source file that clang-format would
+# change fails the run before anything is built.
+"$root/scripts/check-format.sh"
+
+# The test builds treat every compiler warning as an error.
+DORVANE_BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs")
 
 if [ "${DORVANE_SKIP_SANITIZE:-0}" != "1" ]; then
   # The sanitizer build uses clang, which also builds the libFuzzer targets;
   # their short runs are part of this pass.
   CC=clang CXX=clang++ DORVANE_BUILD_DIR="$root/build-asan" DORVANE_BUILD_TYPE=Debug \
-    "$root/scripts/build.sh" -DDORVANE_SANITIZE=ON -DDORVANE_BUILD_BENCH=OFF -DDORVANE_BUILD_FUZZ=ON
+    "$root/scripts/build.sh" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DDORVANE_SANITIZE=ON -DDORVANE_BUILD_BENCH=OFF -DDORVANE_BUILD_FUZZ=ON
   (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure --parallel "$jobs")
 fi
