@@ -7,7 +7,6 @@
 #include "ProfileFile.h"
 #include "Textes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 

@@ -4,7 +4,6 @@
 #include "FichierExterieur.h"
 #include "NomsFichiers.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 

@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     for (int i = 1; i <= 600; ++i)
         longue.write(QStringLiteral("Appt %1\tOccupant %1\t%2\tLMMJVSD\tOCCUPANT %1\tO%1\t%1\t%1\t1\r\n")
                          .arg(i)
-                         .arg(0x1A2B00 + i, 8, 16, QLatin1Char('0'))
+                         .arg(QString::number(0x1A2B00 + i, 16).toUpper().rightJustified(8, QLatin1Char('0')))
                          .toLatin1());
     longue.close();
 
