@@ -3,8 +3,9 @@
 // checks, creation, atomic save) and exports them again with
 // `dorvane-cli export`:
 //   - 2000 key lines into a code 0 unit;
-//   - 1500 lines with a key and a record into a code 2 unit (the records
-//     stop at the unit's 500), whose duplicate checks grow with the unit.
+//   - 1500 lines with a key and a record into a code 2 unit: the records
+//     fill the unit at 500 lines, whose duplicate checks grow with the
+//     unit; the 1000 lines after them are counted, not read.
 // The floor is the plain cost of the same database read and atomic save.
 // Half-size runs show how the import grows with the file.
 //
@@ -135,8 +136,8 @@ int main(int argc, char **argv)
     const Cas cas[] = {
         { "code 0, 1000 key lines", "Vide 0", 1000, false, cles, "keys" },
         { "code 0, 2000 key lines", "Vide 0", 2000, false, cles, "keys" },
-        { "code 2, 750 key + 500 record lines", "Vide 2", 750, true, nullptr, "records" },
-        { "code 2, 1500 key + 500 record lines", "Vide 2", 1500, true, nullptr, "records" },
+        { "code 2, 750 lines (250 not read)", "Vide 2", 750, true, nullptr, "records" },
+        { "code 2, 1500 lines (1000 not read)", "Vide 2", 1500, true, nullptr, "records" },
     };
     bool dansLeBudget = true;
     for (const Cas &c : cas) {

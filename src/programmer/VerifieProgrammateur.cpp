@@ -11,14 +11,13 @@
 
 #include "startup/DataFolder.h"
 #include "startup/EtatCom.h"
+#include "startup/FichierExterieur.h"
 #include "startup/NomsFichiers.h"
 #include "startup/Parametres.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
 #include "startup/UserSettings.h"
 #include "update/ImageMemoire.h"
-
-#include <QFile>
 
 namespace {
 bool finDemandee = false;
@@ -37,17 +36,16 @@ QString texteErrMajProg()
 void miseAJourFirmware(SerialControl &control)
 {
     ParametresSysteme &p = Parametres();
-    QFile file;
     if (!NomExiste(DataFolder::firmwareImage())) {
         if (p.versionProg < QLatin1String("81.07"))
             Boite().avertissement(texteErrMajProg());
         return;
     }
-    if (!OuvreFichier(file, DataFolder::firmwareImage(), QIODevice::ReadOnly))
-        return; // unreadable: no update, no warning
-    QByteArray image = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
+    // Nothing beyond a firmware image's size is read.
+    const FichierExterieur lu = LitFichierExterieur(DataFolder::firmwareImage(), TailleFirmware);
+    if (!lu.ok())
+        return; // unreadable, or no image: no update, no warning
+    const QByteArray &image = lu.octets;
     const QString version = VersionImage(image);
     if (!FirmwareAMettreAJour(version, p.versionProg))
         return;

@@ -2,11 +2,11 @@
 
 #include "CodePage.h"
 #include "DataFolder.h"
+#include "FichierExterieur.h"
 #include "NomsFichiers.h"
 #include "ProfileFile.h"
 #include "Textes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -76,9 +76,7 @@ void ChargeParametres(const QString &iniPath)
     // The code page decides how the rest of the file (and every language
     // file) is decoded, so it is read first; its value is plain digits,
     // which every code page reads alike.
-    QFile settingsFile;
-    const QByteArray bytes
-        = OuvreFichier(settingsFile, iniPath, QIODevice::ReadOnly) ? settingsFile.readAll() : QByteArray();
+    const QByteArray bytes = LitFichierExterieur(iniPath, ProfileFile::MaxFileSize).octets;
     // A number out of every code page's range (4e30, NaN) is no code page;
     // converting it to an integer would be undefined.
     const double lu = LitNombre(ProfileFile::parse(bytes).value("System", "CodePage", "1252"));

@@ -1,9 +1,9 @@
 #include "ProfileFile.h"
 
 #include "CodePage.h"
+#include "FichierExterieur.h"
 #include "NomsFichiers.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 
@@ -45,10 +45,8 @@ ProfileFile ProfileFile::parse(const QByteArray &bytes)
 
 ProfileFile ProfileFile::load(const QString &path)
 {
-    QFile file;
-    if (!OuvreFichier(file, path, QIODevice::ReadOnly))
-        return {};
-    return parse(file.readAll());
+    const FichierExterieur lu = LitFichierExterieur(path, MaxFileSize);
+    return lu.ok() ? parse(lu.octets) : ProfileFile();
 }
 
 bool ProfileFile::hasSection(const QString &section) const

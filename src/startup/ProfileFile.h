@@ -16,10 +16,14 @@
 class ProfileFile {
 public:
     static constexpr int MaxValueLength = 254;
+    // Settings and language files are a few dozen kilobytes; anything
+    // beyond this is not one of them.
+    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
     ProfileFile() = default;
     static ProfileFile parse(const QByteArray &bytes);
-    // Reads the file; a missing or unreadable file gives an empty profile.
+    // Reads the file; a missing or unreadable file, or anything but a
+    // regular file of at most MaxFileSize bytes, gives an empty profile.
     static ProfileFile load(const QString &path);
 
     bool hasSection(const QString &section) const;

@@ -1,11 +1,15 @@
 #include "ImportTexte.h"
 
+#include "LecteurLignes.h"
 #include "model/CCentrale.h"
 #include "model/FormesTexte.h"
 #include "startup/CodePage.h"
+#include "startup/ErreursSysteme.h"
+#include "startup/FichierExterieur.h"
 #include "startup/NomsFichiers.h"
 #include "startup/Textes.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -216,25 +220,56 @@ int ImportTexte::nombreRefuses() const
         std::count_if(m_lignes.begin(), m_lignes.end(), [](const LigneImport &l) { return !l.erreur.isEmpty(); }));
 }
 
+qint32 ImportTexte::capacite() const
+{
+    return m_limite == Limite::Fiches ? MaxFichesCentrale(m_code) : MaxClesCentrale(m_code);
+}
+
+QString ImportTexte::texteNonLues() const
+{
+    if (m_nonLues == 0)
+        return {};
+    if (m_limite == Limite::Fiches)
+        return LitMessage("P0011", "NonLuesFiches",
+            QStringLiteral("X1 lignes non lues : la centrale contient au plus X2 fiches d'interphonie."),
+            { m_nonLues, capacite() });
+    return LitMessage("P0011", "NonLuesCles",
+        QStringLiteral("X1 lignes non lues : la centrale contient au plus X2 clés."), { m_nonLues, capacite() });
+}
+
+bool ContientControle(QStringView texte)
+{
+    return std::any_of(texte.begin(), texte.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 bool ImportTexte::lit(const ConfigImport &config, QString *erreur, const Progression &progression)
 {
     QFile fichier;
-    if (!OuvreFichier(fichier, config.fichier, QIODevice::ReadOnly)) {
+    IssueFichier issue = IssueFichier::Ok;
+    int numero = 0;
+    if (!OuvreFichierExterieur(fichier, config.fichier, &issue, &numero)) {
         if (erreur)
-            *erreur = fichier.errorString();
+            *erreur = TexteIssueFichier(issue, numero, 0);
         return false;
     }
-    const QByteArray octets = fichier.readAll();
+    litFlux(fichier, config, progression);
     if (fichier.error() != QFileDevice::NoError) {
         if (erreur)
-            *erreur = fichier.errorString();
+            *erreur = TexteErreurFichier(fichier);
         return false;
     }
-    litOctets(octets, config, progression);
     return true;
 }
 
 void ImportTexte::litOctets(QByteArrayView octets, const ConfigImport &config, const Progression &progression)
+{
+    QByteArray donnees = QByteArray::fromRawData(octets.data(), octets.size());
+    QBuffer tampon(&donnees);
+    tampon.open(QIODevice::ReadOnly);
+    litFlux(tampon, config, progression);
+}
+
+void ImportTexte::prepare(const ConfigImport &config)
 {
     m_config = config;
     m_cles.clear();
@@ -242,6 +277,7 @@ void ImportTexte::litOctets(QByteArrayView octets, const ConfigImport &config, c
     m_lignes.clear();
     m_ordre.clear();
     m_nbColonnes = 0;
+    m_nonLues = 0;
     bool champCle = false, champFiche = false;
     for (int i = 0; i < NbChampsImport; ++i) {
         const int p = config.positions[i];
@@ -257,56 +293,77 @@ void ImportTexte::litOctets(QByteArrayView octets, const ConfigImport &config, c
     const bool interphone = m_code == CodeProPlatine || m_code == CodeProRTC;
     m_fichesLues = interphone && champFiche;
     m_clesLues = !interphone || champCle || !champFiche;
+    // The part with the least room fills first.
+    m_limite = m_fichesLues && (!m_clesLues || m_resteFiches < m_resteCles) ? Limite::Fiches : Limite::Cles;
+}
 
+bool ImportTexte::placePourLigne()
+{
+    const qint32 rang = qint32(m_lignes.size()); // lines read before this one
+    return (!m_clesLues || rang < m_resteCles) && (!m_fichesLues || rang < m_resteFiches);
+}
+
+void ImportTexte::litFlux(QIODevice &source, const ConfigImport &config, const Progression &progression)
+{
+    prepare(config);
+    const qint64 total = source.isSequential() ? 0 : source.size();
     // A file saved with a UTF-8 mark is read as UTF-8; any other in the
     // configured single-byte code page.
+    static constexpr QByteArrayView MarqueUtf8("\xEF\xBB\xBF", 3);
     bool utf8 = false;
-    if (octets.size() >= 3 && octets.startsWith(QByteArrayView("\xEF\xBB\xBF", 3))) {
-        utf8 = true;
-        octets = octets.sliced(3);
-    }
     const CodePage &page = CurrentCodePage();
-    const qint64 total = octets.size();
-    qint64 debut = 0, numero = 0, lues = 0;
+    const QString tropLongue = LitTexte("Doublon", "ErrLigneLongue", QStringLiteral("Ligne trop longue"));
+    LecteurLignes lecteur(source, LongueurLigneMax);
+    qint64 numero = 0;
+    bool plein = false;
     QString ligne;
-    while (debut < total) {
-        qint64 fin = octets.indexOf('\n', debut);
-        if (fin < 0)
-            fin = total;
-        qint64 finTexte = fin;
-        if (finTexte > debut && octets[finTexte - 1] == '\r')
-            --finTexte;
-        const QByteArrayView brute = octets.sliced(debut, finTexte - debut);
-        debut = fin + 1;
-        ++numero;
-        if (brute.isEmpty())
+    for (LecteurLignes::Lu lu; (lu = lecteur.suivante()) != LecteurLignes::Lu::Fin;) {
+        QByteArrayView brute = lecteur.ligne();
+        if (++numero == 1 && brute.startsWith(MarqueUtf8)) {
+            utf8 = true;
+            brute = brute.sliced(MarqueUtf8.size());
+        }
+        if (progression && numero % 256 == 0)
+            progression(std::min(lecteur.consommes(), total), total);
+        if (lu == LecteurLignes::Lu::Ligne && brute.isEmpty())
             continue; // blank lines hold nobody
-        const bool clePossible = m_clesLues && lues < m_resteCles;
-        const bool fichePossible = m_fichesLues && lues < m_resteFiches;
-        if (!clePossible && !fichePossible)
-            break; // the unit is full
-        ++lues;
+        // Once a part of the lines no longer fits, no line is read: a line
+        // is never created without its key or its record.
+        plein = plein || !placePourLigne();
+        if (plein) {
+            ++m_nonLues;
+            continue;
+        }
+        if (lu == LecteurLignes::Lu::TropLongue) {
+            refuseLigne(numero, tropLongue);
+            continue;
+        }
         ligne.clear();
         if (utf8)
             ligne = QString::fromUtf8(brute);
         else
             page.decodeAppend(brute, ligne);
-        stage(DecoupeColonnes(ligne, config.separateur, m_nbColonnes), numero);
-        if (progression && numero % 256 == 0)
-            progression(std::min(debut, total), total);
+        stage(DecoupeColonnes(ligne, m_config.separateur, m_nbColonnes), numero);
     }
     if (progression)
         progression(total, total);
 }
 
+void ImportTexte::refuseLigne(qint64 numero, const QString &erreur)
+{
+    LigneImport ligne;
+    ligne.ligneFichier = numero;
+    ligne.erreur = erreur;
+    m_lignes.push_back(ligne);
+}
+
 void ImportTexte::stage(const QStringList &colonnes, qint64 numero)
 {
-    const qint32 rang = qint32(m_lignes.size()); // lines staged before this one
     LigneImport ligne;
     ligne.ligneFichier = numero;
     std::unique_ptr<CTCle> cle;
     std::optional<CTPlatine> fiche;
-    if (m_clesLues && rang < m_resteCles) {
+    if (m_clesLues) {
         if (m_code == CodeVirdel)
             cle = std::make_unique<CTVirdel>();
         else if (m_code == CodeBoite)
@@ -314,13 +371,27 @@ void ImportTexte::stage(const QStringList &colonnes, qint64 numero)
         else
             cle = std::make_unique<CTVirdelPro>();
     }
-    if (m_fichesLues && rang < m_resteFiches)
+    if (m_fichesLues)
         fiche.emplace();
 
-    for (int champ : m_ordre) {
+    // A line shorter than a position gives an empty field.
+    auto colonne = [&](int champ) {
         const int p = m_config.positions[champ];
-        // A line shorter than the position gives an empty field.
-        const QString texte = FaconneChamp(champ, p <= colonnes.size() ? colonnes[p - 1] : QString());
+        return p <= colonnes.size() ? colonnes[p - 1] : QString();
+    };
+    // A control character (NUL, escape sequences ...) in any field read
+    // refuses the whole line; the fields are still shown.
+    if (std::any_of(m_ordre.begin(), m_ordre.end(), [&](int champ) { return ContientControle(colonne(champ)); })) {
+        const QString raison
+            = LitTexte("Doublon", "ErrCaractereControle", QStringLiteral("Caractère de contrôle dans un champ"));
+        if (cle)
+            cle->setDoublon(raison);
+        if (fiche)
+            fiche->setDoublon(raison);
+    }
+
+    for (int champ : m_ordre) {
+        const QString texte = FaconneChamp(champ, colonne(champ));
         if (cle) {
             switch (champ) {
             case ChampAppart:

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CCentrale;
+class QIODevice;
 
 // Import of a delimited text file (one line per person or apartment) into
 // a central unit: the wizard P0011 and `dorvane-cli import` share this
@@ -104,6 +105,15 @@ struct Apercu {
     bool colonneErreur = false; // column 0 holds the error texts
 };
 
+// The longest line the import reads: room for every column a position can
+// name, each far wider than any field takes. A longer line is refused as
+// such without being held.
+inline constexpr qsizetype LongueurLigneMax = 256 * 1024;
+
+// True when the text holds a control character (C0, DEL or C1): such a
+// field is refused, never stored.
+bool ContientControle(QStringView texte);
+
 class ImportTexte {
 public:
     // The unit's existing keys and records are copied for the duplicate
@@ -112,11 +122,27 @@ public:
     ~ImportTexte();
 
     // Reads the file (or bytes) with a configuration that passed
-    // VerifieConfigImport; an unreadable file gives false and the reason.
-    // progression(done, total) is called every few hundred lines.
+    // VerifieConfigImport; an unreadable file, or anything but a regular
+    // file, gives false and the reason. Lines end at CR, LF or CR LF. A line
+    // is read whole (its key and its record) or, once one part no longer
+    // fits in the unit, not at all: the lines from there on are only
+    // counted (nonLues()). progression(done, total) is called every few
+    // hundred lines.
     using Progression = std::function<void(qint64 fait, qint64 total)>;
     bool lit(const ConfigImport &config, QString *erreur = nullptr, const Progression &progression = {});
     void litOctets(QByteArrayView octets, const ConfigImport &config, const Progression &progression = {});
+    // The same from any source open for reading, taken piece by piece.
+    void litFlux(QIODevice &source, const ConfigImport &config, const Progression &progression = {});
+
+    // Lines past the unit's capacity, not read; what filled the unit (its
+    // keys or its records) and how many of them it holds.
+    qint64 nonLues() const { return m_nonLues; }
+    enum class Limite { Cles, Fiches };
+    Limite limite() const { return m_limite; }
+    qint32 capacite() const;
+    // That fact in the program's words, for the preview; empty when every
+    // line was read.
+    QString texteNonLues() const;
 
     bool clesLues() const { return m_clesLues; }
     bool fichesLues() const { return m_fichesLues; }
@@ -135,7 +161,10 @@ public:
 
 private:
     QString valeur(int champ, const LigneImport &ligne) const;
+    void prepare(const ConfigImport &config);
+    bool placePourLigne();
     void stage(const QStringList &colonnes, qint64 numero);
+    void refuseLigne(qint64 numero, const QString &erreur);
 
     qint32 m_code;
     qint32 m_resteCles;
@@ -147,6 +176,8 @@ private:
     int m_nbColonnes = 0;
     bool m_clesLues = false;
     bool m_fichesLues = false;
+    qint64 m_nonLues = 0;
+    Limite m_limite = Limite::Cles;
     std::vector<std::unique_ptr<CTCle>> m_cles;
     std::vector<CTPlatine> m_fiches;
     std::vector<LigneImport> m_lignes;

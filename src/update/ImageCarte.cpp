@@ -647,3 +647,15 @@ void PrepareEntete(QByteArray &entete)
         entete[i] = 0;
     entete[31] = char(Crc8Range(entete, 0, 31));
 }
+
+NatureEntete NatureDeLEntete(QByteArrayView entete)
+{
+    if (entete.size() < TailleEntete)
+        return NatureEntete::Autre;
+    entete = entete.first(TailleEntete);
+    if (quint8(entete[0]) == 0x55 && quint8(entete[1]) == 0xAA && quint8(entete[31]) == Crc8Range(entete, 0, 31))
+        return NatureEntete::Sauvegarde;
+    if (std::all_of(entete.begin(), entete.end(), [](char c) { return quint8(c) == 0xFF; }))
+        return NatureEntete::Effacee;
+    return NatureEntete::Autre;
+}

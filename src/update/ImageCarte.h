@@ -178,3 +178,10 @@ ImageConstruite GenereImageBoite(const CCentrale &centrale, QByteArray &image);
 // Header fixed bytes (0 0x55, 1 0xAA, 7 2, 8 – 11 0) and byte 31, the
 // CRC-8 of bytes 0 – 30. A shorter header is grown to 132 bytes.
 void PrepareEntete(QByteArray &entete);
+
+// A card's header as found: a backup (0x55 0xAA, then byte 31 the CRC-8 of
+// bytes 0 – 30, as the unit and the update write it), an erased card (132
+// bytes of 255: a new card), or anything else (another card's memory, a
+// file that is no card dump).
+enum class NatureEntete { Sauvegarde, Effacee, Autre };
+NatureEntete NatureDeLEntete(QByteArrayView entete);

@@ -24,6 +24,9 @@ inline constexpr char FichierSecteur[] = "secteur1.svg";
 // 0 – 255 separated by commas or line ends (blank fields skipped). False,
 // image untouched, when there are fewer values or one is not a byte.
 bool LitSecteurFichier(QByteArrayView texte, QByteArray &image);
+// The same from the file itself, which must be a regular file of at most
+// 1 MiB (room for every value with generous blanks around it).
+bool LitSecteurFichierNomme(const QString &chemin, QByteArray &image);
 
 enum class IssueCarte {
     Ok,
@@ -43,6 +46,12 @@ IssueCarte EcritSauvegarde(
     SerialControl &control, const QByteArray &entete, const QByteArray &secteur, const ProgresBlocs &progres = {});
 inline constexpr int BlocsEcriture
     = (ImageCarte::FinReecrit - ImageCarte::DebutReecrit) / CarteSauvegarde::TailleBloc + 1;
+
+// The card in the programmer's slot, before anything is written to it: a
+// backup card (holding a backup, or blank: a new one), no card, another
+// card (a unit's or the programmer's memory card ...), or no valid answer.
+enum class CarteEnPlace { Sauvegarde, SauvegardeVierge, Aucune, Autre, SansReponse };
+CarteEnPlace VerifieCarteEnPlace(SerialControl &control);
 
 // Builds the image of the unit's family into the sector read from the card
 // and, when it succeeded, sets the header's fixed bytes and checksum. With

@@ -5,7 +5,9 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 struct CliRun {
@@ -75,4 +77,40 @@ TEST(ProgInfo, RefusesUnknownArguments)
     QTextStream o(&out), e(&err);
     EXPECT_EQ(ProgCommand().run({ "frob" }, o, e), 2);
     EXPECT_EQ(ProgCommand().run({ "info", "--bogus" }, o, e), 2);
+}
+
+TEST(ProgImageVersion, ReadsOnlyARegularFileOfAFirmwareImagesSize)
+{
+    TestEnvironment env;
+    QByteArray image(114688, char(0xFF));
+    image[114684] = char(81);
+    image[114685] = char(7);
+    env.write("prog.prg", image);
+    env.write("long.prg", image + "x");
+    const QString tube = env.file("tube");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+    struct Cas {
+        QString chemin;
+        int statut;
+        const char *sortie;
+        const char *erreur;
+    } cas[] = {
+        { env.file("prog.prg"), 0, "V81.07\n", "" },
+        { "/dev/zero", 1, "", "/dev/zero is not a regular file" },
+        { tube, 1, "", "tube is not a regular file" }, // opened without waiting for a writer
+        { env.path(), 1, "", "is not a regular file" },
+        { env.file("long.prg"), 1, "", "long.prg is larger than 114688 bytes" },
+        { env.file("absent.prg"), 1, "", "cannot read" },
+    };
+    for (const Cas &c : cas) {
+        CliRun run;
+        QTextStream out(&run.out);
+        QTextStream err(&run.err);
+        run.status = ProgCommand().run({ "image-version", c.chemin }, out, err);
+        out.flush();
+        err.flush();
+        EXPECT_EQ(run.status, c.statut) << qPrintable(c.chemin);
+        EXPECT_EQ(run.out, c.sortie) << qPrintable(c.chemin);
+        EXPECT_TRUE(run.err.contains(c.erreur)) << qPrintable(run.err);
+    }
 }

@@ -1,6 +1,7 @@
 // Pictures of the import and export windows, to check their layout:
 //   xvfb-run -s '-screen 0 1024x768x24' build/bin/transfer_screenshot FOLDER
-// saves P0010.png, P0011-0.png, P0011-1.png, P0011-2.png, P0009.png and
+// saves P0010.png, P0011-0.png, P0011-1.png, P0011-2.png (and
+// P0011-2-non-lues.png, a list longer than the unit holds), P0009.png and
 // P0017.png there.
 #include "app/Fenetres.h"
 #include "editing/ui/MainWindow.h"
@@ -47,6 +48,14 @@ int main(int argc, char **argv)
                                                 "Appt 104\tMoreau\t0001A2B6\tLMMJVSD\tMoreau\tMO\t1\t104\t1\r\n"
                                                 "Appt 105\tGarcia\t0001A2B7\t-----SD\tGarcia\tG\t5\t105\t3\r\n")));
     liste.close();
+    QFile longue(dossier.filePath("longue.txt"));
+    longue.open(QIODevice::WriteOnly);
+    for (int i = 1; i <= 600; ++i)
+        longue.write(QStringLiteral("Appt %1\tOccupant %1\t%2\tLMMJVSD\tOCCUPANT %1\tO%1\t%1\t%1\t1\r\n")
+                         .arg(i)
+                         .arg(QString::number(0x1A2B00 + i, 16).toUpper().rightJustified(8, QLatin1Char('0')))
+                         .toLatin1());
+    longue.close();
 
     MainWindow fenetre;
     EnregistreFenetres(fenetre);
@@ -84,6 +93,11 @@ int main(int argc, char **argv)
     capture(assistant, "P0011-1.png");
     assistant->findChild<QPushButton *>("cmdsuivant")->click();
     capture(assistant, "P0011-2.png");
+    // A list longer than the unit holds: the last page says what was not read.
+    assistant->findChild<QPushButton *>("cmdprecedent")->click();
+    assistant->findChild<QLineEdit *>("Txtfichier")->setText(dossier.filePath("longue.txt"));
+    assistant->findChild<QPushButton *>("cmdsuivant")->click();
+    capture(assistant, "P0011-2-non-lues.png");
     assistant->findChild<QPushButton *>("cmdannuler")->click();
     QTest::qWait(100);
 

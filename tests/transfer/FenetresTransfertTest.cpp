@@ -315,6 +315,7 @@ TEST_F(FenetresTransfert, ListeDe300LignesDansChaqueFamille)
         EXPECT_EQ(dans<QCheckBox>(assistant, "ChkTelephone")->isVisibleTo(assistant), code == 3);
         clique(assistant, "cmdsuivant");
         ASSERT_EQ(assistant->page(), 2) << qPrintable(boite.dernier());
+        EXPECT_FALSE(dans<QLabel>(assistant, "LblNonLues")->isVisible()); // every line was read
 
         const GrilleModele &grille = assistant->apercu();
         ASSERT_EQ(grille.nombreLignes(), 300);
@@ -353,6 +354,11 @@ TEST_F(FenetresTransfert, UniteQuasiPleineNeLitQueCinqLignes)
     clique(assistant, "cmdsuivant");
     ASSERT_EQ(assistant->page(), 2);
     EXPECT_EQ(assistant->apercu().nombreLignes(), 5);
+    // The last page says what was left unread, and why.
+    auto *nonLues = dans<QLabel>(assistant, "LblNonLues");
+    ASSERT_NE(nonLues, nullptr);
+    EXPECT_TRUE(nonLues->isVisible());
+    EXPECT_EQ(nonLues->text(), "295 lignes non lues : la centrale contient au plus 2000 clés.");
     EXPECT_EQ(termine(assistant), 5);
     EXPECT_EQ(w->contexte().centraleCourante->GetNbCle(), 2000);
 }
@@ -460,6 +466,7 @@ TEST_F(FenetresTransfert, SauvegardeEtRestauration)
     ASSERT_TRUE(QFile::exists(dossier + "/base.sgbd"));
     const QByteArray sauvegarde = env.read("cle usb/base.sgbd");
     EXPECT_EQ(sauvegarde, env.read("Base.sgbd"));
+    EXPECT_TRUE(env.read("cle usb/base.sgbd.sha256").endsWith("  base.sgbd\n"));
 
     // A damaged backup is refused: nothing changes.
     env.write("abime/base.sgbd", sauvegarde.left(sauvegarde.size() / 2));
@@ -472,12 +479,57 @@ TEST_F(FenetresTransfert, SauvegardeEtRestauration)
     boite.choisira(env.file("abime"));
     clique(p0017, "cmdParcourir");
     boite.efface();
-    clique(p0017, "cmdOK"); // two Yes answers, then the refusal
-    ASSERT_EQ(boite.affiches().size(), 3);
+    clique(p0017, "cmdOK"); // Yes, then the refusal: nothing to ask about
+    ASSERT_EQ(boite.affiches().size(), 2);
     EXPECT_TRUE(boite.affiches()[0].texte.startsWith("Voulez-vous restaurer la sauvegarde '"));
     EXPECT_TRUE(boite.affiches()[0].texte.endsWith("abime/base.sgbd' ?"));
-    EXPECT_EQ(boite.affiches()[2].icone, Prompter::Icone::Erreur);
+    EXPECT_EQ(boite.affiches()[1].icone, Prompter::Icone::Erreur);
     EXPECT_NE(w->contexte().centraleCourante, nullptr);
+    EXPECT_EQ(w->contexte().residences.Count(), 1);
+    p0017->close();
+    retour();
+
+    // The file of a version line alone (what an empty installation
+    // writes) reads whole: the question tells both installations apart.
+    env.write("vide/base.sgbd", "v1.2.1\r\n");
+    clique(w.get(), "Cmdsauver");
+    p0017 = w->dialogueOuvert();
+    ASSERT_NE(p0017, nullptr);
+    dans<QRadioButton>(p0017, "OptMode(1)")->click();
+    dans<QRadioButton>(p0017, "OptDisk(1)")->click();
+    boite.choisira(env.file("vide"));
+    clique(p0017, "cmdParcourir");
+    boite.efface();
+    boite.repondra(Prompter::Reponse::Oui);
+    boite.repondra(Prompter::Reponse::Non);
+    clique(p0017, "cmdOK");
+    ASSERT_EQ(boite.affiches().size(), 2);
+    EXPECT_EQ(boite.affiches()[1].texte,
+        "La sauvegarde contient 0 résidence(s), 0 centrale(s) et 0 clé(s).\r\n"
+        "Les données actuelles : 1 résidence(s), 5 centrale(s) et 1995 clé(s).\r\n"
+        "Cette sauvegarde n'a pas de fichier de contrôle (version plus ancienne du logiciel) : elle n'a pas pu "
+        "être vérifiée.\r\n"
+        "Vous vous apprêtez à supprimer toutes les données actuelles !\r\nVoulez-vous continuer ?");
+    EXPECT_EQ(boite.affiches()[1].boutons, Prompter::Boutons::OuiNon);
+    EXPECT_EQ(w->contexte().residences.Count(), 1); // No: nothing replaced
+    p0017->close();
+    retour();
+
+    // A backup changed since it was written (still a good database file)
+    // is refused by its checksum.
+    env.write("cle usb/base.sgbd", QByteArray(sauvegarde).replace("Les Tilleuls", "Les Tilleulz"));
+    clique(w.get(), "Cmdsauver");
+    p0017 = w->dialogueOuvert();
+    ASSERT_NE(p0017, nullptr);
+    dans<QRadioButton>(p0017, "OptMode(1)")->click();
+    dans<QRadioButton>(p0017, "OptDisk(1)")->click();
+    boite.choisira(dossier);
+    clique(p0017, "cmdParcourir");
+    boite.efface();
+    clique(p0017, "cmdOK");
+    ASSERT_EQ(boite.affiches().size(), 2);
+    EXPECT_TRUE(boite.affiches()[1].texte.contains("ne correspond pas à son fichier de contrôle"))
+        << qPrintable(boite.affiches()[1].texte);
     EXPECT_EQ(w->contexte().residences.Count(), 1);
     p0017->close();
     retour();

@@ -6,9 +6,16 @@
 #include "support/TestEnvironment.h"
 #include "transfer/ExportTexte.h"
 #include "transfer/ImportTexte.h"
+#include "transfer/LecteurLignes.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 TEST(LecteurColonnes, Decoupe)
@@ -318,5 +325,250 @@ TEST_F(Import, EntreesHostiles)
     utf8.litOctets(entrees[5], c);
     ASSERT_EQ(utf8.lignes().size(), 1u);
     EXPECT_EQ(utf8.fiches()[0].GetAppart(), "élève");
+}
+
+// A source of n bytes of one character, then a tail, made as it is read:
+// nothing of it is ever held whole.
+class SourceGeneree : public QIODevice {
+public:
+    SourceGeneree(qint64 n, char c, QByteArray fin)
+        : m_n(n)
+        , m_c(c)
+        , m_fin(std::move(fin))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        qint64 fait = 0;
+        if (m_pos < m_n) {
+            fait = std::min(max, m_n - m_pos);
+            std::memset(data, m_c, size_t(fait));
+        } else {
+            const qint64 i = m_pos - m_n;
+            fait = std::min(max, qint64(m_fin.size()) - i);
+            if (fait <= 0)
+                return -1;
+            std::memcpy(data, m_fin.constData() + i, size_t(fait));
+        }
+        m_pos += fait;
+        return fait;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_n;
+    char m_c;
+    QByteArray m_fin;
+    qint64 m_pos = 0;
+};
+
+TEST(LecteurDeLignes, FinsDeLigneEtLignesTropLongues)
+{
+    struct Cas {
+        QByteArray texte;
+        qsizetype max;
+        QStringList attendu; // "!" stands for a line refused as too long
+    } cas[] = {
+        { "a\r\nb\r\nc", 10, { "a", "b", "c" } },
+        { "a\nb\nc\n", 10, { "a", "b", "c" } },
+        { "a\rb\rc\r", 10, { "a", "b", "c" } },
+        { "a\r\nb\rc\nd", 10, { "a", "b", "c", "d" } },
+        { "a\r\r\nb\n\rc", 10, { "a", "", "b", "", "c" } }, // CR then CR LF: an empty line between
+        { "", 10, {} },
+        { "\r\n", 10, { "" } },
+        { "abcdef\r\nab\nabcdefghijkl\rx", 5, { "!", "ab", "!", "x" } },
+        { "abcde", 5, { "abcde" } },
+        { "abcdef", 5, { "!" } },
+    };
+    for (const Cas &c : cas) {
+        QByteArray texte = c.texte;
+        QBuffer tampon(&texte);
+        tampon.open(QIODevice::ReadOnly);
+        LecteurLignes lecteur(tampon, c.max);
+        QStringList lues;
+        for (LecteurLignes::Lu lu; (lu = lecteur.suivante()) != LecteurLignes::Lu::Fin;)
+            lues << (lu == LecteurLignes::Lu::TropLongue ? QStringLiteral("!") : QString::fromLatin1(lecteur.ligne()));
+        EXPECT_EQ(lues, c.attendu) << c.texte.toStdString();
+        EXPECT_EQ(lecteur.consommes(), c.texte.size());
+    }
+    // A CR LF cut between two pieces of the source is still one line end.
+    for (const qint64 avant : { 65535, 65536, 65534 }) {
+        SourceGeneree source(avant, 'x', "\r\nsuite\r\n");
+        LecteurLignes lecteur(source, 1 << 20);
+        ASSERT_EQ(lecteur.suivante(), LecteurLignes::Lu::Ligne);
+        EXPECT_EQ(lecteur.ligne().size(), avant);
+        ASSERT_EQ(lecteur.suivante(), LecteurLignes::Lu::Ligne) << avant;
+        EXPECT_EQ(lecteur.ligne(), "suite") << avant;
+        EXPECT_EQ(lecteur.suivante(), LecteurLignes::Lu::Fin);
+    }
+}
+
+TEST_F(Import, FinsDeLigneDeChaqueSysteme)
+{
+    const QByteArray lignes[] = { "A1;0000000A", "A2;0000000B", "A3;0000000C" };
+    struct Cas {
+        const char *nom;
+        QByteArray fins[3];
+    } cas[] = {
+        { "CR LF", { "\r\n", "\r\n", "\r\n" } },
+        { "LF", { "\n", "\n", "\n" } },
+        { "CR", { "\r", "\r", "\r" } },
+        { "mixed", { "\r", "\n", "\r\n" } },
+        { "mixed, no end at the last line", { "\n", "\r", "" } },
+    };
+    for (const Cas &c : cas) {
+        CCentrale &u = centrale(1);
+        QByteArray texte;
+        for (int i = 0; i < 3; ++i)
+            texte += lignes[i] + c.fins[i];
+        ConfigImport conf = config({ { ChampAppart, 1 }, { ChampSerie, 2 } });
+        conf.separateur = QLatin1Char(';');
+        ImportTexte import(u);
+        import.litOctets(texte, conf);
+        EXPECT_EQ(import.nombreRefuses(), 0) << c.nom;
+        ASSERT_EQ(import.cree(u), 3) << c.nom;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(u.GetAppart(i + 1)->GetNom(), QStringLiteral("A%1").arg(i + 1)) << c.nom;
+            EXPECT_EQ(u.GetAppart(i + 1)->GetCle(1)->GetSerie(), QStringLiteral("0000000%1").arg(QChar(u'A' + i)))
+                << c.nom;
+        }
+    }
+}
+
+TEST_F(Import, UneLigneEstLueEntiereOuPasDuTout)
+{
+    // A telephone-line unit already holding 6 records: 394 more fit, and
+    // keys would fit far beyond. Lines 395 to 500 give nothing, not even
+    // their apartment or their key.
+    CCentrale &u = centrale(3);
+    CAppart *existant = u.AjouteAppart(u.NouvelAppart());
+    existant->SetNom("EXISTANT");
+    for (int f = 0; f < 6; ++f) {
+        CPlatineRTC fiche;
+        fiche.SetNom(QStringLiteral("ANCIEN %1").arg(f));
+        fiche.SetNumAppel(QStringLiteral("%1").arg(9000 + f));
+        existant->AjoutePlatine(fiche);
+    }
+    QByteArray texte;
+    for (int i = 1; i <= 500; ++i)
+        texte += QStringLiteral("A%1;%2;NOM %1;%1;01%3\r\n")
+                     .arg(i)
+                     .arg(i, 8, 16, QLatin1Char('0'))
+                     .arg(i, 8, 10, QLatin1Char('0'))
+                     .toLatin1();
+    ConfigImport conf
+        = config({ { ChampAppart, 1 }, { ChampSerie, 2 }, { ChampNom, 3 }, { ChampAppel, 4 }, { ChampTel, 5 } });
+    conf.separateur = QLatin1Char(';');
+    ImportTexte import(u);
+    import.litOctets(texte, conf);
+    EXPECT_EQ(import.lignes().size(), 394u);
+    EXPECT_EQ(import.nonLues(), 106);
+    EXPECT_EQ(import.limite(), ImportTexte::Limite::Fiches);
+    EXPECT_EQ(import.capacite(), 400);
+    EXPECT_EQ(import.texteNonLues(), "106 lignes non lues : la centrale contient au plus 400 fiches d'interphonie.");
+    EXPECT_EQ(import.cree(u), 394);
+    EXPECT_EQ(u.GetNbAppart(), 1 + 394);
+    EXPECT_EQ(u.GetNbCle(), 394);
+    EXPECT_EQ(u.GetNbPlatine(), 400);
+    for (qint32 a = 2; a <= u.GetNbAppart(); ++a) {
+        EXPECT_EQ(u.GetAppart(a)->GetNbCle(), 1) << a;
+        EXPECT_EQ(u.GetAppart(a)->GetNbPlatine(), 1) << a;
+    }
+    EXPECT_EQ(u.GetAppart(u.GetNbAppart())->GetNom(), "A394");
+
+    // Keys alone: the key capacity decides, and says so.
+    CCentrale &mini = centrale(1);
+    ImportTexte cles(mini);
+    QByteArray noms;
+    for (int i = 0; i < 1600; ++i)
+        noms += "N\n";
+    cles.litOctets(noms, config({ { ChampAppart, 1 } }));
+    EXPECT_EQ(cles.nonLues(), 100);
+    EXPECT_EQ(cles.texteNonLues(), "100 lignes non lues : la centrale contient au plus 1500 clés.");
+    ImportTexte tout(mini);
+    tout.litOctets("N\nN\n", config({ { ChampAppart, 1 } }));
+    EXPECT_EQ(tout.nonLues(), 0);
+    EXPECT_EQ(tout.texteNonLues(), "");
+}
+
+TEST_F(Import, CaracteresDeControleRefusentLaLigne)
+{
+    struct Cas {
+        QByteArray ligne;
+        bool refusee;
+    } cas[] = {
+        { QByteArray("A1;Dupont;0000000A;DUPONT", 25), false },
+        { QByteArray("A1\0;Dupont;0000000B;DUPONT", 26), true }, // NUL in the apartment
+        { "A1;Du\x1B[31mpont;0000000C;DUPONT", true }, // escape sequence in the label
+        { "A1;Dupont;0000000D;DU\tPONT", true }, // a tab inside a field of a ';' file
+        { "A1;Dupont\x7F;0000000E;DUPONT", true }, // DEL
+        { "A1;Dupont;0000000F;DUPONT;\x1B[2J", false }, // in a column that is not read
+    };
+    const QString raison = "Caractère de contrôle dans un champ";
+    for (const Cas &c : cas) {
+        CCentrale &u = centrale(2);
+        ConfigImport conf = config({ { ChampAppart, 1 }, { ChampLabel, 2 }, { ChampSerie, 3 }, { ChampNom, 4 } });
+        conf.separateur = QLatin1Char(';');
+        ImportTexte import(u);
+        import.litOctets(c.ligne + "\r\n", conf);
+        ASSERT_EQ(import.lignes().size(), 1u);
+        EXPECT_EQ(import.lignes()[0].erreur, c.refusee ? raison : QString()) << c.ligne.toStdString();
+        EXPECT_EQ(import.cree(u), c.refusee ? 0 : 1);
+    }
+    EXPECT_TRUE(ContientControle(QString::fromUtf8("\xC2\x85"))); // C1 control
+    EXPECT_FALSE(ContientControle(QStringLiteral("Hélène €")));
+}
+
+// Peak resident memory since the last reset (VmHWM), and the resident
+// memory now, in KiB; -1 when the system does not tell.
+qint64 memoireKio(const char *champ)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string ligne; std::getline(status, ligne);)
+        if (ligne.rfind(champ, 0) == 0)
+            return std::stoll(ligne.substr(std::strlen(champ)));
+    return -1;
+}
+
+TEST_F(Import, LigneDe512MoRefuseeSansLaGarder)
+{
+    // The peak is brought back to what the process holds now, so what the
+    // import adds shows alone.
+    std::ofstream raz("/proc/self/clear_refs");
+    if (!(raz << "5" << std::flush))
+        GTEST_SKIP() << "the peak resident memory cannot be reset here";
+    raz.close();
+    const qint64 avant = memoireKio("VmRSS:");
+    CCentrale &u = centrale(1);
+    SourceGeneree source(qint64(512) << 20, 'A', "\r\nB1\r\n");
+    ImportTexte import(u);
+    import.litFlux(source, config({ { ChampAppart, 1 } }));
+    const qint64 pic = memoireKio("VmHWM:");
+    ASSERT_EQ(import.lignes().size(), 2u);
+    EXPECT_EQ(import.lignes()[0].erreur, "Ligne trop longue");
+    EXPECT_EQ(import.lignes()[1].erreur, "");
+    EXPECT_EQ(import.cree(u), 1);
+    EXPECT_EQ(u.GetAppart(1)->GetNom(), "B1");
+    ASSERT_GT(avant, 0);
+    EXPECT_LT(pic - avant, 32 * 1024) << "KiB taken by the import of one 512 MB line";
+}
+
+TEST_F(Import, FichierQuiNEstPasUnFichierOrdinaire)
+{
+    CCentrale &u = centrale(1);
+    ConfigImport conf = config({ { ChampAppart, 1 } });
+    ImportTexte import(u);
+    QString erreur;
+    const QString tube = env.file("tube");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+    for (const QString &chemin : { QStringLiteral("/dev/zero"), env.path(), tube }) {
+        conf.fichier = chemin;
+        EXPECT_FALSE(import.lit(conf, &erreur)) << qPrintable(chemin);
+        EXPECT_EQ(erreur, "ce n'est pas un fichier ordinaire (dossier, tube ou périphérique)");
+    }
 }
 } // namespace

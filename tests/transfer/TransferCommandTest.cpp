@@ -152,6 +152,36 @@ TEST_F(CommandesTransfert, LignesRefuseesEtEssai)
     EXPECT_EQ(lues.Item(1)->GetCentrale(4)->GetNbCle(), 1);
 }
 
+TEST_F(CommandesTransfert, LignesAuDelaDeLaCapaciteAnnoncees)
+{
+    QByteArray cles, fiches;
+    for (int i = 0; i < 1600; ++i)
+        cles += "A" + QByteArray::number(i) + "\n";
+    for (int i = 1; i <= 450; ++i)
+        fiches += "A" + QByteArray::number(i) + ";NOM;" + QByteArray::number(i) + ";01" + QByteArray::number(i) + "\r";
+    env.write("cles.txt", cles);
+    env.write("fiches.txt", fiches);
+    struct Cas {
+        const char *unite;
+        const char *entree;
+        const char *colonnes;
+        const char *sortie;
+    } cas[] = {
+        { "Vide 1", "cles.txt", "apartment=1",
+            "imported: 1500\nrefused: 0\nnot read: 100 (the unit holds 1500 keys)\n" },
+        { "Vide 3", "fiches.txt", "apartment=1,name=2,call=3,tel=4",
+            "imported: 400\nrefused: 0\nnot read: 50 (the unit holds 400 records)\n" },
+        { "Vide 4", "cles.txt", "apartment=1",
+            "imported: 1500\nrefused: 0\nnot read: 100 (the unit holds 1500 keys)\n" },
+    };
+    for (const Cas &c : cas) {
+        const Sortie s = importe(QString::fromUtf8(c.unite), QString::fromUtf8(c.entree), QString::fromUtf8(c.colonnes),
+            { "--separator", ";", "--dry-run" });
+        EXPECT_EQ(s.code, 0) << qPrintable(s.err);
+        EXPECT_EQ(s.out, QString::fromUtf8(c.sortie)) << c.unite;
+    }
+}
+
 TEST_F(CommandesTransfert, ErreursDePage1RienNEstEcrit)
 {
     env.write("liste.txt", "A1\tx\r\n");

@@ -71,6 +71,18 @@ Residences installation(int cles = 3)
     return residences;
 }
 
+// Bytes that are no card's, the same at every run.
+QByteArray hasard(int taille)
+{
+    QByteArray octets(taille, '\0');
+    quint32 x = 12345;
+    for (char &c : octets) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    return octets;
+}
+
 struct CliRun {
     int status = -1;
     QString out;
@@ -371,7 +383,9 @@ TEST(update_card_cli_test, BuildRefusesWhatItCannotBuild)
     TestEnvironment env;
     ASSERT_TRUE(EcritBase(env.path() + "/Base.sgbd", installation()).ok);
     env.write("short.bin", QByteArray(48047, char(0xFF)));
-    env.write("card.bin", QByteArray(48048, char(0xFF)));
+    env.write("card.bin", QByteArray(48048, char(0xFF))); // an erased card: a new one
+    env.write("zero.bin", QByteArray(48048, '\0'));
+    env.write("random.bin", hasard(48048));
     Residences pleine = installation(751);
     ASSERT_TRUE(EcritBase(env.path() + "/full.sgbd", pleine).ok);
     const QString db = env.path() + "/Base.sgbd";
@@ -385,6 +399,11 @@ TEST(update_card_cli_test, BuildRefusesWhatItCannotBuild)
             "no unit named 'U9'" },
         { { "--db", db, "--residence", "R", "--unit", "U0", "--card", env.path() + "/card.bin" }, "code 0" },
         { { "--db", db, "--residence", "R", "--unit", "U1", "--card", env.path() + "/short.bin" }, "too short" },
+        { { "--db", db, "--residence", "R", "--unit", "U1", "--card", env.path() + "/zero.bin" },
+            "is neither a backup card's dump" },
+        { { "--db", db, "--residence", "R", "--unit", "U1", "--card", env.path() + "/random.bin" },
+            "is neither a backup card's dump" },
+        { { "--db", db, "--residence", "R", "--unit", "U1", "--card", "/dev/zero" }, "is not a regular file" },
         { { "--db", env.path() + "/full.sgbd", "--residence", "R", "--unit", "U1", "--card", env.path() + "/card.bin" },
             "key table is full" },
     };
@@ -426,5 +445,58 @@ TEST_F(MajCarte, ReadAndWriteThroughTheProgrammer)
     run = card({ "write", "--dump", copie, "--data-dir", env.path() });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("header was not written")) << qPrintable(run.err);
+}
+
+TEST_F(MajCarte, WriteTakesOnlyABackupImageOntoABackupCard)
+{
+    const QByteArray carte = fileBytes(dump);
+    ASSERT_EQ(carte.size(), CarteSauvegarde::FinEvenements);
+    QByteArray autreSomme = carte;
+    autreSomme[31] = char(autreSomme[31] ^ 1);
+    const std::pair<const char *, QByteArray> fichiers[] = {
+        { "random.bin", hasard(48048) },
+        { "ff.bin", QByteArray(48048, char(0xFF)) },
+        { "zero.bin", QByteArray(48048, '\0') },
+        { "checksum.bin", autreSomme },
+    };
+    for (const auto &[nom, octets] : fichiers) {
+        env.write(nom, octets);
+        const CliRun run = card({ "write", "--dump", env.path() + "/" + nom, "--data-dir", env.path() });
+        EXPECT_EQ(run.status, 1) << nom;
+        EXPECT_TRUE(run.err.contains("is not a backup-card image")) << qPrintable(run.err);
+    }
+    EXPECT_EQ(fileBytes(dump), carte);
+
+    // A backup-card image, but the slot holds something else.
+    const QString image = env.path() + "/image.bin";
+    env.write("image.bin", carte);
+    struct Cas {
+        const char *scenario;
+        const char *raison;
+    } cas[] = {
+        { "card memory CENT 11223344", "the card in the slot is not a backup card" },
+        { "card 8 11223344", "the card in the slot is not a backup card" },
+        { "nocard", "no card in the programmer's slot" },
+    };
+    for (const Cas &c : cas) {
+        ASSERT_TRUE(sim(c.scenario));
+        const CliRun run = card({ "write", "--dump", image, "--data-dir", env.path() });
+        EXPECT_EQ(run.status, 1) << c.scenario;
+        EXPECT_TRUE(run.err.contains(c.raison)) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains("nothing written")) << qPrintable(run.err);
+        EXPECT_FALSE(run.err.contains("writing block")) << qPrintable(run.err);
+    }
+
+    // Writing anything else is asked for in so many words.
+    ASSERT_TRUE(sim("card memory CENT 11223344"));
+    CliRun run = card({ "write", "--dump", env.path() + "/random.bin", "--force", "--data-dir", env.path() });
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+
+    // A blank backup card (a new one) takes the image.
+    const QString neuve = env.path() + "/neuve.bin";
+    ASSERT_TRUE(sim("card backup 5E6F7082 empty dump " + neuve));
+    run = card({ "write", "--dump", image, "--data-dir", env.path() });
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(fileBytes(neuve).left(TailleEntete), carte.left(TailleEntete));
 }
 } // namespace

@@ -13,7 +13,6 @@
 #include "update/MiseAJourCarte.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMap>
 #include <QSaveFile>
 
@@ -25,33 +24,25 @@ const char usage[] = "Usage: dorvane-cli card <command> [options]\n\n"
                      "  build --db FILE --residence NAME --unit NAME --card IN --out OUT\n"
                      "        [--now YYYY-MM-DDTHH:MM:SS]\n"
                      "        build the card image offline exactly as the update writes it, from\n"
-                     "        the card dump IN (card addresses 0 to 48047 at least) into OUT (same\n"
-                     "        length). Prints the keys and records placed and, for a telephone-line\n"
+                     "        the card dump IN (card addresses 0 to 48047 at least, of a backup card\n"
+                     "        or of an erased one) into OUT (same length). Prints the keys and records placed and, for "
+                     "a telephone-line\n"
                      "        unit, the journal stamp (id, keys, key crc, records, record crc).\n"
                      "        The database is not changed.\n"
                      "  read --dump FILE [--data-dir DIR]\n"
                      "        read the whole backup card in the programmer (card addresses 0 to\n"
                      "        64151) into FILE.\n"
-                     "  write --dump FILE [--data-dir DIR]\n"
+                     "  write --dump FILE [--data-dir DIR] [--force]\n"
                      "        write a card dump (for example the OUT of build) to the backup card\n"
                      "        in the programmer as the update does: sector image offsets 5544 to\n"
-                     "        45935, then the header last.\n\n"
+                     "        45935, then the header last. FILE must be a backup-card image\n"
+                     "        (header 55 AA with its checksum at byte 31) and the card in the slot a\n"
+                     "        backup card (holding a backup or blank); --force writes anything.\n\n"
                      "read and write find the programmer as the program does (remembered port, else\n"
                      "the port table of Dorvane.ini) and show their progress on standard error.\n";
 
 constexpr int TailleCarte = CarteSauvegarde::FinEvenements;
 constexpr int DumpMinimal = CarteSauvegarde::AdresseSecteur + CarteSauvegarde::TailleSecteur;
-
-bool litFichier(const QString &chemin, QByteArray &octets, QTextStream &err)
-{
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err << "dorvane-cli card: cannot read " << chemin << "\n";
-        return false;
-    }
-    octets = f.readAll();
-    return true;
-}
 
 bool ecritFichier(const QString &chemin, const QByteArray &octets, QTextStream &err)
 {
@@ -111,11 +102,18 @@ int build(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     QByteArray carte;
-    if (!litFichier(v["card"], carte, err))
+    if (!LitFichierCli("card build", v["card"], TailleCarte, carte, err))
         return 1;
     if (carte.size() < DumpMinimal) {
         err << "dorvane-cli card build: " << v["card"] << " is too short (" << carte.size()
             << " bytes): a card dump holds card addresses 0 to 48047 at least\n";
+        return 1;
+    }
+    // Built over anything else, the image would carry that card's bytes.
+    if (NatureDeLEntete(carte) == NatureEntete::Autre) {
+        err << "dorvane-cli card build: " << v["card"]
+            << " is neither a backup card's dump (header 55 AA with its checksum at byte 31) nor an erased "
+               "card's (header of bytes 255)\n";
         return 1;
     }
     QByteArray entete = carte.left(TailleEntete);
@@ -158,22 +156,47 @@ ProgresBlocs progres(QTextStream &err, const char *quoi)
     };
 }
 
+// Why the card in the slot does not take a write; empty for a backup card.
+QString refusCarte(CarteEnPlace carte)
+{
+    switch (carte) {
+    case CarteEnPlace::Sauvegarde:
+    case CarteEnPlace::SauvegardeVierge:
+        return {};
+    case CarteEnPlace::Aucune:
+        return QStringLiteral("no card in the programmer's slot");
+    case CarteEnPlace::Autre:
+        return QStringLiteral("the card in the slot is not a backup card (--force writes it anyway)");
+    case CarteEnPlace::SansReponse:
+        break;
+    }
+    return QStringLiteral("the programmer gave no valid answer about the card in its slot");
+}
+
 int transfert(bool lecture, const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const SyntaxeCommande syntaxe { lecture ? "card read" : "card write", usage, { "dump", "data-dir" } };
+    const SyntaxeCommande syntaxe { lecture ? "card read" : "card write", usage, { "dump", "data-dir" },
+        lecture ? QStringList() : QStringList { "force" } };
     LigneCommande ligne;
     if (const int statut = LitLigneCommande(syntaxe, args, ligne, out, err); statut >= 0)
         return statut;
     if (!OptionsPresentes(syntaxe, ligne, { "dump" }, err))
         return 2;
     const QMap<QString, QString> &v = ligne.options;
+    const bool force = ligne.contient("force");
     QByteArray carte;
     if (!lecture) {
-        if (!litFichier(v["dump"], carte, err))
+        if (!LitFichierCli("card write", v["dump"], TailleCarte, carte, err))
             return 1;
         if (carte.size() < DumpMinimal) {
             err << "dorvane-cli card write: " << v["dump"] << " is too short (" << carte.size()
                 << " bytes): a card dump holds card addresses 0 to 48047 at least\n";
+            return 1;
+        }
+        if (!force && NatureDeLEntete(carte) != NatureEntete::Sauvegarde) {
+            err << "dorvane-cli card write: " << v["dump"]
+                << " is not a backup-card image (header 55 AA with its checksum at byte 31); nothing written "
+                   "(--force writes it anyway)\n";
             return 1;
         }
     }
@@ -198,6 +221,9 @@ int transfert(bool lecture, const QStringList &args, QTextStream &out, QTextStre
         } else {
             out << "read " << carte.size() << " bytes into " << v["dump"] << "\n";
         }
+    } else if (const QString refus = force ? QString() : refusCarte(VerifieCarteEnPlace(control)); !refus.isEmpty()) {
+        err << "dorvane-cli card write: " << refus << "; nothing written\n";
+        statut = 1;
     } else {
         QByteArray secteur = carte.mid(CarteSauvegarde::AdresseSecteur, CarteSauvegarde::TailleSecteur);
         secteur.append('\0');

@@ -10,9 +10,9 @@
 #include "startup/Parametres.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
+#include "update/LiaisonCarte.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -89,12 +89,10 @@ CliCommand EventsCommand()
             StreamPrompter prompter(err);
 
             if (!dump.isEmpty()) {
-                QFile fichier(dump);
-                if (!fichier.open(QIODevice::ReadOnly)) {
-                    err << "dorvane-cli events: cannot read " << dump << "\n";
+                QByteArray carte;
+                if (!LitFichierCli("events", dump, CarteSauvegarde::FinEvenements, carte, err))
                     return 1;
-                }
-                return affiche(LitEvenementsDump(fichier.readAll()), SourceEvenements::Carte, base, out, err);
+                return affiche(LitEvenementsDump(carte), SourceEvenements::Carte, base, out, err);
             }
             bool nombre = false;
             const int numero = QString(port).remove(QStringLiteral("COM"), Qt::CaseInsensitive).toInt(&nombre);

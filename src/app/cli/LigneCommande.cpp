@@ -1,9 +1,12 @@
 #include "LigneCommande.h"
 
 #include "startup/DataFolder.h"
+#include "startup/FichierExterieur.h"
 #include "startup/Parametres.h"
 
 #include <QCoreApplication>
+
+#include <cstring>
 
 int LitLigneCommande(
     const SyntaxeCommande &syntaxe, const QStringList &args, LigneCommande &ligne, QTextStream &out, QTextStream &err)
@@ -46,4 +49,25 @@ void ChargeReglagesCli(const QString &dataDir)
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     DataFolder::set(DataFolder::resolve(dataDir, exeDir));
     ChargeParametres(DataFolder::iniFile());
+}
+
+bool LitFichierCli(const QString &commande, const QString &chemin, qint64 max, QByteArray &octets, QTextStream &err)
+{
+    FichierExterieur lu = LitFichierExterieur(chemin, max);
+    switch (lu.issue) {
+    case IssueFichier::Ok:
+        octets = std::move(lu.octets);
+        return true;
+    case IssueFichier::PasUnFichier:
+        err << "dorvane-cli " << commande << ": " << chemin << " is not a regular file\n";
+        break;
+    case IssueFichier::TropGrand:
+        err << "dorvane-cli " << commande << ": " << chemin << " is larger than " << max << " bytes\n";
+        break;
+    case IssueFichier::Illisible:
+        err << "dorvane-cli " << commande << ": cannot read " << chemin << ": " << std::strerror(lu.numeroErreur)
+            << "\n";
+        break;
+    }
+    return false;
 }

@@ -39,3 +39,8 @@ bool OptionsPresentes(
 // Points the program's data folder at dataDir (or the default one, as the
 // program finds it) and reads its Dorvane.ini.
 void ChargeReglagesCli(const QString &dataDir);
+
+// Reads a file named on the command line: a regular file of at most max
+// bytes. False, with "dorvane-cli <commande>: <file> is not a regular file"
+// (larger than …, cannot be read: …) on err, otherwise.
+bool LitFichierCli(const QString &commande, const QString &chemin, qint64 max, QByteArray &octets, QTextStream &err);

@@ -12,8 +12,6 @@
 #include "startup/EtatCom.h"
 #include "update/ImageMemoire.h"
 
-#include <QFile>
-
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "startup/Prompter.h"
@@ -126,15 +124,10 @@ int ports(QTextStream &out)
     }
     return 0;
 }
+// A firmware image is 114688 bytes: nothing longer is read.
 bool readImage(const QString &path, QByteArray &image, QTextStream &err)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "dorvane-cli prog: cannot read " << path << ": " << file.errorString() << "\n";
-        return false;
-    }
-    image = file.readAll();
-    return true;
+    return LitFichierCli("prog", path, TailleFirmware, image, err);
 }
 
 int imageVersion(const QString &path, QTextStream &out, QTextStream &err)

@@ -20,6 +20,10 @@
 #include <cstdio>
 
 namespace {
+// A unit's password read from standard input ("-"): a few digits; whatever
+// follows on a longer line is not read.
+constexpr qint64 MotDePasseLuMax = 64;
+
 const char usage[] = "Usage: dorvane-cli remote <command> [options] [--data-dir DIR]\n\n"
                      "Commands:\n"
                      "  upload, status --db FILE --residence NAME --unit NAME\n"
@@ -385,7 +389,7 @@ CliCommand RemoteCommand()
                     pauseDonnee ? pauseMs : -1 };
                 if (o.avecMotDePasse && o.motDePasse == "-") {
                     QTextStream in(stdin);
-                    o.motDePasse = in.readLine().trimmed();
+                    o.motDePasse = in.readLine(MotDePasseLuMax).trimmed();
                 }
                 ChargeReglagesCli(dataDir);
                 return update(o, out, err);
@@ -396,7 +400,7 @@ CliCommand RemoteCommand()
             }
             if (motDePasse == "-") {
                 QTextStream in(stdin);
-                motDePasse = in.readLine().trimmed();
+                motDePasse = in.readLine(MotDePasseLuMax).trimmed();
             }
             ChargeReglagesCli(dataDir);
             return probe(modem, tel, motDePasse, pauseMs, out, err);

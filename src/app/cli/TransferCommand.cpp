@@ -34,12 +34,15 @@ const char UsageImport[]
       "                          --columns FIELD=N[,FIELD=N...] [--separator tab|semicolon|comma|C]\n"
       "                          [--dry-run] [--code-page N]\n"
       "\n"
-      "Reads TXT (one line per person or apartment) into the unit exactly as the import\n"
-      "wizard does: every line is staged and checked within the unit's remaining capacity,\n"
-      "the lines without error become apartments, keys and intercom records. Prints\n"
+      "Reads TXT (one line per person or apartment; lines end with CR, LF or CR LF) into\n"
+      "the unit exactly as the import wizard does: every line is staged and checked within\n"
+      "the unit's remaining capacity, the lines without error become apartments, keys and\n"
+      "intercom records. A line is read whole or, once its key or its record no longer\n"
+      "fits, not at all. Prints\n"
       "  line N: <error text>     for every refused line\n"
       "  imported: N\n"
       "  refused: N\n"
+      "  not read: N (the unit holds M keys)   when lines were past the unit's capacity\n"
       "then (unless --dry-run) saves FILE atomically, the previous file kept as FILE.bak.\n"
       "\n"
       "FIELD (N is the column, from 1): apartment (required), label, serial, colour,\n"
@@ -253,6 +256,9 @@ int importe(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     out << "imported: " << importees << "\n"
         << "refused: " << import.nombreRefuses() << "\n";
+    if (import.nonLues() > 0)
+        out << "not read: " << import.nonLues() << " (the unit holds " << import.capacite()
+            << (import.limite() == ImportTexte::Limite::Fiches ? " records)" : " keys)") << "\n";
     out.flush();
     if (o.essai)
         return 0;

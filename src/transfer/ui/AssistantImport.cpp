@@ -140,6 +140,11 @@ AssistantImport::AssistantImport(MainWindow &principale)
     m_grille->setFocusPolicy(Qt::NoFocus);
     m_grille->verticalHeader()->setDefaultSectionSize(m_grille->fontMetrics().height() + 6);
     l2->addWidget(m_grille);
+    m_nonLues = new QLabel(page2);
+    m_nonLues->setObjectName("LblNonLues");
+    m_nonLues->setWordWrap(true);
+    m_nonLues->setVisible(false);
+    l2->addWidget(m_nonLues);
     m_pages->addWidget(page2);
 
     m_progression = new QProgressBar(this);
@@ -310,6 +315,8 @@ bool AssistantImport::litFichier()
     for (int r = 0; r < a.enErreur.size(); ++r)
         if (a.enErreur[r])
             m_modele->marqueLigneErreur(r + 1);
+    m_nonLues->setText(m_import->texteNonLues());
+    m_nonLues->setVisible(!m_nonLues->text().isEmpty());
     m_grille->resizeColumnsToContents();
     for (int c = 0; c < m_modele->columnCount(); ++c) // room on both sides of the texts
         m_grille->setColumnWidth(c, m_grille->columnWidth(c) + 12);

@@ -18,9 +18,10 @@ class QTableView;
 // P0011: the text import wizard. Page 0 introduces, page 1 asks for the
 // file, the separator and the column of each field the installer wants
 // (the fields offered follow the unit's family), page 2 shows every line
-// read with its error text (faulty rows in red); "Terminé" creates the
-// apartments, keys and records of the lines without error in the current
-// unit and shows the end box P0012.
+// read with its error text (faulty rows in red) and how many lines were
+// past the unit's capacity; "Terminé" creates the apartments, keys and
+// records of the lines without error in the current unit and shows the end
+// box P0012.
 class AssistantImport : public DialogueEdition {
     Q_OBJECT
 public:
@@ -54,6 +55,7 @@ private:
     QLabel *m_libellesPos[NbChampsImport] {};
     GrilleModele *m_modele = nullptr;
     QTableView *m_grille = nullptr;
+    QLabel *m_nonLues = nullptr; // lines past the unit's capacity
     QProgressBar *m_progression = nullptr;
     QPushButton *m_precedent = nullptr;
     QPushButton *m_suivant = nullptr;

@@ -230,10 +230,8 @@ void SauvegardeDialog::restaure()
 
 void SauvegardeDialog::restaureDepuis(const QString &fichier)
 {
-    if (!Boite().question(LitTexte("MsgBox", "SupprAllData",
-            QStringLiteral("Vous vous apprêtez à supprimer toutes les données actuelles !*/*Voulez-vous continuer ?"))))
-        return;
-    // The backup is read whole before anything is replaced.
+    // The backup is read whole before anything is replaced, so that the
+    // question can say what it holds against what would be lost.
     Residences lues;
     ResultatRestauration r;
     {
@@ -245,6 +243,8 @@ void SauvegardeDialog::restaureDepuis(const QString &fichier)
         return;
     }
     ContexteSelection &c = ctx();
+    if (!Boite().question(QuestionRestauration(CompteInstallation(lues), CompteInstallation(c.residences), r.controle)))
+        return;
     c.aucuneResidence();
     c.residences = std::move(lues);
     principale().montreResidences();

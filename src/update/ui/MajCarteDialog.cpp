@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -203,8 +202,7 @@ bool MajCarteDialog::demarre()
         if (issue == IssueCarte::Ok) {
             message("LectSvg", QStringLiteral("Lecture de la sauvegarde"));
             if (fichierSecteur) {
-                QFile f;
-                if (!OuvreFichier(f, fichier, QIODevice::ReadOnly) || !LitSecteurFichier(f.readAll(), m_secteur))
+                if (!LitSecteurFichierNomme(fichier, m_secteur))
                     issue = IssueCarte::ErreurLecture;
             } else {
                 QByteArray secteur;
