@@ -103,7 +103,7 @@ TEST_F(remote_session_test, RecordsOfApartmentsWithoutANumericHandsetReachTheUni
     centrale->GetAppart(1)->SetNumCombine("");
     centrale->GetAppart(2)->SetNumCombine("7b");
     ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte(*centrale, "carte.bin"))));
-    const auto fiches = [this] { return tables(Tel).split(u'\n').filter("record: "); };
+    const auto fiches = [this] { return tables(Tel).split(u'\n').filter(QStringLiteral("record: ")); };
     EXPECT_EQ(fiches().size(), 3) << qPrintable(tables(Tel));
 
     CJournal *j = centrale->GetJournal();
