@@ -18,6 +18,7 @@
 #include "update/MiseAJourCarte.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -110,8 +111,9 @@ private:
 };
 
 // The records a unit holding the unit's data lists, in the simulator's
-// own words: handset, call number, group, telephone, name|identifier.
-QStringList fichesAttendues(const CCentrale &centrale, const QList<AppartTire> &apparts)
+// own words (handset, call number, group, telephone, name|identifier), one
+// line each in sorted order.
+std::string fichesAttendues(const CCentrale &centrale, const QList<AppartTire> &apparts)
 {
     QStringList lignes;
     for (int a = 1; a <= centrale.GetNbAppart(); ++a) {
@@ -126,17 +128,17 @@ QStringList fichesAttendues(const CCentrale &centrale, const QList<AppartTire> &
         }
     }
     lignes.sort();
-    return lignes;
+    return lignes.join(u'\n').toStdString();
 }
 
-QStringList fichesUnite(const QByteArray &carte)
+std::string fichesUnite(const QByteArray &carte)
 {
     PstnUnit unite(QStringLiteral("1234"), Cle {});
     QString erreur;
     EXPECT_TRUE(unite.loadCard(carte, &erreur)) << qPrintable(erreur);
     QStringList lignes = unite.dump().split(u'\n').filter(QStringLiteral("record: "));
     lignes.sort();
-    return lignes;
+    return lignes.join(u'\n').toStdString();
 }
 
 QByteArray octetsFichier(const QString &chemin)
@@ -196,7 +198,7 @@ TEST(update_pstn_card_test, CardBuildAndTheCardKeptAfterAnUpdateAgree)
         SCOPED_TRACE(essai);
         QList<AppartTire> apparts;
         std::unique_ptr<CCentrale> centrale = tirage.centrale(apparts);
-        const QStringList attendues = fichesAttendues(*centrale, apparts);
+        const std::string attendues = fichesAttendues(*centrale, apparts);
         if (essai >= 3) {
             QByteArray image(TailleImage, '\0');
             ASSERT_EQ(GenereImageRTC(*centrale, image, Quand).resultat, ResultatImage::Ok);
@@ -228,7 +230,10 @@ TEST(update_pstn_card_test, CardBuildAndTheCardKeptAfterAnUpdateAgree)
             0)
             << qPrintable(erreurs);
         const QByteArray gardee = octetsFichier(dump);
-        EXPECT_EQ(gardee, octetsFichier(env.file("construite.bin")));
+        const QByteArray construite = octetsFichier(env.file("construite.bin"));
+        ASSERT_EQ(gardee.size(), construite.size());
+        const auto ecart = std::mismatch(gardee.begin(), gardee.end(), construite.begin());
+        EXPECT_TRUE(ecart.first == gardee.end()) << "first difference at card address " << ecart.first - gardee.begin();
         EXPECT_EQ(fichesUnite(gardee), attendues);
     }
 }
