@@ -116,8 +116,9 @@ QByteArray BackupCardImage(const QString &unitSerial)
     header[7] = 2;
     header.replace(8, 4, SerialWire(unitSerial));
     const int events = int(std::size(demoEvents));
+    // Ring pointers: the first record, and just past the newest one.
     put16(header, 12, quint16(EventAddress + 0));
-    put16(header, 16, quint16(48052 + 8 * events));
+    put16(header, 16, quint16(EventAddress + 8 * events));
     header[31] = char(Crc8Range(header, 0, 31));
     image.replace(0, HeaderSize, header);
 

@@ -1,5 +1,7 @@
 #include "EventRing.h"
 
+#include "BackupCardImage.h"
+
 #include "events/Evenements.h"
 #include "programmer/BadgeAccess.h"
 #include "programmer/Crc8.h"
@@ -76,6 +78,15 @@ QDateTime start(const Ring &ring, int newest)
     return QDateTime(QDate(2024, 11, 28), QTime(7, 30));
 }
 
+// Ring pointers in the card's header block, 16-bit little-endian.
+constexpr int HeaderFirstRecord = 12;
+constexpr int HeaderPastNewest = 16;
+
+int get16(const QByteArray &bytes, int at)
+{
+    return quint8(bytes[at]) | quint8(bytes[at + 1]) << 8;
+}
+
 void put16(QByteArray &bytes, int at, int value)
 {
     bytes[at] = char(value & 0xFF);
@@ -85,20 +96,22 @@ void put16(QByteArray &bytes, int at, int value)
 
 void AddCardEvents(QByteArray &card, int count, const QStringList &keys, quint32 seed)
 {
-    if (card.size() < CarteFin || count <= 0)
+    if (card.size() < BackupCard::EventAreaEnd || count <= 0)
         return;
-    Ring ring { card, CarteDebut, CarteTaille / TailleRecord };
-    BornesAnneau bornes = BornesCarte(card);
-    if (bornes.premier < 0 || bornes.premier >= CarteTaille || bornes.premier % TailleRecord)
-        bornes.premier = 0;
-    if (bornes.fin < 0 || bornes.fin >= CarteTaille || bornes.fin % TailleRecord)
-        bornes.fin = 0;
-    const bool empty = AnneauVide(bornes) && ring.at(0).serie == FinRecords;
-    // The end mark is where the next record goes.
-    int next = empty ? 0 : bornes.fin / TailleRecord;
-    int first = empty ? 0 : bornes.premier / TailleRecord;
-    bool full = !empty && first == next;
-    QDateTime when = start(ring, empty ? -1 : (next + ring.places - 1) % ring.places);
+    Ring ring { card, BackupCard::EventAddress, BackupCard::EventAreaSize / TailleRecord };
+    // The unit keeps the card address of its first record (bytes 12 – 13)
+    // and the address just past its newest record (bytes 16 – 17). The end
+    // mark lies 4 bytes before that address: the record that holds it is
+    // the newest, whichever byte of it the mark falls on.
+    const int firstAt = get16(card, HeaderFirstRecord) - BackupCard::EventAddress;
+    const int endMark = get16(card, HeaderPastNewest) - BackupCard::EventAddress - 4;
+    const int newest = endMark / TailleRecord;
+    const bool known = firstAt >= 0 && firstAt < BackupCard::EventAreaSize && firstAt % TailleRecord == 0
+        && endMark >= 0 && endMark < BackupCard::EventAreaSize && ring.at(newest).serie != FinRecords;
+    int next = known ? (newest + 1) % ring.places : 0;
+    int first = known ? firstAt / TailleRecord : 0;
+    bool full = known && first == next;
+    QDateTime when = start(ring, known ? newest : -1);
     Generator generator(keys, seed);
     for (int i = 0; i < count; ++i) {
         ring.put(next, generator.next(when));
@@ -108,8 +121,9 @@ void AddCardEvents(QByteArray &card, int count, const QStringList &keys, quint32
         else if (next == first)
             full = true;
     }
-    put16(card, CartePremier, CarteDebut + first * TailleRecord);
-    put16(card, CarteMarqueFin, CarteBaseMarqueFin + next * TailleRecord);
+    const int pastNewest = next == 0 ? ring.places : next;
+    put16(card, HeaderFirstRecord, BackupCard::EventAddress + first * TailleRecord);
+    put16(card, HeaderPastNewest, BackupCard::EventAddress + pastNewest * TailleRecord);
     card[31] = char(Crc8Range(card, 0, 31));
 }
 

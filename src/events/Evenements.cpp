@@ -138,8 +138,9 @@ QList<RecordEvenement> DecodeAnneau(QByteArrayView zone, const BornesAnneau &bor
     const qsizetype taille = zone.size() - zone.size() % TailleRecord;
     if (taille <= 0 || bornes.premier < 0 || bornes.premier + TailleRecord > taille)
         return records;
-    const bool attendTour = bornes.premier >= bornes.fin;
-    bool tourFait = false;
+    // A first record at or after the end mark: the end mark counts only once
+    // the offset has wrapped to the start of the area.
+    bool marqueComptee = bornes.premier < bornes.fin;
     qsizetype offset = bornes.premier;
     // A ring is read at most once round, whatever its pointers say.
     for (qsizetype lus = 0; lus < taille / TailleRecord; ++lus) {
@@ -148,19 +149,20 @@ QList<RecordEvenement> DecodeAnneau(QByteArrayView zone, const BornesAnneau &bor
             break;
         if (!TexteDate(record.mot).isEmpty())
             records.append(record);
+        const qsizetype debut = offset;
         offset += TailleRecord;
-        if (offset + TailleRecord <= taille) {
-            if (offset >= bornes.fin && (!attendTour || tourFait))
-                break;
+        // The record that holds the end mark is the newest one.
+        if (marqueComptee && debut <= bornes.fin && bornes.fin < offset)
+            break;
+        if (offset < taille)
             continue;
-        }
-        // End of the area: the ring goes on at its start.
-        if (!attendTour && offset >= bornes.fin)
+        // End of the area: an end mark on it (the terminal's) ends the list;
+        // otherwise the ring goes on at its start, unless its end mark lies
+        // before the area.
+        if (marqueComptee ? bornes.fin <= offset : bornes.fin < 0)
             break;
+        marqueComptee = true;
         offset = 0;
-        tourFait = true;
-        if (attendTour && bornes.fin <= 0)
-            break;
     }
     return records;
 }

@@ -87,10 +87,12 @@ qint64 NumeroTri(const QString &date);
 
 // The records of the ring in reading order, from the first record: an
 // FFFFFFFF serial ends the list; records whose date is not valid are left
-// out; the offset wraps at the end of the area; the list ends after the
-// record whose advance reaches the end mark (after the wrap, when the first
-// record lay at or after the end mark). Never more records than the area
-// holds; pointers outside the area give no record.
+// out; the offset wraps at the end of the area; the list ends with the
+// record that holds the end mark (so an end mark on a record's first byte
+// lists that record), counted only after the wrap when the first record
+// lay at or after the end mark; an end mark at the area's end ends the
+// list there. Never more records than the area holds; pointers outside the
+// area give no record.
 QList<RecordEvenement> DecodeAnneau(QByteArrayView zone, const BornesAnneau &bornes);
 
 // Key text: eight zeros give a blank and the "no key" text; four leading

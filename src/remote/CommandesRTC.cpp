@@ -63,14 +63,7 @@ QString TexteQuartets(QByteArrayView quatreOctets)
 
 QByteArray HandsetBCD(const QString &combine)
 {
-    bool nombre = false;
-    const QString texte = combine.trimmed();
-    const uint valeur = texte.toUInt(&nombre, 10);
-    quint16 bcd = 0;
-    if (nombre) {
-        const QString chiffres = QString::number(valeur % 10000);
-        bcd = quint16(chiffres.toUInt(nullptr, 16));
-    }
+    const quint16 bcd = quint16(QString::number(NumeroCombineRTC(combine)).toUInt(nullptr, 16));
     const char octets[] = { char(bcd & 0xFF), char(bcd >> 8) };
     return QByteArray(octets, 2);
 }

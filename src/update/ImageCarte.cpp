@@ -354,18 +354,11 @@ void EcritFicheRTC(QByteArray &image, int base, int slot, const EnregistrementFi
     const int at = offsetSlot(image, base, slot, TailleFicheRTC);
     if (at < 0)
         return;
-    QByteArray combine(2, '\0');
-    bool ok = false;
-    const int valeur = fiche.combine.trimmed().toInt(&ok);
-    if (ok && valeur >= 0 && valeur <= 0xFFFF) {
-        combine[0] = char(valeur & 0xFF);
-        combine[1] = char(valeur >> 8);
-    } else {
-        combine[0] = char(0xFF);
-    }
+    const int valeur = NumeroCombineRTC(fiche.combine);
+    const char combine[] = { char(valeur & 0xFF), char(valeur >> 8) };
     pose(image, at,
         CodeNumero(fiche.appel) + CodeTelephone(fiche.telephone) + nomCode(fiche.groupe, fiche.nom, fiche.id)
-            + combine);
+            + QByteArray(combine, 2));
 }
 
 std::optional<EnregistrementFiche> LitFicheRTC(const QByteArray &image, int base, int slot)
@@ -383,6 +376,17 @@ std::optional<EnregistrementFiche> LitFicheRTC(const QByteArray &image, int base
     fiche.groupe = nom.group;
     fiche.combine = QStringLiteral("%1").arg(quint8(octets[28]), 3, 10, QChar(u'0'));
     return fiche;
+}
+
+int NumeroCombineRTC(const QString &texte)
+{
+    qsizetype i = 0;
+    while (i < texte.size() && texte[i].isSpace())
+        ++i;
+    int valeur = 0;
+    for (; i < texte.size() && texte[i] >= u'0' && texte[i] <= u'9'; ++i)
+        valeur = (valeur * 10 + (texte[i].unicode() - u'0')) % 10000;
+    return valeur;
 }
 
 QByteArray CleLibre(FamilleImage famille)

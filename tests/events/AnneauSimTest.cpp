@@ -35,16 +35,37 @@ TEST(AnneauSim, CardEventsFollowTheRingAndItsHeader)
     EXPECT_EQ(r.serie, "00A1B2C2");
     ASSERT_EQ(r.evenements.size(), 13);
     chronologique(r.evenements);
-    EXPECT_EQ(BornesCarte(carte).fin, 13 * TailleRecord);
+    // The end mark lies in the newest record.
+    EXPECT_EQ(BornesCarte(carte).fin / TailleRecord, 12);
 
-    // Past the end of the ring: the oldest go, the first record follows.
+    // Past the end of the ring: the oldest go, the first record follows the
+    // newest.
     AddCardEvents(carte, 2100, { "DF10116C" }, 5);
     const BornesAnneau b = BornesCarte(carte);
-    EXPECT_EQ(b.premier, b.fin);
+    EXPECT_EQ(b.fin / TailleRecord, b.premier / TailleRecord - 1);
     r = LitEvenementsDump(carte);
     ASSERT_EQ(r.evenements.size(), 2000);
     chronologique(r.evenements);
     EXPECT_EQ(quint8(carte[31]), Crc8Range(carte, 0, 31));
+}
+
+// A header whose end mark falls on the first byte of a record names that
+// record as the newest: new events go after it, and every event reads back.
+TEST(AnneauSim, EventsGoAfterTheRecordThatHoldsTheEndMark)
+{
+    for (int octet : { 0, 4, 7 }) {
+        SCOPED_TRACE(octet);
+        QByteArray carte = BackupCardImage("00A1B2C2");
+        const int finMarque = 2 * TailleRecord + octet; // in the third, newest record
+        carte[16] = char((CarteBaseMarqueFin + finMarque) & 0xFF);
+        carte[17] = char((CarteBaseMarqueFin + finMarque) >> 8);
+        ASSERT_EQ(LitEvenementsDump(carte).evenements.size(), 3);
+        AddCardEvents(carte, 4, { "DF10116C" });
+        const ReleveEvenements r = LitEvenementsDump(carte);
+        ASSERT_EQ(r.evenements.size(), 7);
+        chronologique(r.evenements);
+        EXPECT_EQ(BornesCarte(carte).fin / TailleRecord, 6);
+    }
 }
 
 TEST(AnneauSim, TerminalEventsWrapOverItsSlots)

@@ -142,9 +142,14 @@ TEST_P(Anneau, ReadsFromFirstRecordToEndMark)
 INSTANTIATE_TEST_SUITE_P(Cas, Anneau,
     ::testing::Values(CasAnneau { "Empty", 10, 0, 0, { 0, 0 }, {} },
         CasAnneau { "FromStartToEndMark", 10, 0, 3, { 0, 24 }, { 1, 2, 3 } },
-        CasAnneau { "EndMarkBeforeTheFFFFFFFFEnd", 10, 0, 5, { 0, 24 }, { 1, 2, 3 } },
+        CasAnneau { "EndMarkOnARecordListsIt", 10, 0, 5, { 0, 24 }, { 1, 2, 3, 4 } },
+        CasAnneau { "EndMarkOnTheSecondRecord", 10, 0, 3, { 0, 8 }, { 1, 2 } },
+        CasAnneau { "EndMarkInsideARecordListsIt", 10, 0, 5, { 0, 28 }, { 1, 2, 3, 4 } },
+        CasAnneau { "EndMarkOnTheLastSlot", 10, 0, 10, { 0, 72 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        CasAnneau { "EndMarkOnTheFirstSlotAfterTheWrap", 10, 7, 5, { 56, 0 }, { 1, 2, 3, 4 } },
+        CasAnneau { "EndMarkBeforeTheAreaEndsAtTheWrap", 10, 7, 5, { 56, -4 }, { 1, 2, 3 } },
         CasAnneau { "FFFFFFFFEndsBeforeEndMark", 10, 0, 2, { 0, 40 }, { 1, 2 } },
-        CasAnneau { "FirstAfterEndMarkWraps", 10, 7, 5, { 56, 16 }, { 1, 2, 3, 4, 5 } },
+        CasAnneau { "FirstAfterEndMarkWraps", 10, 7, 6, { 56, 16 }, { 1, 2, 3, 4, 5, 6 } },
         CasAnneau { "FullRing", 10, 4, 10, { 32, 32 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
         CasAnneau { "FullRingEndingAtAreaEnd", 10, 0, 10, { 0, 80 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
         CasAnneau {
@@ -161,6 +166,34 @@ TEST(Anneau, ImpossibleDateSkippedAndFFFFFFFFEnd)
     // A record with a zero word (no valid date) does not end the list.
     records[1].mot = 0;
     EXPECT_EQ(jours(DecodeAnneau(zone(10, 0, records), { 0, 40 })), (QList<int> { 1, 3 }));
+}
+
+// The newest record is listed whichever way the ring is read: a card dump
+// whose end mark falls on a record's first byte, and the terminal's area,
+// whose end mark is the end of the area.
+TEST(Anneau, NewestRecordOfCardAndTerminal)
+{
+    QByteArray carte(CarteFin, char(0xFF));
+    carte.replace(0, 12, octets({ 0x55, 0xAA, 0, 0, 0, 0, 0, 2, 0x12, 0xC2, 0xB2, 0x00 }));
+    const auto pointeur = [&carte](int at, int adresse) {
+        carte[at] = char(adresse & 0xFF);
+        carte[at + 1] = char(adresse >> 8);
+    };
+    pointeur(CartePremier, CarteDebut + 16);
+    pointeur(CarteMarqueFin, CarteBaseMarqueFin + 32);
+    carte.replace(CarteDebut, 6 * TailleRecord, zone(6, 2, { record(1, 1), record(2, 2), record(3, 3) }));
+    const ReleveEvenements releve = LitEvenementsDump(carte);
+    ASSERT_EQ(releve.issue, IssueLecture::Ok);
+    ASSERT_EQ(releve.evenements.size(), 3);
+    EXPECT_EQ(releve.evenements.last().date, "03/07/21 10:00");
+
+    QList<RecordEvenement> records;
+    for (int i = 0; i < TerminalTaille / TailleRecord; ++i)
+        records.append(record(0x1000 + i, i % 28 + 1));
+    const QByteArray terminal = zone(TerminalTaille / TailleRecord, 0, records);
+    const QList<RecordEvenement> lus = DecodeAnneau(terminal, BornesTerminal());
+    ASSERT_EQ(lus.size(), records.size());
+    EXPECT_EQ(lus.last().serie, records.last().serie);
 }
 
 TEST(Anneau, CardHeaderPointers)

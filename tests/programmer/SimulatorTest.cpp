@@ -141,7 +141,7 @@ TEST(BackupCardImage, LooksLikeAMiniUnitsCard)
     const int first = quint8(card[12]) | quint8(card[13]) << 8;
     const int end = quint8(card[16]) | quint8(card[17]) << 8;
     EXPECT_EQ(first - EventAddress, 0);
-    EXPECT_EQ(end - 48052, 24); // three events
+    EXPECT_EQ(end - EventAddress, 24); // just past the third and newest event
     EXPECT_EQ(SerialText(card.mid(EventAddress + 24, 4)), "FFFFFFFF");
 
     const QByteArray sector = card.mid(SectorAddress, SectorSize);

@@ -202,6 +202,8 @@ TEST(remote_dtmf_test, HandsetNumbersInBcd)
         { "12345", "4523" }, // the last four digits
         { "", "0000" },
         { "abc", "0000" },
+        { "12a", "1200" }, // the number the card holds for that text
+        { " 42", "4200" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(HandsetBCD(c.handset).toHex(), QByteArray(c.bytes)) << c.handset;

@@ -20,6 +20,7 @@
 #include "update/MiseAJourCarte.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace rtc_test;
@@ -90,6 +91,44 @@ TEST_F(remote_session_test, JournalUpdateSendsThePendingChanges)
     EXPECT_EQ(s.GroupesCles()[0].GetNbCle(), 1);
     EXPECT_TRUE(s.LanceMAJ());
     EXPECT_NE(tables(Tel), avant);
+    EXPECT_EQ(tables(Tel), attendu(*centrale));
+}
+
+// Apartments whose handset number is empty or not a number: their records
+// reach the unit with the card, and a record added over the telephone line
+// replaces that apartment's records on the unit, never doubles them.
+TEST_F(remote_session_test, RecordsOfApartmentsWithoutANumericHandsetReachTheUnit)
+{
+    auto centrale = uniteSession(6);
+    centrale->GetAppart(1)->SetNumCombine("");
+    centrale->GetAppart(2)->SetNumCombine("7b");
+    ASSERT_TRUE(sim(QStringLiteral("pstn %1 1234 card %2").arg(Tel, carte(*centrale, "carte.bin"))));
+    const auto fiches = [this] { return tables(Tel).split(u'\n').filter(QStringLiteral("record: ")); };
+    EXPECT_EQ(fiches().size(), 3) << qPrintable(tables(Tel));
+
+    CJournal *j = centrale->GetJournal();
+    ASSERT_TRUE(j);
+    CPlatineCom p;
+    p.SetNom("BERNARD");
+    p.SetId("2");
+    p.SetNumAppel("31");
+    centrale->GetAppart(2)->AjoutePlatine(p);
+    j->Ajout(CAction(OpAjoutFiche, IdentOperationFiche(centrale->GetAppart(2)->GetNumCombine())));
+    CCleVirdel cle;
+    cle.SetSerie("0000ABCD");
+    centrale->GetAppart(1)->AjouteVirdel(std::move(cle));
+    j->Ajout(CAction(OpAjoutCle, "0000ABCD"));
+
+    CMAJRTC s(CMAJRTC::Role::Muet);
+    prepare(s, *centrale);
+    EXPECT_FALSE(s.RazTotale() || s.RazFiches());
+    EXPECT_TRUE(s.LanceMAJ());
+    // Handsets 0 (empty) and 7 ("7b"), and apartment 3's own.
+    const QStringList apres = fiches();
+    ASSERT_EQ(apres.size(), 4) << qPrintable(tables(Tel));
+    EXPECT_EQ(apres.filter(QRegularExpression("^record: 0 ")).size(), 1);
+    EXPECT_EQ(apres.filter(QRegularExpression("^record: 7 ")).size(), 2);
+    EXPECT_EQ(s.GetNbFiche(), 4);
     EXPECT_EQ(tables(Tel), attendu(*centrale));
 }
 

@@ -7,6 +7,7 @@
 #include "transfer/ExportTexte.h"
 #include "transfer/ImportTexte.h"
 #include "transfer/LecteurLignes.h"
+#include "update/ImageCarte.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -176,6 +177,40 @@ deux.litOctets("A\r\nA\r\n", config({ { ChampAppart, 1 } }));
 EXPECT_EQ(deux.cree(u), 2);
 ASSERT_EQ(u.GetNbAppart(), 1);
 EXPECT_EQ(u.GetAppart(1)->GetNbCle(), 2);
+}
+
+// A week's blanks and "_" are days off and small letters count as capitals:
+// the card's week byte is that of the week written with "-" and capitals
+// (a blank kept as read would open the door that day).
+TEST_F(Import, SemaineNormaliseeJusquALaCarte)
+{
+    struct Cas {
+        const char *semaine;
+        const char *stockee;
+        int octet; // week byte of the key slot
+    } cas[] = {
+        { "LMMJV  ", "LMMJV--", 0x1F },
+        { "lmmjv__", "LMMJV--", 0x1F },
+        { "L_M J-D", "L-M-J-D", 0x55 },
+        { "LMMJVSD", "LMMJVSD", 0x7F },
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.semaine);
+        residences = Residences();
+        CCentrale &u = centrale(1);
+        ImportTexte import(u);
+        import.litOctets(QByteArray("A1;0000ABCD;") + c.semaine + ";Fin\r\n",
+            [&] {
+                ConfigImport conf = config({ { ChampAppart, 1 }, { ChampSerie, 2 }, { ChampSemaine, 3 } });
+        conf.separateur = QLatin1Char(';');
+        return conf;
+    }());
+    ASSERT_EQ(import.cree(u), 1);
+    EXPECT_EQ(u.GetAppart(1)->GetCle(1)->GetSemaine(), c.stockee);
+    QByteArray image(ImageCarte::TailleImage, '\0');
+    ASSERT_EQ(GenereImageMini(u, image).resultat, ResultatImage::Ok);
+    EXPECT_EQ(quint8(image[ImageCarte::OffsetCles + 5]), c.octet);
+}
 }
 
 TEST_F(Import, CapaciteRestante)

@@ -335,6 +335,38 @@ TEST(update_image_test, SameSerialTwiceKeepsTheEarlierKey)
     EXPECT_FALSE(CherchePlaceCle(image, "00000007").reutilise);
 }
 
+// The handset of a telephone-line record is the number its text begins
+// with, 0 for none: never the free slot's mark FF 00.
+TEST(update_image_test, TelephoneRecordHandsetIsTheTextsNumber)
+{
+    struct Cas {
+        const char *combine;
+        const char *octets; // bytes 28 – 29
+    } cas[] = {
+        { "0101", "6500" }, { "", "0000" }, { "abc", "0000" }, { "12a", "0c00" }, { " 42", "2a00" }, { "300", "2c01" },
+        { "12345", "2909" }, // its last four digits, as the telephone line sends it
+    };
+    for (const Cas &c : cas) {
+        QByteArray image(TailleFicheRTC, '\0');
+        EcritFicheRTC(image, 0, 1, { c.combine, "0412", "7", "DUPONT", "", 1 });
+        EXPECT_EQ(image.mid(28).toHex(), c.octets) << c.combine;
+    }
+
+    // An apartment without a handset number: its record is written as a
+    // record, the slot after it stays free.
+    TestEnvironment env;
+    Unite unite(3);
+    Unite::fiche(unite.appart("A", "", "0102030405"), { "DUPONT", "", 1, "12" });
+    QByteArray image(TailleImage, '\0');
+    ASSERT_EQ(GenereImageRTC(*unite.centrale, image, QDateTime(QDate(2025, 6, 12), QTime(14, 30, 20))).resultat,
+        ResultatImage::Ok);
+    const QByteArray fiche = slot(image, OffsetFiches, TailleFicheRTC, 1);
+    EXPECT_NE(fiche, FicheLibre(FamilleImage::RTC));
+    EXPECT_EQ(fiche.mid(28).toHex(), "0000");
+    EXPECT_EQ(LitFicheRTC(image, OffsetFiches, 1)->nom, "DUPONT");
+    EXPECT_EQ(slot(image, OffsetFiches, TailleFicheRTC, 2), FicheLibre(FamilleImage::RTC));
+}
+
 TEST(update_image_test, RecordsGoByGroupThenNameThenIdentifier)
 {
     TestEnvironment env;
