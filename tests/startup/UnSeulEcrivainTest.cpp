@@ -6,9 +6,11 @@
 #include "editing/DemoInstallation.h"
 #include "model/BaseFichier.h"
 #include "startup/SingleInstance.h"
+#include "startup/VerrouBase.h"
 #include "support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -198,5 +200,27 @@ TEST_F(UnSeulEcrivain, DeuxServeurs)
     EXPECT_EQ(premier.fin().code, 0);
     const Sortie apres = execute("dorvane-server", { "--data-dir", env.path(), "--once" });
     EXPECT_EQ(apres.code, 0) << apres.err.constData();
+}
+
+// A database named through links or with ".." is the database of the folder
+// it lies in: that folder's lock, taken once by the command however the
+// name spells it.
+TEST(VerrouBase, UnDossierSousChaqueNomUnSeulVerrou)
+{
+    TestEnvironment env;
+    QDir().mkpath(env.file("F/sous"));
+    env.write("F/base.sgbd", "v1.2.1\r\n");
+    ASSERT_TRUE(QFile::link("sous/../base.sgbd", env.file("F/Base.sgbd")));
+    ASSERT_TRUE(QFile::link(env.file("F"), env.file("L")));
+    for (const char *nom : { "F/Base.sgbd", "L/Base.sgbd", "F/sous/../Base.sgbd" }) {
+        SCOPED_TRACE(nom);
+        {
+            VerrouBase commande(env.file(nom));
+            ASSERT_TRUE(commande.prend());
+            EXPECT_FALSE(SingleInstance(env.file("F")).acquire());
+            EXPECT_FALSE(VerrouBase(env.file("L/base.sgbd")).prend());
+        }
+        EXPECT_TRUE(SingleInstance(env.file("L")).acquire());
+    }
 }
 } // namespace
