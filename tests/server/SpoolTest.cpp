@@ -134,8 +134,12 @@ TEST(server_spool_test, LinksAreRefusedNeverFollowed)
     serveur->Passe();
     // Both moved aside out of the spool; the link's target is untouched.
     EXPECT_TRUE(QDir(s.spool).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
-    EXPECT_EQ(
-        QDir(serveur->DossierRefuse()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
+    // Each beside the file telling why.
+    const QStringList refuses
+        = QDir(serveur->DossierRefuse()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    EXPECT_EQ(refuses.size(), 4) << qPrintable(refuses.join(' '));
+    for (const QString &r : refuses)
+        EXPECT_TRUE(r.endsWith(".raison") || refuses.contains(r + ".raison")) << qPrintable(r);
     EXPECT_EQ(s.env.read("dehors/0999999999/Base.sgbd"), "secret");
     EXPECT_TRUE(QFileInfo::exists(s.env.file("dehors/0999999999/info.maj")));
     EXPECT_TRUE(QDir(serveur->DossierTravail()).isEmpty());
