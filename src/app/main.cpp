@@ -128,11 +128,6 @@ int main(int argc, char *argv[])
     }
     DataFolder::set(folder);
     DataFolder::setShippedLanguageFolder(DataFolder::shippedLanguageFolderOf(exeDir));
-    if (demo) {
-        QString error;
-        if (!PrepareDemoInstallation(folder, &error))
-            std::fprintf(stderr, "dorvane: demo installation not written: %s\n", qPrintable(error));
-    }
 
     // The database is read from here on, on a thread of its own, while the
     // window module and its toolkit load, the start-up window checks for the
@@ -143,8 +138,14 @@ int main(int argc, char *argv[])
     ChargeParametresEtLangue(DataFolder::iniFile());
     SingleInstance instance(folder);
     DemarrageFenetres fenetres;
-    if (instance.acquire())
+    if (instance.acquire()) {
+        if (demo) {
+            QString error;
+            if (!PrepareDemoInstallation(folder, &error))
+                std::fprintf(stderr, "dorvane: demo installation not written: %s\n", qPrintable(error));
+        }
         fenetres.lecture = std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile()));
+    }
 
     const FonctionLanceFenetres lanceFenetres = ouvreFenetres(exeDir);
     if (!lanceFenetres)

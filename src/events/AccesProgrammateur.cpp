@@ -1,5 +1,6 @@
 #include "LectureEvenements.h"
 
+#include "programmer/DeviceSecrets.h"
 #include "programmer/StreamCipher.h"
 #include "programmer/TransfertMemoire.h"
 #include "startup/EtatCom.h"
@@ -30,7 +31,7 @@ public:
 
     int litMemoireTerminal(QByteArray &image) override
     {
-        return ReadMemory(m_control, LoadKey(1), 251, QStringLiteral("7394"), EtatCom().etat, 3, image);
+        return ReadMemory(m_control, LoadKey(1), 251, CodeAcces(), EtatCom().etat, 3, image);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "LectureEvenements.h"
 
+#include "programmer/DeviceSecrets.h"
 #include "programmer/Identification.h"
 #include "programmer/ProgrammerSearch.h"
 #include "programmer/SerialControl.h"
@@ -12,7 +13,6 @@ using namespace ZoneEvenements;
 
 namespace {
 const QString sectionP0027 = QStringLiteral("P0027");
-const QByteArray codeAcces = QByteArrayLiteral("7394");
 constexpr int ModeleCarte = 0;
 constexpr int AdresseCarte = 255;
 constexpr int ModeleTerminal = 4;
@@ -90,7 +90,7 @@ ReleveEvenements litCarte(SerialControl &control, AccesEvenements &acces)
         return fin(releve, IssueLecture::Arret);
     EtatCom().octetsTotal = 2 * BlocCarte + BlocCarte + BlocsEvenements * BlocCarte;
     QByteArray entete;
-    if (acces.initLiaison(ModeleCarte, AdresseCarte, codeAcces) > 0)
+    if (acces.initLiaison(ModeleCarte, AdresseCarte, Secrets().accessCode) > 0)
         return fin(releve, IssueLecture::ErreurLecture);
     if (const int r = litBlocs(acces, 0, 2, entete); r != 0)
         return fin(releve, r < 0 ? IssueLecture::Arret : IssueLecture::ErreurLecture);
@@ -100,7 +100,7 @@ ReleveEvenements litCarte(SerialControl &control, AccesEvenements &acces)
     if (releve.issue != IssueLecture::Ok)
         return releve;
 
-    if (acces.initLiaison(ModeleCarte, AdresseCarte, codeAcces) > 0)
+    if (acces.initLiaison(ModeleCarte, AdresseCarte, Secrets().accessCode) > 0)
         return fin(releve, IssueLecture::ErreurLecture);
     if (const int r = litBlocs(acces, 0, 1, entete); r != 0)
         return fin(releve, r < 0 ? IssueLecture::Arret : IssueLecture::ErreurLecture);
@@ -118,7 +118,7 @@ ReleveEvenements litTerminal(SerialControl &control, AccesEvenements &acces)
     ReleveEvenements releve;
     const int mode = Parametres().modeLiaison;
     for (;;) {
-        if (acces.initLiaison(ModeleTerminal, AdresseTerminal, codeAcces) <= 0)
+        if (acces.initLiaison(ModeleTerminal, AdresseTerminal, Secrets().accessCode) <= 0)
             break;
         if (!Boite().question(LitTexte(sectionP0027, QStringLiteral("PasTPMF"),
                 QStringLiteral("Le Terminal Portatif n'a pas été détecté !*/*Voulez vous continuer?")))) {

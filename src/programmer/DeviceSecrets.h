@@ -38,6 +38,10 @@ DeviceSecrets DefaultSecrets();
 // folder's Dorvane.ini (read again when the file changes).
 DeviceSecrets Secrets();
 
+// The access code in force, as the link functions take it: every exchange
+// with the programmer, a backup card or the portable terminal sends this one.
+QString CodeAcces();
+
 // Names of the [Device] entries present but refused because of their shape
 // (support output; the values themselves are never given).
 QStringList RefusedSecretEntries();

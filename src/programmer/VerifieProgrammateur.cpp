@@ -83,7 +83,7 @@ int EcritFirmware(SerialControl &control, const QByteArray &image)
     if (!ImageFirmwareComplete(image))
         return 2;
     const Cle key = LoadKey(1);
-    const QString code = QString::fromLatin1(Secrets().accessCode);
+    const QString code = CodeAcces();
     EtatCommunication &etat = EtatCom();
     etat.octetsFaits = 0;
     etat.octetsTotal = TailleImageFirmware;

@@ -31,6 +31,10 @@ struct DescripteurMaj {
 
 // Largest descriptor or status file read (a bigger file is refused).
 inline constexpr qsizetype TailleMaxFichierMaj = 4096;
+// Largest uploaded database the update server reads unless set otherwise:
+// a residence's database is far smaller, and reading one takes up to six
+// times its size in memory.
+inline constexpr qint64 TailleMaxBaseMaj = qint64(64) * 1024 * 1024;
 
 // Three CR LF lines; a control character inside a value (a line break)
 // becomes a blank, so a value can never add a line.

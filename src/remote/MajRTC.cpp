@@ -12,6 +12,12 @@
 #include <QFile>
 #include <QThread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CCle.h"
@@ -146,6 +152,36 @@ void CMAJRTC::Init(CCentrale *centrale, std::function<void(const QString &)> pan
 }
 
 namespace {
+// A work folder's database, read only when it is a regular file (never
+// followed through a link) of at most max bytes from start to end.
+std::optional<QByteArray> litBaseBornee(const QString &chemin, qint64 max)
+{
+    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > max) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // One byte more than the file holds: filling it means the file grew.
+    QByteArray octets(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype lus = 0;
+    while (lus < octets.size()) {
+        const ssize_t n = ::read(fd, octets.data() + lus, size_t(octets.size() - lus));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        lus += qsizetype(n);
+    }
+    ::close(fd);
+    if (lus == octets.size())
+        return std::nullopt;
+    octets.truncate(lus);
+    return octets;
+}
+
 // The telephone-line unit of that name; among several, the only one with
 // that telephone number. Null when none (or no single one) fits.
 CCentrale *trouveCentrale(Residences &base, const QString &nom, const QString &telephone)
@@ -196,12 +232,10 @@ bool CMAJRTC::Init(
     // The legacy journal of a v1.0.7 file is "<unit name>.jrl" of the work
     // folder (a name that could leave the folder names no file); later
     // files carry the unit's journal inline.
-    OptionsLecture options;
-    options.dossierJournaux = dossier;
-    options.garderCopie = false;
-    const ResultatLecture lu = LitBase(QDir(dossier).filePath(QStringLiteral("Base.sgbd")), *m_base, options);
-    CCentrale *centrale
-        = lu.ok && !lu.absent && !nomCentrale.isEmpty() ? trouveCentrale(*m_base, nomCentrale, telephone) : nullptr;
+    const std::optional<QByteArray> octets
+        = litBaseBornee(QDir(dossier).filePath(QStringLiteral("Base.sgbd")), tailleMaxBase);
+    const bool lue = octets && LitBaseOctets(*octets, *m_base, dossier).ok;
+    CCentrale *centrale = lue && !nomCentrale.isEmpty() ? trouveCentrale(*m_base, nomCentrale, telephone) : nullptr;
     if (!centrale) {
         m_centrale = nullptr;
         const QString ligne = LitMessage(QStringLiteral("Suivi"), QStringLiteral("CentraleIntrouvable"),
@@ -584,6 +618,13 @@ bool CMAJRTC::VerifieCentrale()
             return GenereMAJTotale();
         }
         raccroche();
+        if (!connecte && m_role == Role::Serveur) {
+            // A busy line or no answer says nothing of the data: the session
+            // ends without a final status and the server tries it again at a
+            // later pass, as many times as it is set to.
+            suivi("PasDeReponse", QStringLiteral("Le X1 est occupé ou ne répond pas"));
+            return false;
+        }
         if (r == 2) {
             message("MsgBox", "MDPIncorrect", QStringLiteral("Mot de passe incorrect !"));
             termineServeur(Issue::MDPIncorrect, "MDPIncorrect", "MDPIncorrect",

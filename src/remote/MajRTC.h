@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FichiersMaj.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -236,6 +238,9 @@ public:
     // Failed calls in a row after which LanceMAJ gives up (the lists, indexes
     // and stored identifiers stay: the next LanceMAJ resumes).
     int maxEchecs = 20;
+    // Server role: the largest work-folder database read; a larger one (or
+    // one that grows while it is read) is invalid data, never read whole.
+    qint64 tailleMaxBase = TailleMaxBaseMaj;
     // Stops the session at its next wait (the dialog's cancel).
     void Arrete() { m_arret = true; }
 

@@ -108,6 +108,25 @@ QByteArray litBorne(const QString &chemin, qint64 max, bool *ok)
     return octets;
 }
 
+// Why a database of that size is not taken; empty when it is.
+QString raisonTaille(qint64 taille, qint64 max)
+{
+    if (taille <= max)
+        return {};
+    return LitMessage(QStringLiteral("Suivi"), QStringLiteral("RaisonTaille"),
+        QStringLiteral("base de X1 octets, plus que les X2 acceptés"), { taille, max });
+}
+
+// Why the database of a work folder is not run (not a regular file, or too
+// large); empty when it may be.
+QString raisonBase(const QString &dossier, qint64 max)
+{
+    struct stat st { };
+    if (::lstat(natif(QDir(dossier).filePath(QString::fromLatin1(Base))).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return texte("RaisonPasFichier", QStringLiteral("fichier qui n'est pas ordinaire"));
+    return raisonTaille(st.st_size, max);
+}
+
 // The checked descriptor of a work folder named after its telephone number.
 std::optional<DescripteurMaj> descripteurDe(const QString &chemin, const QString &nom, QString *raison)
 {
@@ -140,6 +159,7 @@ ParametresServeur LitParametresServeur(const QString &iniPath, const QString &do
     r.modem = p.value(QStringLiteral("Serveur"), QStringLiteral("Modem")).trimmed();
     r.intervalle = entier(p, "Intervalle", 60, 1, 86400);
     r.essais = entier(p, "Essais", 3, 1, 100);
+    r.tailleMaxBase = qint64(entier(p, "TailleMaxBase", int(TailleMaxBaseMaj >> 20), 1, 1024)) << 20;
     r.pauses.appelMs = entier(p, "PauseAppel", r.pauses.appelMs, 0, 600000);
     r.pauses.commandeMs = entier(p, "PauseCommande", r.pauses.commandeMs, 0, 600000);
     r.pauses.connexionMs = entier(p, "PauseConnexion", r.pauses.connexionMs, 0, 600000);
@@ -159,7 +179,7 @@ QString NomLisible(const QString &nom)
     return r;
 }
 
-ExamenEntree ExamineEntree(const QString &spool, const QString &nom)
+ExamenEntree ExamineEntree(const QString &spool, const QString &nom, qint64 tailleMaxBase)
 {
     ExamenEntree r;
     // The FTP server's own files (.ftpquota ...) and uploads in progress
@@ -184,6 +204,7 @@ ExamenEntree ExamineEntree(const QString &spool, const QString &nom)
         return r;
     }
     bool descripteur = false, base = false;
+    qint64 tailleBase = 0;
     for (const QString &f : entrees(chemin)) {
         struct stat sf { };
         if (::lstat(natif(QDir(chemin).filePath(f)).constData(), &sf) != 0)
@@ -199,6 +220,8 @@ ExamenEntree ExamineEntree(const QString &spool, const QString &nom)
                 return r;
             }
             (f == QLatin1String(Descripteur) ? descripteur : base) = true;
+            if (f == QLatin1String(Base))
+                tailleBase = sf.st_size;
         }
     }
     if (!descripteur || !base) {
@@ -208,8 +231,13 @@ ExamenEntree ExamineEntree(const QString &spool, const QString &nom)
     std::optional<DescripteurMaj> d = descripteurDe(chemin, nom, &r.raison);
     if (!d)
         return r;
-    r.genre = ExamenEntree::Complet;
     r.descripteur = *d;
+    r.raison = raisonTaille(tailleBase, tailleMaxBase);
+    if (!r.raison.isEmpty()) {
+        r.avecEtat = true;
+        return r;
+    }
+    r.genre = ExamenEntree::Complet;
     return r;
 }
 
@@ -375,16 +403,33 @@ void Serveur::Mail(const QString &corps)
         QStringLiteral("Suivi"), QStringLiteral("MailImpossible"), QStringLiteral("Mail non envoyé : X1"), { erreur }));
 }
 
-void Serveur::refuse(const QString &chemin, const QString &nom, const QString &raison)
+void Serveur::refuse(
+    const QString &chemin, const QString &nom, const QString &raison, const DescripteurMaj *maj, const char *etat)
 {
     static int compteur = 0;
-    const QString vers = QDir(DossierRefuse())
-                             .filePath(horloge().toString(QStringLiteral("yyyyMMdd-hhmmss"))
-                                 + QStringLiteral("-%1-%2").arg(qint64(::getpid())).arg(++compteur));
-    if (!deplace(chemin, vers))
+    const QString aCote = horloge().toString(QStringLiteral("yyyyMMdd-hhmmss"))
+        + QStringLiteral("-%1-%2").arg(qint64(::getpid())).arg(++compteur);
+    const QString ligne = LitMessage(QStringLiteral("Suivi"), QStringLiteral("EnvoiRefuse"),
+        QStringLiteral("Envoi « X1 » refusé : X2"), { NomLisible(nom), raison });
+    if (deplace(chemin, QDir(DossierRefuse()).filePath(aCote))) {
+        QString erreur;
+        EcritFichierEtat(
+            DossierRefuse(), aCote + QStringLiteral(".raison"), CurrentCodePage().encode(ligne) + "\r\n", &erreur);
+    } else {
         supprime(chemin);
-    Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("EnvoiRefuse"), QStringLiteral("Envoi « X1 » refusé : X2"),
-        { NomLisible(nom), raison }));
+    }
+    Suivi(ligne);
+    if (maj)
+        ecritEtatFinal(*maj, etat);
+}
+
+// A final status without the unit's values: nothing was sent to it.
+void Serveur::ecritEtatFinal(const DescripteurMaj &maj, const char *valeur)
+{
+    EtatMaj etat;
+    etat.etat = QString::fromLatin1(valeur);
+    etat.fin = TexteFinMaj(horloge());
+    EcritEtat(maj.numeroMaj, etat);
 }
 
 void Serveur::nettoieEnvoi(const QString &chemin)
@@ -417,7 +462,7 @@ void Serveur::prendSpool()
 {
     for (const QString &nom : entrees(m_parametres.spool)) {
         const QString chemin = QDir(m_parametres.spool).filePath(nom);
-        const ExamenEntree e = ExamineEntree(m_parametres.spool, nom);
+        const ExamenEntree e = ExamineEntree(m_parametres.spool, nom, m_parametres.tailleMaxBase);
         switch (e.genre) {
         case ExamenEntree::Ignore:
             break;
@@ -425,7 +470,7 @@ void Serveur::prendSpool()
             nettoieEnvoi(chemin);
             break;
         case ExamenEntree::Refuse:
-            refuse(chemin, nom, e.raison);
+            refuse(chemin, nom, e.raison, e.avecEtat ? &e.descripteur : nullptr);
             break;
         case ExamenEntree::Complet: {
             // A newer upload replaces the one of the same unit not done yet.
@@ -471,10 +516,40 @@ void Serveur::traite(const QString &telephone)
         supprime(compteur);
         return;
     }
+    raison = raisonBase(chemin, m_parametres.tailleMaxBase);
+    if (!raison.isEmpty()) {
+        refuse(chemin, telephone, raison, &*d);
+        supprime(compteur);
+        return;
+    }
+    // Counted before it starts: a session that never comes back counts.
+    bool lu = false;
+    const int faits = QString::fromLatin1(litBorne(compteur, 16, &lu)).trimmed().toInt();
+    if (faits >= m_parametres.essais) {
+        const QString ligne = LitMessage(QStringLiteral("Suivi"), QStringLiteral("RaisonInterrompue"),
+            QStringLiteral("X1 sessions commencées sans jamais finir"), { faits });
+        refuse(chemin, telephone, ligne, &*d, EtatsMaj::ErrCom);
+        Mail(LitMessage(QStringLiteral("Suivi"), QStringLiteral("Abandon"),
+                 QStringLiteral("Abandon de la mise à jour du X1 après X2 essais"), { telephone, faits })
+            + QStringLiteral("\n") + ligne);
+        supprime(compteur);
+        return;
+    }
+    const int essais = faits + 1;
+    auto compte = [&](int n) {
+        QString erreur;
+        if (n > 0)
+            EcritFichierEtat(DossierTravail(), telephone + QStringLiteral(".essais"), QByteArray::number(n), &erreur);
+        else
+            supprime(compteur);
+    };
+    compte(essais);
+
     SortiesDossier sorties(*this, chemin, *d);
     ControleTAPI controle;
     CMAJRTC session(CMAJRTC::Role::Serveur);
     session.pauses = m_parametres.pauses;
+    session.tailleMaxBase = m_parametres.tailleMaxBase;
     session.SetTelephonie(&controle, m_parametres.modem);
     m_session = &session;
     if (session.Init(chemin, d->nom, d->telephone, sorties))
@@ -487,13 +562,11 @@ void Serveur::traite(const QString &telephone)
         supprime(compteur);
         return;
     }
-    if (m_arret)
-        return; // stopped: tried again at the next start, not counted
-    bool lu = false;
-    const int essais = QString::fromLatin1(litBorne(compteur, 16, &lu)).trimmed().toInt() + 1;
+    if (m_arret) {
+        compte(faits); // stopped: tried again at the next start, not counted
+        return;
+    }
     if (essais < m_parametres.essais) {
-        QString erreur;
-        EcritFichierEtat(DossierTravail(), telephone + QStringLiteral(".essais"), QByteArray::number(essais), &erreur);
         Suivi(LitMessage(QStringLiteral("Suivi"), QStringLiteral("NouvelEssai"),
             QStringLiteral("Mise à jour du X1 non terminée (essai X2 sur X3), reprise au prochain passage"),
             { telephone, essais, m_parametres.essais }));

@@ -21,8 +21,11 @@
 //   Travail/<telephone>/ work folders taken from the spool, until done;
 //                        Travail/<telephone>.essais counts failed sessions
 //   Attente/<telephone>/ long updates waiting for the night
-//   Refuse/              spool entries refused (not a plain telephone
-//                        number, descriptor that does not match, links)
+//   Refuse/              spool entries and work folders refused (not a
+//                        plain telephone number, descriptor that does not
+//                        match, links, a database over TailleMaxBase, a
+//                        folder whose sessions never end), each with a
+//                        <name>.raison file beside it telling why
 //   Etat/<update number>.etat  the status account's root
 //   suivi.txt            the follow-up log
 //
@@ -35,11 +38,18 @@
 // spool or from a descriptor ever becomes a path outside the server's
 // folders.
 //
-// Retries: a session that ends without a final state (the unit could not be
-// reached or a batch kept failing, LanceMAJ's bound) leaves its work folder
+// Retries: a session that ends without a final state (the line busy, no
+// answer, a batch that kept failing: LanceMAJ's bound) leaves its work folder
 // in Travail/; the next pass tries it again, where the session resumes. After
 // [Serveur] Essais such sessions (default 3) the status becomes "ERRDECOMM",
-// the report mail is sent and the folder deleted.
+// the report mail is sent and the folder deleted. Each session is counted
+// before it starts, so one that never ends (the server killed or crashed on
+// the way) counts too: a folder that stops the server every time is moved
+// aside after Essais starts, with "ERRDECOMM", and never blocks the queue.
+//
+// Sizes: a descriptor is read up to 4 KB, a database up to [Serveur]
+// TailleMaxBase megabytes (default 64); a larger upload is refused with the
+// status "DonneeInvalide" before anything of it is read.
 
 // [Serveur] of Dorvane.ini. Relative folders are taken inside the data folder.
 struct ParametresServeur {
@@ -48,6 +58,7 @@ struct ParametresServeur {
     QString modem; // Modem: the voice modem's name ([Modems] or "Modem COMn")
     int intervalle = 60; // Intervalle: seconds between two passes (1 - 86400)
     int essais = 3; // Essais: failed sessions before "ERRDECOMM" (1 - 100)
+    qint64 tailleMaxBase = TailleMaxBaseMaj; // TailleMaxBase: megabytes (1 - 1024)
     CMAJRTC::Pauses pauses; // PauseAppel, PauseCommande, PauseConnexion (ms)
 };
 ParametresServeur LitParametresServeur(const QString &iniPath, const QString &dossierDonnees);
@@ -56,10 +67,12 @@ ParametresServeur LitParametresServeur(const QString &iniPath, const QString &do
 struct ExamenEntree {
     enum Genre { Complet, EnCours, Refuse, Ignore } genre = Ignore;
     QString raison; // why it was refused (for the log)
-    DescripteurMaj descripteur; // Complet: the checked descriptor
+    DescripteurMaj descripteur; // Complet, or avecEtat: the checked descriptor
+    bool avecEtat = false; // Refuse: the descriptor is sound, its update gets the status "DonneeInvalide"
 };
-// One entry of the spool (a name as the folder listing gives it).
-ExamenEntree ExamineEntree(const QString &spool, const QString &nom);
+// One entry of the spool (a name as the folder listing gives it), with the
+// largest database taken.
+ExamenEntree ExamineEntree(const QString &spool, const QString &nom, qint64 tailleMaxBase = TailleMaxBaseMaj);
 
 // A name as it may appear in the log: control characters shown as "?",
 // at most 64 characters.
@@ -108,7 +121,11 @@ public:
 private:
     void reprendAttente();
     void prendSpool();
-    void refuse(const QString &chemin, const QString &nom, const QString &raison);
+    // Moves an entry aside into Refuse/ with its reason; with a descriptor,
+    // its update gets the status etat.
+    void refuse(const QString &chemin, const QString &nom, const QString &raison, const DescripteurMaj *maj = nullptr,
+        const char *etat = EtatsMaj::DonneeInvalide);
+    void ecritEtatFinal(const DescripteurMaj &maj, const char *etat);
     void nettoieEnvoi(const QString &chemin);
     void traite(const QString &telephone);
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -14,9 +15,15 @@ bool estBaseDuProgramme(const QString &chemin)
     return QFileInfo(chemin).fileName().compare(QLatin1String("Base.sgbd"), Qt::CaseInsensitive) == 0;
 }
 
+// The folder with its links resolved: every spelling of one folder names
+// one lock, which this process takes once.
 QString dossierDe(const QString &chemin)
 {
-    return QFileInfo(chemin).absolutePath();
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    char reel[PATH_MAX];
+    if (::realpath(NomNatif(dossier).constData(), reel))
+        return NomDepuisNatif(QByteArray(reel));
+    return dossier;
 }
 
 // The target of a symbolic link, as the save resolves it.

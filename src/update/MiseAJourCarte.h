@@ -14,8 +14,8 @@ class SerialControl;
 // from any window: read the card, build the image, write it back with the
 // header last. The dialog, the command-line tool and the tests share it.
 
-// Access code of a backup card and time factor of the card link.
-inline constexpr char CodeCarteSauvegarde[] = "7394";
+// Time factor of the card link (the card's access code is the programmer's,
+// CodeAcces()).
 inline constexpr double FacteurCarte = 1.0;
 
 // Name of the optional sector file in the program's folder.

@@ -118,3 +118,34 @@ TEST(TerminalSimule, AnswersOnlyAt115200Bauds)
         ClosePort(control);
     }
 }
+
+// With another access code in the settings (the simulated programmer, its
+// cards and the terminal answer to that one only), both event readers send
+// it.
+TEST(EventsCommand, ThroughTheProgrammerWithAnotherAccessCode)
+{
+    TestEnvironment env;
+    IsolatedPortTable table;
+    env.write("Dorvane.ini", "[Device]\nAccessCode=4815\n");
+    Simulator sim(env.path());
+    ASSERT_TRUE(sim.started) << qPrintable(sim.error());
+    env.write("Dorvane.ini",
+        QStringLiteral("[Ports]\nCOM3=%1\nDetection=NON\n[Device]\nAccessCode=4815\n").arg(sim.path()).toUtf8());
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("events 20 keys DF10116C"));
+    ASSERT_TRUE(sim("terminal 00A1B2C2"));
+    ASSERT_TRUE(sim("events 12 terminal"));
+    const struct {
+        QStringList args;
+        int lignes;
+    } cas[] = {
+        { {}, 24 },
+        { { "--terminal" }, 13 },
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun run = events(QStringList { "--port", "COM3", "--data-dir", env.path() } + c.args);
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_EQ(run.out.size(), c.lignes);
+    }
+}

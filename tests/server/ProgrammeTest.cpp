@@ -9,6 +9,8 @@
 #include "support/ServeursLocaux.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -115,6 +117,80 @@ TEST_F(server_program_test, FinalFailuresWriteTheirStatusAndMailTheReport)
     EXPECT_FALSE(sortie.contains(MotDePasse));
     EXPECT_FALSE(env.read("suivi.txt").contains(MotDePasse.toLatin1()));
     EXPECT_FALSE(mails[0].contains(MotDePasse));
+}
+
+// An upload larger than the server takes (a sparse 2 GB database: nothing
+// of it is read) is refused with its status and moved aside with its
+// reason; the folder after it in the queue is run in the same pass.
+TEST_F(server_program_test, OversizeUploadIsRefusedAndTheQueueGoesOn)
+{
+    auto centrale = uniteRTC(3);
+    ASSERT_TRUE(
+        ligne.sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, MotDePasse, ligne.carte(*centrale, "carte.bin"))));
+    const QString grand = QStringLiteral("0111111111");
+    ecritDossier(env.file("Spool/" + grand), *centrale, EcritDescripteur({ "Hall", grand, "1111" }));
+    QFile base(env.file("Spool/" + grand + "/Base.sgbd"));
+    ASSERT_TRUE(base.resize(qint64(2) << 30));
+    ecritDossier(env.file("Spool/" + Tel), *centrale, EcritDescripteur({ "Hall", Tel, NumeroMaj }));
+
+    int code = -1;
+    const QString sortie = lance({ "--once", "--data-dir", env.path() }, &code);
+    EXPECT_EQ(code, 0) << qPrintable(sortie);
+    EXPECT_EQ(LitEtatMaj(env.read("Etat/1111.etat"))->etat, "DonneeInvalide");
+    EXPECT_EQ(LitEtatMaj(env.read(QStringLiteral("Etat/%1.etat").arg(NumeroMaj)))->etat.toUpper(), "FINI");
+    EXPECT_TRUE(QDir(env.file("Spool")).isEmpty());
+    EXPECT_TRUE(QDir(env.file("Travail")).isEmpty());
+    const QStringList raisons = QDir(env.file("Refuse")).entryList({ "*.raison" }, QDir::Files);
+    ASSERT_EQ(raisons.size(), 1);
+    const QString raison = QString::fromLatin1(env.read("Refuse/" + raisons[0]));
+    EXPECT_TRUE(raison.contains(grand) && raison.contains("2147483648")) << qPrintable(raison);
+    EXPECT_TRUE(QFileInfo::exists(env.file("Refuse/" + raisons[0].chopped(7) + "/Base.sgbd")));
+}
+
+// A work folder whose session never ends (the server killed on the way, as
+// a crash would end it) counts as a failed session each time: after Essais
+// of them it is moved aside with "ERRDECOMM", and the folder queued behind
+// it is run.
+TEST_F(server_program_test, AFolderThatNeverEndsIsMovedAsideAfterItsTries)
+{
+    auto centrale = uniteRTC(3);
+    ASSERT_TRUE(
+        ligne.sim(QStringLiteral("pstn %1 %2 card %3").arg(Tel, MotDePasse, ligne.carte(*centrale, "carte.bin"))));
+    const QString bloque = QStringLiteral("0111111111");
+    ecritDossier(env.file("Spool/" + bloque), *centrale, EcritDescripteur({ "Hall", bloque, "1111" }));
+    ecritDossier(env.file("Spool/" + Tel), *centrale, EcritDescripteur({ "Hall", Tel, NumeroMaj }));
+    const QByteArray ini = env.read("Dorvane.ini");
+    // The first session waits ten minutes before its call: it is killed there.
+    env.write("Dorvane.ini", QByteArray(ini).replace("PauseAppel=0", "PauseAppel=600000") + "Essais=2\n");
+    for (int essai = 1; essai <= 2; ++essai) {
+        SCOPED_TRACE(essai);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(DORVANE_BINARY_DIR "/bin/dorvane-server", { "--once", "--data-dir", env.path() });
+        QDeadlineTimer limite(60000);
+        QByteArray sortie;
+        while (!QString::fromUtf8(sortie).contains(QStringLiteral("Début de la mise à jour du ") + bloque)
+            && p.state() != QProcess::NotRunning && !limite.hasExpired()) {
+            p.waitForReadyRead(100);
+            sortie += p.readAll();
+        }
+        p.kill();
+        p.waitForFinished();
+        ASSERT_TRUE(QString::fromUtf8(sortie).contains(QStringLiteral("Début de la mise à jour du ") + bloque))
+            << sortie.constData();
+    }
+    env.write("Dorvane.ini", ini + "Essais=2\n");
+
+    int code = -1;
+    const QString sortie = lance({ "--once", "--data-dir", env.path() }, &code);
+    EXPECT_EQ(code, 0) << qPrintable(sortie);
+    EXPECT_EQ(LitEtatMaj(env.read("Etat/1111.etat"))->etat.toUpper(), "ERRDECOMM");
+    EXPECT_EQ(LitEtatMaj(env.read(QStringLiteral("Etat/%1.etat").arg(NumeroMaj)))->etat.toUpper(), "FINI");
+    EXPECT_TRUE(QDir(env.file("Travail")).isEmpty());
+    const QStringList raisons = QDir(env.file("Refuse")).entryList({ "*.raison" }, QDir::Files);
+    ASSERT_EQ(raisons.size(), 1);
+    EXPECT_TRUE(env.read("Refuse/" + raisons[0]).contains("2 sessions"))
+        << env.read("Refuse/" + raisons[0]).constData();
 }
 
 TEST_F(server_program_test, HelpVersionAndWrongArguments)

@@ -238,20 +238,50 @@ TEST_F(server_role_test_f, FailedStepIsLoggedAndMailedWithItsText)
     EXPECT_EQ(ligne.tables(Tel), ligne.attendu(*centrale));
 }
 
-TEST_F(server_role_test_f, UnreachableUnitIsInvalidDataAfterTenIdentifications)
+// A unit that cannot be reached says nothing of the data: the session ends
+// without a final status, the folder stays for the server's next pass.
+// Only a unit that answers and is never identified is invalid data.
+TEST(server_role_test, UnreachableUnitIsTriedAgainUnidentifiedUnitIsInvalidData)
 {
-    auto centrale = uniteRTC(3);
-    ecritDossier(dossier, *centrale);
-    sorties.maintenant = jour(14, 0);
-    // Nobody answers at the number (no unit behind it in the simulator).
-    CMAJRTC s(CMAJRTC::Role::Serveur);
-    EXPECT_EQ(s.maxIdentifications, 10);
-    ASSERT_TRUE(init(s));
-    s.maxIdentifications = 2; // keeps the test short; the bound's use is what counts
-    EXPECT_FALSE(s.LanceMAJ());
-    EXPECT_EQ(s.Resultat(), CMAJRTC::Issue::DonneeInvalide);
-    EXPECT_EQ(sorties.evenements.last(), "supprime");
-    EXPECT_TRUE(sorties.evenements.contains("etat: DonneeInvalide"));
+    struct Cas {
+        const char *nom;
+        QStringList scenario; // simulator lines; no unit line: nobody at the number
+        CMAJRTC::Issue issue;
+        bool supprime;
+    };
+    const Cas cas[] = {
+        { "no answer", {}, CMAJRTC::Issue::Echec, false },
+        { "busy", { QStringLiteral("pstn %1 %2").arg(Tel, MotDePasse), "busy 100" }, CMAJRTC::Issue::Echec, false },
+        { "answers, never identified", { QStringLiteral("pstn %1 %2").arg(Tel, MotDePasse), "dtmf lose 1000000" },
+            CMAJRTC::Issue::DonneeInvalide, true },
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TestEnvironment env;
+        LigneSimulee ligne { env };
+        ASSERT_TRUE(ligne.sim.started) << qPrintable(ligne.sim.error());
+        for (const QString &l : c.scenario)
+            ASSERT_TRUE(ligne.sim(l));
+        const QString dossier = env.file("Travail/" + Tel);
+        auto centrale = uniteRTC(3);
+        ecritDossier(dossier, *centrale);
+        SortiesEnregistrees sorties;
+        sorties.maintenant = jour(14, 0);
+        ControleTAPI controle;
+        CMAJRTC s(CMAJRTC::Role::Serveur);
+        EXPECT_EQ(s.maxIdentifications, 10);
+        s.SetTelephonie(&controle, "Bureau");
+        s.pauses = { 0, 0, 0 };
+        ASSERT_TRUE(s.Init(dossier, "Hall", Tel, sorties));
+        s.maxIdentifications = 2; // keeps the test short; the bound's use is what counts
+        EXPECT_FALSE(s.LanceMAJ());
+        EXPECT_EQ(s.Resultat(), c.issue);
+        EXPECT_EQ(sorties.evenements.contains("supprime"), c.supprime) << qPrintable(sorties.evenements.join('\n'));
+        EXPECT_EQ(sorties.evenements.contains("etat: DonneeInvalide"), c.supprime);
+        EXPECT_EQ(sorties.evenements.last(),
+            c.supprime ? QStringLiteral("supprime")
+                       : QStringLiteral("suivi: Le %1 est occupé ou ne répond pas").arg(Tel));
+    }
 }
 
 TEST(server_role_test, InteractiveRolesAreUnchanged)

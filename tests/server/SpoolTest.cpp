@@ -69,12 +69,18 @@ TEST(server_spool_test, EachEntryIsJudged)
     s.fichier("0777777777/info.maj", QByteArray(100000, 'A'));
     s.fichier("0888888888/info.maj", descripteur("Hall", "0888888888", "1"));
     QDir().mkpath(s.spool + "/0888888888/Base.sgbd"); // a folder, not a file
+    // A database over the bound (sparse: nothing of it is read): refused,
+    // its sound descriptor naming the update that gets the status.
+    s.fichier("0999999999/info.maj", descripteur("Hall", "0999999999", "9"));
+    s.fichier("0999999999/Base.sgbd", "v1.2.1\r\n");
+    ASSERT_TRUE(QFile(s.spool + "/0999999999/Base.sgbd").resize(TailleMaxBaseMaj + 1));
     s.fichier("fichier-seul");
     s.fichier(".ftpquota"); // the FTP server's own file
 
     struct Cas {
         const char *nom;
         ExamenEntree::Genre genre;
+        bool avecEtat = false;
     };
     const Cas cas[] = {
         { "0123456789", ExamenEntree::Complet },
@@ -86,6 +92,7 @@ TEST(server_spool_test, EachEntryIsJudged)
         { "0666666666", ExamenEntree::Refuse },
         { "0777777777", ExamenEntree::Refuse },
         { "0888888888", ExamenEntree::Refuse },
+        { "0999999999", ExamenEntree::Refuse, true },
         { "fichier-seul", ExamenEntree::Refuse },
         { ".ftpquota", ExamenEntree::Ignore },
         { "absent", ExamenEntree::Ignore },
@@ -94,10 +101,13 @@ TEST(server_spool_test, EachEntryIsJudged)
         SCOPED_TRACE(c.nom);
         const ExamenEntree e = ExamineEntree(s.spool, c.nom);
         EXPECT_EQ(e.genre, c.genre) << qPrintable(e.raison);
+        EXPECT_EQ(e.avecEtat, c.avecEtat);
         if (c.genre == ExamenEntree::Refuse) {
             EXPECT_FALSE(e.raison.isEmpty());
         }
     }
+    // The bound is the setting's: a larger one takes the same database.
+    EXPECT_EQ(ExamineEntree(s.spool, "0999999999", TailleMaxBaseMaj + 1).genre, ExamenEntree::Complet);
     const ExamenEntree complet = ExamineEntree(s.spool, "0123456789");
     EXPECT_EQ(complet.descripteur.nom, "Hall");
     EXPECT_EQ(complet.descripteur.numeroMaj, "0303201107453456");
@@ -124,8 +134,12 @@ TEST(server_spool_test, LinksAreRefusedNeverFollowed)
     serveur->Passe();
     // Both moved aside out of the spool; the link's target is untouched.
     EXPECT_TRUE(QDir(s.spool).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
-    EXPECT_EQ(
-        QDir(serveur->DossierRefuse()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
+    // Each beside the file telling why.
+    const QStringList refuses
+        = QDir(serveur->DossierRefuse()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    EXPECT_EQ(refuses.size(), 4) << qPrintable(refuses.join(' '));
+    for (const QString &r : refuses)
+        EXPECT_TRUE(r.endsWith(".raison") || refuses.contains(r + ".raison")) << qPrintable(r);
     EXPECT_EQ(s.env.read("dehors/0999999999/Base.sgbd"), "secret");
     EXPECT_TRUE(QFileInfo::exists(s.env.file("dehors/0999999999/info.maj")));
     EXPECT_TRUE(QDir(serveur->DossierTravail()).isEmpty());

@@ -102,12 +102,19 @@ CliRun card(const QStringList &args)
 
 class MajCarte : public ::testing::Test {
 protected:
+    // device: the [Device] lines of Dorvane.ini, which the simulator reads
+    // when it starts.
+    explicit MajCarte(const QByteArray &device = {})
+        : m_device(device)
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(sim.started) << qPrintable(sim.error());
         PortTable::setEntry(Port, sim.path());
-        env.write(
-            "Dorvane.ini", QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8());
+        env.write("Dorvane.ini",
+            QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8() + m_section);
         Parametres().portProg = Port;
         Parametres().versionProg = "81.07";
         dump = env.path() + "/card.bin";
@@ -159,12 +166,34 @@ protected:
     }
     void attendsFermeture() { ATTEND_QUE(!dialogue() && w->isEnabled(), 20000); }
 
+    // The [Device] section, in Dorvane.ini before the simulator starts.
+    QByteArray sectionDevice()
+    {
+        if (m_device.isEmpty())
+            return {};
+        const QByteArray section = "[Device]\n" + m_device;
+        env.write("Dorvane.ini", section);
+        return section;
+    }
+
     TestEnvironment env;
+    QByteArray m_device;
+    QByteArray m_section = sectionDevice();
     IsolatedPortTable table;
     ScriptedPrompter prompter;
     Simulator sim { env.path() };
     std::unique_ptr<MainWindow> w;
     QString dump;
+};
+
+// Another access code in the settings: the simulated programmer and its
+// backup cards answer to that code only.
+class MajCarteAutreCode : public MajCarte {
+protected:
+    MajCarteAutreCode()
+        : MajCarte("AccessCode=4815\n")
+    {
+    }
 };
 
 TEST_F(MajCarte, EachFamilyWritesTheCardCardBuildMakes)
@@ -498,5 +527,29 @@ TEST_F(MajCarte, WriteTakesOnlyABackupImageOntoABackupCard)
     run = card({ "write", "--dump", image, "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(fileBytes(neuve).left(TailleEntete), carte.left(TailleEntete));
+}
+
+// Every card path sends the code of the settings: reading and writing a
+// card with the command-line tool, and the update from the window.
+TEST_F(MajCarteAutreCode, EveryCardPathSendsTheConfiguredCode)
+{
+    const QString copie = env.path() + "/copy.bin";
+    CliRun run = card({ "read", "--dump", copie, "--data-dir", env.path() });
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(fileBytes(copie), fileBytes(dump));
+    QByteArray changee = fileBytes(copie);
+    changee[CarteSauvegarde::AdresseSecteur + 20000] = 0x42;
+    env.write("copy.bin", changee);
+    run = card({ "write", "--dump", copie, "--data-dir", env.path() });
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(quint8(fileBytes(dump)[CarteSauvegarde::AdresseSecteur + 20000]), 0x42);
+
+    demarre();
+    choisit("U2");
+    ASSERT_TRUE(ouvreMiseAJour()) << qPrintable(prompter.dernier());
+    clique("CmdMAJ");
+    attendsFermeture();
+    EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+    EXPECT_EQ(fileBytes(dump).mid(8, 4), QByteArray(4, '\0'));
 }
 } // namespace

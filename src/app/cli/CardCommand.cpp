@@ -4,6 +4,7 @@
 
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
+#include "programmer/DeviceSecrets.h"
 #include "programmer/PortTable.h"
 #include "programmer/ProgrammerSearch.h"
 #include "programmer/SerialControl.h"
@@ -209,7 +210,7 @@ int transfert(bool lecture, const QStringList &args, QTextStream &out, QTextStre
     }
     int statut = 0;
     if (lecture) {
-        QString code = QString::fromLatin1(CodeCarteSauvegarde);
+        QString code = CodeAcces();
         if (InitLiaison(control, FacteurCarte, 0, 255, code) > 0) {
             err << "dorvane-cli card read: no answer from the programmer\n";
             statut = 1;

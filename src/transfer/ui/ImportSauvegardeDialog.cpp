@@ -136,7 +136,7 @@ bool ImportSauvegardeDialog::lit()
         m_ecrit->setEnabled(false);
         m_quitte->setEnabled(false);
         progres("RechProg", QStringLiteral("Recherche du programmateur"));
-        QString code = QString::fromLatin1(Secrets().accessCode);
+        QString code = CodeAcces();
         if (InitLiaison(m_control, FacteurCarte, 0, 255, code) >= 1) {
             erreur = "ProgPasOuPlus";
         } else {
