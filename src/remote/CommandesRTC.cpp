@@ -63,7 +63,7 @@ QString TexteQuartets(QByteArrayView quatreOctets)
 
 QByteArray HandsetBCD(const QString &combine)
 {
-    const quint16 bcd = quint16(QString::number(NumeroCombineRTC(combine)).toUInt(nullptr, 16));
+    const quint16 bcd = quint16(QString::number(NumeroCombineRTC(combine) % 10000).toUInt(nullptr, 16));
     const char octets[] = { char(bcd & 0xFF), char(bcd >> 8) };
     return QByteArray(octets, 2);
 }

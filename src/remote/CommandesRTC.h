@@ -42,8 +42,8 @@ QByteArray CodeMotDePasse(const QString &motDePasse);
 // then low, each the first decimal digit of the nibble's value.
 QString TexteQuartets(QByteArrayView quatreOctets);
 // The handset number in BCD, low byte first ("1234" → 34 12): the number
-// the card holds (NumeroCombineRTC), its decimal digits read as base-16
-// digits.
+// the card holds (NumeroCombineRTC), its last four decimal digits read as
+// base-16 digits.
 QByteArray HandsetBCD(const QString &combine);
 // Data of EcritParamCles after its first byte: door-1 flag (0 or 1), week
 // bits, the twelve range bytes of the key-record rule.

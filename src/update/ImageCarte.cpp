@@ -385,7 +385,7 @@ int NumeroCombineRTC(const QString &texte)
         ++i;
     int valeur = 0;
     for (; i < texte.size() && texte[i] >= u'0' && texte[i] <= u'9'; ++i)
-        valeur = (valeur * 10 + (texte[i].unicode() - u'0')) % 10000;
+        valeur = qMin(valeur * 10 + (texte[i].unicode() - u'0'), 0xFFFF);
     return valeur;
 }
 

@@ -93,11 +93,11 @@ QString DecodeNumero(quint8 bas, quint8 haut);
 QByteArray CodeTelephone(const QString &numero);
 QString DecodeTelephone(const QByteArray &octets);
 // Handset number of a telephone-line record: the value of the decimal
-// digits that begin the text (blanks before them skipped), its last four
-// digits when there are more; 0 when no digit begins it (an empty or
-// non-numeric text). The card holds it in binary and the telephone line in
-// BCD, so both give the unit the same number, and a real record never
-// carries the free slot's handset mark (255 then 0) for want of a number.
+// digits that begin the text (blanks before them skipped), at most 65535;
+// 0 when no digit begins it (an empty or non-numeric text), so a real record
+// never carries the free slot's handset mark (255 then 0) for want of a
+// number. The card holds it in binary, unchecked against 9999; the
+// telephone line sends its last four digits in BCD.
 int NumeroCombineRTC(const QString &texte);
 // Key serial text to the slot's four bytes (least significant first) and
 // back (8 capital digits).

@@ -344,7 +344,7 @@ TEST(update_image_test, TelephoneRecordHandsetIsTheTextsNumber)
         const char *octets; // bytes 28 – 29
     } cas[] = {
         { "0101", "6500" }, { "", "0000" }, { "abc", "0000" }, { "12a", "0c00" }, { " 42", "2a00" }, { "300", "2c01" },
-        { "12345", "2909" }, // its last four digits, as the telephone line sends it
+        { "12345", "3930" }, { "99999", "ffff" }, // no 9999 check on the card
     };
     for (const Cas &c : cas) {
         QByteArray image(TailleFicheRTC, '\0');
