@@ -195,7 +195,7 @@ QString ProchainNumeroInterne(const CCentrale &centrale)
         if (EstNumerique(numero) && numero.size() <= 9)
             plusGrand = std::max<qint64>(plusGrand, numero.toLongLong());
     }
-    return QStringLiteral("%1").arg(plusGrand + 1, 4, 10, QLatin1Char('0'));
+    return NumeroInterneApres(plusGrand);
 }
 
 CAppart *AppartDeNom(CCentrale &centrale, const QString &nom, const CAppart *sauf)

@@ -147,3 +147,11 @@ QString TexteBoite(qint16 numBoite)
         return LitTexte(Section, QStringLiteral("LesBoites"), QStringLiteral("Les boites"));
     return {};
 }
+
+QString NumeroInterneApres(qint64 plusGrand)
+{
+    qint64 numero = plusGrand + 1;
+    if (numero == 255)
+        ++numero;
+    return QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0'));
+}

@@ -50,3 +50,8 @@ QString TexteGroupe(qint16 groupe);
 // Letter-box text: 0 "Local Technique", 1 – 60 "Boite" + number,
 // 61 "Les tableaux", 62 "Les boites", anything else empty.
 QString TexteBoite(qint16 numBoite);
+
+// Internal number of a new telephone-line apartment, one more than the
+// greatest so far, as its four-digit text. The unit takes a record whose
+// handset is 255 for a free slot, so that number is never given.
+QString NumeroInterneApres(qint64 plusGrand);

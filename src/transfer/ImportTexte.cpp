@@ -588,9 +588,9 @@ struct Apparts {
             // Internal number: one more than the greatest of 1 and the
             // apartments' numbers; "0001" for the first apartment.
             const bool premier = centrale.GetNbAppart() == 0;
-            const qint32 numero = premier ? 1 : std::max<qint32>(1, plusGrand) + 1;
-            appart->SetNumCombine(QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0')));
-            plusGrand = std::max(plusGrand, numero);
+            const QString numero = NumeroInterneApres(premier ? 0 : std::max<qint32>(1, plusGrand));
+            appart->SetNumCombine(numero);
+            plusGrand = std::max(plusGrand, qint32(numero.toInt()));
         }
         CAppart *ajoute = centrale.AjouteAppart(std::move(appart));
         parNom.insert(ajoute->GetNom(), ajoute);

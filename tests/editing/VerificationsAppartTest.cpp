@@ -394,6 +394,9 @@ TEST_F(EditionRTC, NumerosInternesEtJournalDesFiches)
     EXPECT_EQ(VerifieCreation(ctx, GenreDialogue::RTC, bis).cle, "ErrMemeAppart");
     apt1->SetNumCombine("0007");
     EXPECT_EQ(ProchainNumeroInterne(centrale), "0008");
+    // 255 is the unit's free-slot handset: the number after 254 is 256
+    apt1->SetNumCombine("0254");
+    EXPECT_EQ(ProchainNumeroInterne(centrale), "0256");
     apt1->SetNumCombine("0001");
 
     // add then delete the record: nothing left in the journal

@@ -315,6 +315,24 @@ ASSERT_EQ(j->GetNBOperations(), 2);
 EXPECT_EQ(j->GetOperation(1)->GetIdent(), "0002");
 }
 
+TEST_F(Import, TelephoneCode3NumeroInterneSaute255)
+{
+    // 255 is the unit's free-slot handset: the apartment after 0254 is 0256.
+    CCentrale &u = centrale(3);
+    u.InitJournal();
+    CAppart *existant = u.AjouteAppart(u.NouvelAppart());
+    existant->SetNom("B1");
+    existant->SetNumCombine("0254");
+    ImportTexte import(u);
+    ConfigImport c
+        = config({ { ChampAppart, 1 }, { ChampNom, 2 }, { ChampId, 3 }, { ChampAppel, 4 }, { ChampTel, 5 } });
+    c.separateur = QLatin1Char(';');
+    import.litOctets("A1;DUPONT;D;1;0102;\r\n", c);
+    EXPECT_EQ(import.cree(u), 1);
+    ASSERT_EQ(u.GetNbAppart(), 2);
+    EXPECT_EQ(u.GetAppart(2)->GetNumCombine(), "0256");
+}
+
 TEST_F(Import, BoiteAuxLettres)
 {
     CCentrale &u = centrale(4);
