@@ -184,6 +184,8 @@ CentraleDialog::CentraleDialog(MainWindow &principale)
         termine("Supprime", QStringLiteral("/ Suppression de la centrale"));
         break;
     }
+    // The language texts gave the label its designed caption: the family's again.
+    montreChoix();
 }
 
 void CentraleDialog::coche(ChoixFamille::Case quelle, bool cochee)
@@ -213,9 +215,7 @@ void CentraleDialog::montreChoix()
         m_portes[i]->setVisible(i < nbPortes);
         m_libellesPortes[i]->setVisible(i < nbPortes);
     }
-    m_libelleCanon->setText(m_choix.libelleAdresse()
-            ? LitTexte(Section, "Lblcanon.Caption2", QStringLiteral("Adresse"))
-            : LitTexte(Section, "Lblcanon.Caption", QStringLiteral("Numéro de serie")));
+    m_libelleCanon->setText(LibelleAdresseOuSerie(m_choix.code(), Section, m_libelleCanon->objectName()));
 }
 
 FicheCentrale CentraleDialog::fiche() const
