@@ -634,7 +634,8 @@ TEST_F(Dialogues, EntreeFaitCeQueFaitLaCommandeDuMode)
         QWidget *d = ouvre(c.commande);
         ASSERT_TRUE(d);
         ASSERT_EQ(d->objectName(), c.forme);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        d->activateWindow(); // keys go to the window in front
+        ATTEND_QUE(d->isActiveWindow(), 5000);
         QWidget *entree = d;
         for (const auto &[nom, saisie] : c.saisies) {
             auto *champ = dans<QLineEdit>(d, QString::fromLatin1(nom));
