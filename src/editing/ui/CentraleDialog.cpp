@@ -160,8 +160,10 @@ CentraleDialog::CentraleDialog(MainWindow &principale)
         const int code = centrale->GetCentrale();
         m_choix = ChoixFamille::pourCode(code);
         m_nom->setText(centrale->GetNom());
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             m_portes[i]->setText(i == 0 || code == CodeVirdel ? centrale->GetNomPorte(qint16(i + 1)) : QString());
+            m_portes[i]->setCursorPosition(0); // a long name shows its beginning
+        }
         m_canon->setText(code == CodeVirdel ? centrale->GetAdresse() : centrale->GetNumCanon());
         m_passe->setText(centrale->GetMotdepasse());
         if (code == CodeBoite) {
