@@ -1,5 +1,8 @@
 #include "ChoixFamille.h"
 
+#include "model/CCentrale.h"
+#include "startup/Textes.h"
+
 ChoixFamille ChoixFamille::pourCode(int code)
 {
     ChoixFamille c;
@@ -68,4 +71,11 @@ int ChoixFamille::code() const
     if (boite)
         return 4;
     return 1;
+}
+
+QString LibelleAdresseOuSerie(int code, const QString &section, const QString &libelle)
+{
+    return code == CodeVirdel
+        ? LitTexte(section, libelle + QStringLiteral(".Caption2"), QStringLiteral("Adresse"))
+        : LitTexte(section, libelle + QStringLiteral(".Caption"), QStringLiteral("Numéro de serie"));
 }

@@ -27,7 +27,15 @@ struct ChoixFamille {
     bool extrasVisibles() const { return mini; } // Platine, Platine RTC, Boîte à lettre
     bool comptesVisibles() const { return mini; } // box and table counts
     bool comptesActifs() const { return mini && boite; }
-    bool libelleAdresse() const { return virdel; } // Lblcanon reads "Adresse", else "Numéro de serie"
 
     bool operator==(const ChoixFamille &) const = default;
 };
+
+// Caption of the field holding a unit's address or serial number: "Adresse"
+// (key libelle + ".Caption2") for an autonomous unit, reached by its address
+// on the cable, "Numéro de serie" (libelle + ".Caption") for the other
+// families and while no family is chosen. The unit dialog and the unit
+// information dialog show it under their own label and section. Set it
+// after the window's language texts: they give the label its designed
+// caption, the serial number's.
+QString LibelleAdresseOuSerie(int code, const QString &section, const QString &libelle);

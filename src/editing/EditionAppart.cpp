@@ -35,9 +35,16 @@ CPlatine *ajouteFiche(CAppart &appart, const LigneFiche &l, const QString &telDe
 }
 
 // Lines i stand for records i + 1: a named line updates or appends its
-// record, a line without a name removes it.
-void majFiches(CAppart &appart, const LignesFiche &lignes, const QString &telDefaut)
+// record, a line without a name removes it. A record of a telephone-line
+// unit rings the apartment's number: a line without a number of its own,
+// or whose number is the apartment's previous one (telAvant), takes the
+// apartment's number now (telDefaut); only a number of the record's own
+// stays as it is.
+void majFiches(CAppart &appart, LignesFiche lignes, const QString &telDefaut, const QString &telAvant = {})
 {
+    for (LigneFiche &l : lignes)
+        if (!telAvant.isEmpty() && l.tel == telAvant)
+            l.tel.clear();
     const qint32 avant = appart.GetNbPlatine();
     QList<qint32> otees;
     for (int i = 0; i < NbLignesFiche; ++i) {
@@ -337,7 +344,7 @@ void ModifieFiches(ContexteSelection &ctx, GenreDialogue genre, const SaisieAppa
     const QString tel = numTelSaisi(s);
     const bool changees = fichesChangees(appart, s.lignes, tel, false);
     if (NbLignesRemplies(s.lignes) > 0) {
-        majFiches(appart, s.lignes, appart.GetNumTel());
+        majFiches(appart, s.lignes, tel, appart.GetNumTel());
     } else {
         while (appart.GetNbPlatine() > 0)
             appart.SupprimePlatine(appart.GetNbPlatine());
@@ -445,8 +452,9 @@ void ModifieFichesAppart(ContexteSelection &ctx, const SaisieAppart &s)
     if (centrale.GetCentrale() == CodeProRTC) {
         const QString tel = numTelSaisi(s);
         const bool changees = fichesChangees(*appart, s.lignes, tel, true);
+        const QString avant = appart->GetNumTel();
         appart->SetNumtel(tel);
-        majFiches(*appart, s.lignes, tel);
+        majFiches(*appart, s.lignes, tel, avant);
         if (changees)
             Journalise(centrale, appart->GetNbPlatine() > 0 ? OpModifFiche : OpSupprFiche, IdentFiches(*appart));
     } else {

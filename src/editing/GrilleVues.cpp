@@ -2,6 +2,9 @@
 
 #include "startup/Textes.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -92,6 +95,68 @@ int LargeurTwipsVue(int vue)
     for (const ColonneGrille &c : ColonnesVue(vue))
         total += c.largeurTwips;
     return total;
+}
+
+QList<int> LargeursColonnes(const QList<int> &parts, const QList<int> &besoins, int place)
+{
+    const qsizetype n = besoins.size();
+    qint64 somme = 0;
+    for (int b : besoins)
+        somme += b;
+    if (n == 0 || place <= somme)
+        return besoins;
+    const auto part = [&](qsizetype i) { return qint64(std::max(1, parts.value(i, 1))); };
+    // Columns whose share would be below their need keep their need; the
+    // others share what is left, until every share covers its need.
+    QList<bool> aBesoin(n, false);
+    qint64 reste = place;
+    qint64 partsLibres = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        partsLibres += part(i);
+    for (bool change = true; change && partsLibres > 0;) {
+        change = false;
+        for (qsizetype i = 0; i < n; ++i)
+            if (!aBesoin[i] && part(i) * reste < qint64(besoins[i]) * partsLibres) {
+                aBesoin[i] = true;
+                reste -= besoins[i];
+                partsLibres -= part(i);
+                change = true;
+            }
+    }
+    QList<int> largeurs = besoins;
+    qint64 donne = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (!aBesoin[i]) {
+            largeurs[i] = int(part(i) * reste / partsLibres);
+            donne += largeurs[i];
+        }
+    // The pixels lost in the division go one each to the shared columns.
+    for (qsizetype i = 0; i < n && donne < reste; ++i)
+        if (!aBesoin[i]) {
+            ++largeurs[i];
+            ++donne;
+        }
+    return largeurs;
+}
+
+QList<int> BesoinsColonnes(const QList<QStringList> &lignes, QList<int> besoins, const MesureTexte &largeurTexte,
+    int largeurCaractereMax, int marge)
+{
+    for (qsizetype c = 0; c < besoins.size(); ++c) {
+        int large = besoins[c];
+        QSet<QString> mesures;
+        for (const QStringList &ligne : lignes) {
+            if (c >= ligne.size())
+                continue;
+            const QString &texte = ligne.at(c);
+            if (qint64(texte.size()) * largeurCaractereMax + marge <= large || mesures.contains(texte))
+                continue;
+            mesures.insert(texte);
+            large = std::max(large, largeurTexte(texte) + marge);
+        }
+        besoins[c] = large;
+    }
+    return besoins;
 }
 
 QString NomFiltre(Filtre filtre)

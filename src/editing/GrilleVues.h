@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Grid views of the record grid, chosen by the current unit's family and
 // by the keys / intercom-records switch.
 enum VueGrille : int {
@@ -34,6 +36,23 @@ struct ColonneGrille {
 const QList<ColonneGrille> &ColonnesVue(int vue);
 QStringList TitresVue(int vue);
 int LargeurTwipsVue(int vue); // sum of the column widths
+
+// Column widths for the room the grid has, in pixels. Each column gets at
+// least its need (its title and its widest text); the room left over is
+// shared in proportion to the designed widths (parts, e.g. largeurTwips),
+// so that the widths add up to the room. When the needs exceed the room,
+// each column gets its need and the grid scrolls.
+QList<int> LargeursColonnes(const QList<int> &parts, const QList<int> &besoins, int place);
+
+// The needs of the columns grown to the texts of the rows: the widest text
+// of each column as largeurTexte measures it, plus marge, never below the
+// need given (the title's). A text that cannot be wider than the widest so
+// far (its length times largeurCaractereMax) and a text met before are
+// not measured, so a unit's two thousand rows cost a few hundred
+// measures.
+using MesureTexte = std::function<int(const QString &)>;
+QList<int> BesoinsColonnes(const QList<QStringList> &lignes, QList<int> besoins, const MesureTexte &largeurTexte,
+    int largeurCaractereMax, int marge);
 
 // The six filter boxes over the grid, in their object names' order.
 enum class Filtre : int { Appart, Label, Serie, Id, Appel, Combine };

@@ -1,5 +1,6 @@
 #include "ListeImpression.h"
 
+#include "model/EcritureAtomique.h"
 #include "startup/CodePage.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 const QString sectionFichier = QStringLiteral("Fichier");
@@ -67,13 +71,21 @@ QString EcritListeTemporaire(const QString &serie, const QList<QStringList> &lig
 
 bool PlaceListe(const QString &temporaire, const QString &destination)
 {
+    // The list file was written private (0600): in its place it takes the
+    // permissions of every file the program writes for the installer.
+    const QByteArray natif = QFile::encodeName(destination);
+    struct stat avant { };
+    const mode_t mode = ::stat(natif.constData(), &avant) == 0 ? avant.st_mode & 07777 : mode_t(ModeNouveauFichier());
     if (QFileInfo::exists(destination))
         QFile::remove(destination);
-    if (QFile::rename(temporaire, destination))
-        return true;
-    const bool copie = QFile::copy(temporaire, destination);
-    QFile::remove(temporaire);
-    return copie;
+    bool place = QFile::rename(temporaire, destination);
+    if (!place) {
+        place = QFile::copy(temporaire, destination);
+        QFile::remove(temporaire);
+    }
+    if (place)
+        ::chmod(natif.constData(), mode);
+    return place;
 }
 
 bool TestChemin(const QString &chemin)
@@ -128,4 +140,55 @@ int VerifieFichierImpression(const QString &texte)
         return 3;
     }
     return 0;
+}
+
+QStringList LignesEnTete(const EnTeteImpression &entete)
+{
+    const QString section = QStringLiteral("Impression");
+    return {
+        LitMessage(section, QStringLiteral("EnTeteResidence"), QStringLiteral("Résidence : X1"), { entete.residence }),
+        LitMessage(section, QStringLiteral("EnTeteCentrale"), QStringLiteral("Centrale : X1   N° de série : X2"),
+            { entete.centrale, entete.serie }),
+        LitMessage(section, QStringLiteral("EnTeteSource"), QStringLiteral("Source : X1"), { entete.source }),
+        LitMessage(section, QStringLiteral("EnTeteFiltre"), QStringLiteral("Filtre : X1"), { entete.filtre }),
+        LitMessage(section, QStringLiteral("EnTeteDate"), QStringLiteral("Imprimé le X1"),
+            { entete.imprime.toString(QStringLiteral("dd/MM/yyyy HH:mm")) }),
+    };
+}
+
+QString TextePage(int page, int pages)
+{
+    return LitMessage(QStringLiteral("Impression"), QStringLiteral("Page"), QStringLiteral("page X1 / X2"),
+        { QString::number(page), QString::number(pages) });
+}
+
+QString TexteFiltre(const QList<CritereFiltre> &criteres)
+{
+    QStringList textes;
+    for (const CritereFiltre &c : criteres)
+        if (!c.debut.isEmpty())
+            textes << LitMessage(QStringLiteral("Impression"), QStringLiteral("Critere"),
+                QStringLiteral("X1 commence par « X2 »"), { c.colonne.trimmed(), c.debut });
+    if (textes.isEmpty())
+        return LitTexte(QStringLiteral("Impression"), QStringLiteral("SansFiltre"),
+            QStringLiteral("aucun, tous les évènements lus"));
+    return textes.join(QStringLiteral(" ; "));
+}
+
+QList<QStringList> PagesListe(const QStringList &lignes, int lignesParPage)
+{
+    QList<QStringList> pages;
+    if (lignes.isEmpty())
+        return { QStringList {} };
+    const QString titres = lignes.first();
+    // Below the titles repeated on each page.
+    const qsizetype parPage = std::max(1, lignesParPage - 1);
+    qsizetype i = 1;
+    do {
+        QStringList page { titres };
+        for (qsizetype n = 0; n < parPage && i < lignes.size(); ++n, ++i)
+            page << lignes.at(i);
+        pages << page;
+    } while (i < lignes.size());
+    return pages;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,3 +41,35 @@ bool TestChemin(const QString &chemin);
 // (message shown; the file box takes the focus); 2 refused by TestChemin;
 // 3 overwriting declined ("Impression Interrompue !!!" shown).
 int VerifieFichierImpression(const QString &texte);
+
+// What the head of every printed page of the list says: where the events
+// come from (residence, unit and its serial number, as the viewer shows
+// them; the medium they were read from), which of them are shown (the
+// filters in force), when the list was printed, and the page.
+struct EnTeteImpression {
+    QString residence;
+    QString centrale;
+    QString serie;
+    QString source;
+    QString filtre; // TexteFiltre
+    QDateTime imprime;
+};
+
+// The head's lines (texts of section "Impression"), without the page.
+QStringList LignesEnTete(const EnTeteImpression &entete);
+// "page 2 / 5".
+QString TextePage(int page, int pages);
+
+// The filters in force: each criterion as its column's title and the
+// beginning typed ("N° de clé commence par « 0012 »"), joined by " ; ";
+// the "no filter" text when none is set. A criterion whose text is empty
+// sets no filter.
+struct CritereFiltre {
+    QString colonne;
+    QString debut;
+};
+QString TexteFiltre(const QList<CritereFiltre> &criteres);
+
+// The printed lines cut into pages of lignesParPage lines below the head,
+// the first line (the column titles) at the top of every page.
+QList<QStringList> PagesListe(const QStringList &lignes, int lignesParPage);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -292,6 +294,25 @@ QString CibleEcriture(const QString &chemin)
 {
     int erreur = 0;
     return NomDepuisNatif(resoutLiens(NomNatif(chemin), &erreur));
+}
+
+unsigned ModeNouveauFichier()
+{
+    // The umask is read from the process's status, which leaves it as it
+    // is: setting it to read it would race with files being created on
+    // other threads (the database writer). Systems without that line get
+    // the usual value.
+    mode_t masque = 022;
+    if (FILE *statut = std::fopen("/proc/self/status", "re")) {
+        char ligne[256];
+        while (std::fgets(ligne, sizeof ligne, statut))
+            if (std::strncmp(ligne, "Umask:", 6) == 0) {
+                masque = mode_t(std::strtoul(ligne + 6, nullptr, 8));
+                break;
+            }
+        std::fclose(statut);
+    }
+    return 0666u & ~unsigned(masque);
 }
 
 ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octets, bool garderPrecedent)

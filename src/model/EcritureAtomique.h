@@ -50,6 +50,14 @@ ResultatEcriture EcritFichierAtomique(const QString &chemin, QByteArrayView octe
 ResultatEcriture EcritFichierAtomique(
     const QString &chemin, std::span<const QByteArrayView> parties, bool garderPrecedent = true);
 
+// The one rule for the permissions of every file the program writes for
+// the installer (database, backups, exports, device read-outs, event
+// lists): a file replaced keeps its own; a new file gets read and write
+// for everyone less the process's umask, as the system gives any file it
+// creates (0644 under the usual umask 022). Files written elsewhere first
+// (a private temporary file, 0600) get it when they reach their place.
+unsigned ModeNouveauFichier();
+
 // The path a save of chemin writes: chemin itself, or the target of the
 // symbolic link(s) it names; empty when the links loop.
 QString CibleEcriture(const QString &chemin);

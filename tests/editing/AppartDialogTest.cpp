@@ -573,4 +573,91 @@ TEST_F(Dialogues, CentraleBoitesAuxLettres)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->GetNumBoite(), 0);
 }
+
+// Return in each apartment and record dialog does what the mode's command
+// does. The boxes are typed in as the installer types them, each taking
+// the focus in turn, and Return is pressed in the last one (or on the
+// dialog when nothing is typed): the box is left first, so its exit runs
+// (a range typed is a range touched; a refused call number stops there).
+struct EntreeConfirme {
+    const char *residence;
+    const char *centrale;
+    bool fiches; // the records view
+    const char *appart; // row chosen; empty: creation
+    const char *commande;
+    const char *forme;
+    QList<std::pair<const char *, const char *>> saisies;
+    int colonne; // the grid count of texte in this column ...
+    const char *texte; // (nullptr: the chosen row's text)
+    int ecart; // ... changes by this much
+    const char *refus = nullptr; // the message that keeps the dialog open
+};
+
+TEST_F(Dialogues, EntreeFaitCeQueFaitLaCommandeDuMode)
+{
+    const char *port = "Résidence du Port";
+    const char *erables = "Parc des Érables";
+    const QList<EntreeConfirme> cas {
+        { "Les Tilleuls", "Hall A", false, "", "Cmdcreer", "P0005", { { "TxtAppart", "Apt 150" }, { "TxtNbCle", "2" } },
+            0, "Apt 150", 2 },
+        { erables, "Portail", false, "", "Cmdcreer", "P0005",
+            { { "TxtAppart", "Apt 60" }, { "TxtNum", "60" }, { "Txtnom(0)", "Lucas" }, { "TxtAppel(0)", "x" } }, 0,
+            "Apt 60", 0, "Le numéro d'appel doit être un nombre entier positif!" },
+        { "Les Tilleuls", "Hall A", false, "Apt 102", "Cmdmodifier", "P0006",
+            { { "TxtPlageDeb(1)", "21:00" }, { "TxtPlageFin(1)", "22:00" } }, 5, "21:00-22:00", 1 },
+        { "Les Tilleuls", "Hall A", false, "Apt 103", "Cmdsupprimer", "P0006", {}, 2, nullptr, -1 },
+        { erables, "Portail", true, "Apt 3", "Cmdmodifier", "P0007", { { "Txtnom(1)", "Entree" } }, 1, "ENTREE", 1 },
+        { erables, "Portail", true, "Apt 4", "Cmdsupprimer", "P0007", {}, 1, nullptr, -1 },
+        { erables, "Interphone rue", false, "", "Cmdcreer", "P0020",
+            { { "TxtAppart", "Apt 30" }, { "TxtTelApp", "06 11 22 33 44" } }, 0, "Apt 30", 1 },
+        { erables, "Interphone rue", false, "Apt 12", "Cmdmodifier", "P0020", { { "TxtLabel", "Famille Roy" } }, 1,
+            "Famille Roy", 2 },
+        { erables, "Interphone rue", true, "Apt 13", "Cmdmodifier", "P0021", { { "Txtnom(0)", "Dupont" } }, 1, "DUPONT",
+            1 },
+        { erables, "Interphone rue", true, "Apt 14", "Cmdsupprimer", "P0021", {}, 1, nullptr, -1 },
+        { port, "Boîtes aux lettres", false, "", "Cmdcreer", "P0022", { { "TxtAppart", "Apt 320" } }, 0, "Apt 320", 1 },
+        { port, "Boîtes aux lettres", false, "Apt 302", "Cmdsupprimer", "P0022", {}, 2, nullptr, -1 },
+    };
+    for (const EntreeConfirme &c : cas) {
+        SCOPED_TRACE(std::string(c.forme) + " " + c.commande + " " + c.appart);
+        unite(QString::fromUtf8(c.residence), QString::fromUtf8(c.centrale));
+        if (c.fiches)
+            clique(w.get(), "cmdPlatine(2)");
+        QString texte = QString::fromUtf8(c.texte);
+        if (*c.appart) {
+            const int l = ligne(0, QString::fromUtf8(c.appart));
+            cliqueLigne(l);
+            if (!c.texte)
+                texte = grille().litCellule(c.colonne, l);
+        }
+        const int avant = compte(c.colonne, texte);
+        QWidget *d = ouvre(c.commande);
+        ASSERT_TRUE(d);
+        ASSERT_EQ(d->objectName(), c.forme);
+        d->activateWindow(); // keys go to the window in front
+        ATTEND_QUE(d->isActiveWindow(), 5000);
+        QWidget *entree = d;
+        for (const auto &[nom, saisie] : c.saisies) {
+            auto *champ = dans<QLineEdit>(d, QString::fromLatin1(nom));
+            ASSERT_TRUE(champ);
+            champ->setFocus();
+            champ->selectAll();
+            QTest::keyClicks(champ, QString::fromUtf8(saisie));
+            entree = champ;
+        }
+        boite.efface();
+        QTest::keyClick(entree, Qt::Key_Return);
+        if (c.refus) {
+            EXPECT_EQ(boite.affiches().size(), 1);
+            EXPECT_EQ(boite.dernier(), QString::fromUtf8(c.refus));
+            EXPECT_EQ(w->dialogueOuvert(), d);
+            clique(d, "Cmdqui");
+            attendsRetour(false);
+        } else {
+            EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
+            attendsRetour();
+        }
+        EXPECT_EQ(compte(c.colonne, texte) - avant, c.ecart);
+    }
+}
 } // namespace

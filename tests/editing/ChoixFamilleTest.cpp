@@ -35,7 +35,6 @@ TEST(ChoixFamille, CocherLesCases)
         EXPECT_EQ(choix.quatrePortes(), p.portes4);
         EXPECT_EQ(choix.comptesActifs(), p.comptesActifs);
         EXPECT_EQ(choix.extrasVisibles(), p.code != 0);
-        EXPECT_EQ(choix.libelleAdresse(), p.code == 0);
     }
     EXPECT_FALSE(choix.platine || choix.platineRTC || choix.boite);
 }

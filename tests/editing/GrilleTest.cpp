@@ -2,6 +2,7 @@
 #include "editing/ContexteSelection.h"
 #include "editing/GrilleLignes.h"
 #include "editing/GrilleModele.h"
+#include "editing/GrilleVues.h"
 #include "model/CResidence.h"
 
 #include <gtest/gtest.h>
@@ -225,5 +226,76 @@ TEST(GrilleModele, SelectionCouleursEtTri)
     EXPECT_EQ(grille.trie(0, false), 1);
     EXPECT_EQ(grille.litCellule(0, 1), "c");
     EXPECT_EQ(grille.ligne(1).size(), 5); // padded to the column count
+}
+
+// Column widths: needs first, the room left in proportion to the shares,
+// the room filled exactly; needs beyond the room scroll.
+TEST(LargeursColonnes, BesoinsPuisPartsDeLaPlace)
+{
+    struct Cas {
+        QList<int> parts;
+        QList<int> besoins;
+        int place;
+        QList<int> attendu;
+    };
+    const Cas cas[] = {
+        { { 1, 1 }, { 10, 10 }, 100, { 50, 50 } }, // shares alone
+        { { 3, 1 }, { 10, 10 }, 100, { 75, 25 } },
+        { { 1, 1, 1 }, { 10, 10, 10 }, 100, { 34, 33, 33 } }, // the lost pixel given
+        { { 1, 1 }, { 80, 10 }, 100, { 80, 20 } }, // a need above its share
+        { { 2, 1, 1 }, { 10, 70, 10 }, 100, { 20, 70, 10 } }, // the others share the rest
+        { { 1, 1 }, { 80, 40 }, 100, { 80, 40 } }, // needs beyond the room: the grid scrolls
+        { { 1, 1 }, { 50, 50 }, 100, { 50, 50 } },
+        { { 0, 0 }, { 10, 10 }, 40, { 20, 20 } }, // no share counts as an equal one
+        { {}, {}, 100, {} },
+    };
+    for (const Cas &c : cas) {
+        const QList<int> l = LargeursColonnes(c.parts, c.besoins, c.place);
+        EXPECT_EQ(l, c.attendu) << c.place;
+    }
+
+    // A 4-door unit at the room a 1024-pixel screen leaves the grid: every
+    // column its need, no scrolling, the room filled.
+    QList<int> parts;
+    for (const ColonneGrille &col : ColonnesVue(VueClesVirdel))
+        parts << col.largeurTwips;
+    const QList<int> besoins { 96, 74, 118, 72, 84, 84, 84, 26, 26, 26, 26 };
+    const QList<int> l = LargeursColonnes(parts, besoins, 790);
+    int total = 0;
+    for (int i = 0; i < l.size(); ++i) {
+        EXPECT_GE(l[i], besoins[i]) << i;
+        total += l[i];
+    }
+    EXPECT_EQ(total, 790);
+    EXPECT_GT(l[0], l[3]); // the apartment's column keeps the larger share
+}
+
+// The needs skip texts that cannot be wider and texts already measured;
+// the result is that of measuring every text.
+TEST(LargeursColonnes, BesoinsDesTextesCommeSiToutEtaitMesure)
+{
+    // Letters 4 pixels wide, "W" 9: the widest text is not the longest.
+    const auto largeur = [](const QString &t) {
+        int l = 0;
+        for (QChar c : t)
+            l += c == u'W' ? 9 : 4;
+        return l;
+    };
+    int mesures = 0;
+    const auto compte = [&](const QString &t) {
+        ++mesures;
+        return largeur(t);
+    };
+    QList<QStringList> lignes;
+    for (int i = 0; i < 2000; ++i)
+        lignes << QStringList { QStringLiteral("Apt %1").arg(101 + i % 12), QStringLiteral("iiiiiiii"), "X" };
+    lignes << QStringList { "WWWW", "iiiiiiiii" } << QStringList { "Apt 101" };
+    const QList<int> besoins = BesoinsColonnes(lignes, { 10, 10, 10 }, compte, 9, 6);
+    QList<int> attendu { 10, 10, 10 };
+    for (const QStringList &ligne : lignes)
+        for (int c = 0; c < ligne.size(); ++c)
+            attendu[c] = std::max(attendu[c], largeur(ligne[c]) + 6);
+    EXPECT_EQ(besoins, attendu);
+    EXPECT_LT(mesures, 40); // the distinct texts that might be wider, not the 6000 cells
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "editing/ui/FinImportDialog.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
+#include "startup/Textes.h"
 #include "startup/UserSettings.h"
 #include "startup/ui/ClavierDialogue.h"
 #include "support/Attente.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -827,3 +829,137 @@ TEST_F(FenetrePrincipale, EchapAnnuleEtEntreeValideUneFois)
     w->close(); // its store counts into this test's variable
     w.reset();
 }
+
+namespace {
+// The address field of a unit carries its family's label in the unit
+// dialog (every mode that shows a unit) and in the information dialog,
+// with the shipped language files too: an autonomous unit is reached by its
+// address, the other families by their serial number.
+TEST_F(FenetreDemo, LibelleDeLAdresseSelonLaFamille)
+{
+    struct Cas {
+        const char *fichier; // shipped language file, nullptr: built-in texts
+        const char *centrale;
+        const char *libelle;
+    };
+    const Cas cas[] = {
+        { nullptr, "Hall A", "Adresse" },
+        { nullptr, "Hall B", "Numéro de serie" },
+        { "French.lng", "Hall A", "Adresse" },
+        { "French.lng", "Hall B", "Numéro de serie" },
+        { "English.lng", "Hall A", "Address" },
+        { "English.lng", "Hall B", "Serial number" },
+    };
+    struct Fenetre {
+        const char *commande;
+        const char *libelle;
+        const char *champ;
+    };
+    const Fenetre fenetres[] = { { "cmdmodcen", "Lblcanon", "Txtcanon" }, { "cmdsupcen", "Lblcanon", "Txtcanon" },
+        { "CmdMotpasse", "LblSerie", "Txtserie" } };
+    for (const Cas &c : cas) {
+        DefinitFichierLangue(
+            c.fichier ? QStringLiteral(DORVANE_SOURCE_DIR "/lang/") + QString::fromLatin1(c.fichier) : QString());
+        choisit("cboresidence", "Les Tilleuls");
+        choisit("cbocentrale", c.centrale);
+        for (const Fenetre &f : fenetres) {
+            SCOPED_TRACE(std::string(c.fichier ? c.fichier : "-") + " " + c.centrale + " " + f.commande);
+            QWidget *d = ouvre(f.commande);
+            ASSERT_TRUE(d);
+            EXPECT_EQ(dans<QLabel>(d, f.libelle)->text(), QString::fromUtf8(c.libelle));
+            EXPECT_EQ(dans<QLineEdit>(d, f.champ)->text(),
+                QString(c.centrale) == "Hall A" ? ctx().centraleCourante->GetAdresse()
+                                                : ctx().centraleCourante->GetNumCanon());
+            d->close();
+            attendsRetour();
+        }
+    }
+    DefinitFichierLangue({});
+}
+
+// The family boxes show the current unit's family, and nothing once no
+// unit is current any more.
+TEST_F(FenetreDemo, CasesDeFamilleSuiventLaCentraleCourante)
+{
+    const auto cochees = [this] {
+        QStringList c;
+        for (const char *nom : { "chkvirdel", "chkvirdelpro", "chkplatine", "chkPlatineRTC", "Chkboite" })
+            if (ici<QCheckBox>(nom)->isChecked())
+                c << nom;
+        return c.join(' ');
+    };
+    choisit("cboresidence", "Les Tilleuls");
+    choisit("cbocentrale", "Hall A");
+    EXPECT_EQ(cochees(), "chkvirdel");
+    choisit("cboresidence", QStringLiteral("Parc des Érables")); // no unit chosen there yet
+    EXPECT_EQ(cochees(), "");
+    choisit("cbocentrale", "Portail");
+    EXPECT_EQ(cochees(), "chkvirdelpro chkplatine");
+    // The unit deleted: nothing current, nothing ticked.
+    choisit("cboresidence", "Les Tilleuls");
+    choisit("cbocentrale", "Hall A");
+    boite.repondra(Prompter::Reponse::Oui);
+    QWidget *d = ouvre("cmdsupcen");
+    clique(d, "cmdsupcen");
+    attendsRetour();
+    EXPECT_EQ(ctx().centraleCourante, nullptr);
+    EXPECT_EQ(cochees(), "");
+}
+} // namespace
+
+namespace {
+// A door name longer than its box shows its beginning, the whole name in
+// the box's tool tip; with no unit the boxes are empty, without tip.
+TEST_F(FenetreDemo, NomsDePortesLongsLisiblesParLeDebut)
+{
+    const QString longs[] = { QStringLiteral("Entrée principale du bâtiment A"), QStringLiteral("Parking"),
+        QStringLiteral("Local à vélos et poussettes côté jardin"), QStringLiteral("Local poubelles") };
+    choisit("cboresidence", "Les Tilleuls");
+    choisit("cbocentrale", "Hall A");
+    for (int p = 0; p < 4; ++p)
+        ctx().centraleCourante->SetNomPorte(longs[p], qint16(p + 1));
+    choisit("cbocentrale", "Hall A");
+    for (int p = 0; p < 4; ++p) {
+        auto *porte = ici<QLineEdit>(QStringLiteral("Txtporte%1").arg(p + 1));
+        EXPECT_EQ(porte->text(), longs[p]);
+        EXPECT_EQ(porte->cursorPosition(), 0) << p + 1;
+        EXPECT_EQ(porte->toolTip(), longs[p]);
+    }
+    choisit("cboresidence", QStringLiteral("Parc des Érables"));
+    EXPECT_EQ(ici<QLineEdit>("Txtporte1")->text(), "");
+    EXPECT_EQ(ici<QLineEdit>("Txtporte1")->toolTip(), "");
+}
+} // namespace
+
+namespace {
+// A 4-door unit's grid at the size of a 1024 x 768 screen: every title and
+// text whole in its column, no sideways scrolling; a larger window widens
+// the columns.
+TEST_F(FenetreDemo, GrilleDUneCentraleAQuatrePortesTientEn1024)
+{
+    w->resize(1024 - 2 * MainWindow::MargeCadre, 768 - MainWindow::MargeCadre - MainWindow::HauteurTitre);
+    QCoreApplication::processEvents();
+    choisit("cboresidence", "Les Tilleuls");
+    choisit("cbocentrale", "Hall A");
+    QCoreApplication::processEvents();
+    QTableView *vue = w->vueGrille();
+    const QHeaderView *entete = vue->horizontalHeader();
+    ASSERT_EQ(grille().nombreColonnes(), 11);
+    EXPECT_EQ(vue->horizontalScrollBar()->maximum(), 0);
+    int total = 0;
+    for (int c = 0; c < grille().nombreColonnes(); ++c) {
+        int large = entete->fontMetrics().horizontalAdvance(grille().litCellule(c, 0));
+        for (int l = 1; l <= grille().nombreLignes(); ++l)
+            large = std::max(large, vue->fontMetrics().horizontalAdvance(grille().litCellule(c, l)));
+        EXPECT_GT(entete->sectionSize(c), large) << qPrintable(grille().litCellule(c, 0));
+        total += entete->sectionSize(c);
+    }
+    EXPECT_LE(total, vue->viewport()->width());
+
+    const int appart = entete->sectionSize(0);
+    w->resize(w->width() + 300, w->height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(entete->sectionSize(0), appart);
+    EXPECT_EQ(vue->horizontalScrollBar()->maximum(), 0);
+}
+} // namespace

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -286,4 +287,17 @@ TEST_F(FenetreRecherche, list_follows_a_deleted_key)
     EXPECT_EQ(r->lignes().size(), 1u);
     EXPECT_EQ(liste(r)->rowCount(), 1);
     EXPECT_EQ(liste(r)->item(0, 1)->text(), "Les Tilleuls");
+}
+
+TEST_F(FenetreRecherche, escape_closes_it_from_the_box_or_the_list)
+{
+    for (const char *depuis : { "txtserie", "lstresultats" }) {
+        RechercheWindow *r = ouvre();
+        ASSERT_TRUE(r);
+        QPointer<RechercheWindow> garde(r);
+        r->cherche(QStringLiteral("0A1B2C3D"));
+        QTest::keyClick(r->findChild<QWidget *>(QString::fromLatin1(depuis)), Qt::Key_Escape);
+        ATTEND_QUE(!garde, 5000); // closed, and gone with it
+        EXPECT_TRUE(w->isVisible()) << depuis;
+    }
 }

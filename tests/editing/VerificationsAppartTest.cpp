@@ -443,6 +443,52 @@ TEST_F(EditionRTC, NumerosInternesEtJournalDesFiches)
     EXPECT_EQ(centrale.GetNbAppart(), 1);
 }
 
+// The apartment's telephone number changed in the record dialog (P0021) or
+// the key dialog (P0020): the records that rang it ring the new one, new
+// records too; a record with a number of its own keeps it.
+TEST_F(EditionRTC, NouveauNumeroDeLAppartementSuiviParSesFiches)
+{
+    for (const bool dialogueFiches : { true, false }) {
+        SCOPED_TRACE(dialogueFiches ? "P0021" : "P0020");
+        // Call numbers of its own in each apartment: 12 - 14, then 22 - 24.
+        const QString dizaine = dialogueFiches ? "1" : "2";
+        ctx.modeOperation = ModeCreation;
+        SaisieAppart s = saisie(dialogueFiches ? "Apt 1" : "Apt 2");
+        s.lignes[0].appel = dizaine + "2";
+        s.lignes[1] = { "Mercier", "", dizaine + "3", "Normal", "" };
+        ASSERT_TRUE(VerifieCreation(ctx, GenreDialogue::RTC, s).accepte());
+        CreeAppartement(ctx, GenreDialogue::RTC, s);
+        CAppart *appart = ctx.appartCourant;
+        ASSERT_EQ(appart->GetNbPlatine(), 2);
+        appart->GetPlatine(2)->SetNumtel("0699"); // a number of its own
+
+        // What the dialog's lines hold after loading, a third line typed.
+        SaisieAppart m = saisie(appart->GetNom());
+        for (int i = 0; i < 2; ++i) {
+            const CPlatine *f = appart->GetPlatine(i + 1);
+            m.lignes[size_t(i)] = { f->GetNom(), f->GetId(), f->GetNumAppel(), "Normal", f->GetNumTel() };
+        }
+        m.lignes[2] = { "Gardien", "", dizaine + "4", "Normal", "" };
+        m.numTel = "06 11";
+        m.cadreFiches = true;
+        m.cle.champNom = "CboAppart";
+        ctx.modeOperation = ModeModification;
+        ctx.cleCourante = appart->GetCle(1);
+        if (dialogueFiches) {
+            ASSERT_TRUE(VerifieFichesAppart(ctx, m).accepte());
+            ModifieFichesAppart(ctx, m);
+        } else {
+            ASSERT_TRUE(VerifieModification(ctx, GenreDialogue::RTC, m).accepte());
+            ModifieFiches(ctx, GenreDialogue::RTC, m);
+        }
+        EXPECT_EQ(appart->GetNumTel(), "0611");
+        ASSERT_EQ(appart->GetNbPlatine(), 3);
+        EXPECT_EQ(appart->GetPlatine(1)->GetNumTel(), "0611");
+        EXPECT_EQ(appart->GetPlatine(2)->GetNumTel(), "0699");
+        EXPECT_EQ(appart->GetPlatine(3)->GetNumTel(), "0611");
+    }
+}
+
 TEST(EditionCles, DroitsCreationDeplacementSuppression)
 {
     CCenVirdel centrale;

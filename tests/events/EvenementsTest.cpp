@@ -5,6 +5,7 @@
 #include "events/LectureEvenements.h"
 #include "events/ListeImpression.h"
 #include "model/CResidence.h"
+#include "model/EcritureAtomique.h"
 #include "startup/Textes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace ZoneEvenements;
 
@@ -415,3 +418,105 @@ TEST(Anneau, FuzzSeedsReadWithinTheRing)
             EXPECT_GT(e.tri, 0) << qPrintable(nom);
     }
 }
+
+namespace {
+// The list saved to a file gets the permissions of every file the program
+// writes for the installer (an export: QSaveFile), not those of the private
+// temporary file it was written to; a file it replaces keeps its own.
+TEST(ListeImpression, PermissionsDuFichierPlaceCommeUnExport)
+{
+    struct Cas {
+        mode_t umask;
+        int existant; // mode of the file replaced, -1: none
+        int attendu;
+    };
+    const Cas cas[]
+        = { { 022, -1, 0644 }, { 027, -1, 0640 }, { 002, -1, 0664 }, { 022, 0600, 0600 }, { 022, 0664, 0664 } };
+    TestEnvironment env;
+    const auto mode = [](const QString &chemin) {
+        struct stat st { };
+        EXPECT_EQ(::stat(QFile::encodeName(chemin).constData(), &st), 0);
+        return int(st.st_mode & 07777);
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.umask);
+        const mode_t avant = ::umask(c.umask);
+        const QString sortie = env.file("sortie.txt");
+        QFile::remove(sortie);
+        if (c.existant >= 0) {
+            env.write("sortie.txt", "ancien");
+            ::chmod(QFile::encodeName(sortie).constData(), mode_t(c.existant));
+        }
+        const QString temporaire = EcritListeTemporaire("71000012", { { "N° de clé" } });
+        EXPECT_EQ(mode(temporaire), 0600); // private while in the temporary folder
+        EXPECT_TRUE(PlaceListe(temporaire, sortie));
+        EXPECT_EQ(mode(sortie), c.attendu);
+        if (c.existant < 0) {
+            EXPECT_EQ(int(ModeNouveauFichier()), c.attendu);
+            QSaveFile export_(env.file("export.txt"));
+            QFile::remove(export_.fileName());
+            ASSERT_TRUE(export_.open(QIODevice::WriteOnly));
+            export_.write("x");
+            ASSERT_TRUE(export_.commit());
+            EXPECT_EQ(mode(export_.fileName()), c.attendu);
+        }
+        ::umask(avant);
+    }
+}
+
+// The head of every printed page: where the events come from, the filters
+// in force, the date; the column titles on top of every page.
+TEST(ListeImpression, EnTeteEtPages)
+{
+    EnTeteImpression e;
+    e.residence = QStringLiteral("Les Tilleuls");
+    e.centrale = QStringLiteral("Hall B");
+    e.serie = QStringLiteral("00A1B2C2");
+    e.source = QStringLiteral("Terminal de Programmation (bleu)");
+    e.filtre = TexteFiltre({});
+    e.imprime = QDateTime(QDate(2026, 12, 13), QTime(18, 5));
+    EXPECT_EQ(LignesEnTete(e),
+        (QStringList { QStringLiteral("Résidence : Les Tilleuls"),
+            QStringLiteral("Centrale : Hall B   N° de série : 00A1B2C2"),
+            QStringLiteral("Source : Terminal de Programmation (bleu)"),
+            QStringLiteral("Filtre : aucun, tous les évènements lus"),
+            QStringLiteral("Imprimé le 13/12/2026 18:05") }));
+    EXPECT_EQ(TextePage(2, 5), "page 2 / 5");
+
+    struct CasFiltre {
+        QList<CritereFiltre> criteres;
+        QString texte;
+    };
+    const CasFiltre filtres[] = {
+        { { { "N° de clé", "" }, { "   Dates", "" } }, QStringLiteral("aucun, tous les évènements lus") },
+        { { { "N° de clé", "0A1B" } }, QStringLiteral("N° de clé commence par « 0A1B »") },
+        { { { "N° de clé", "" }, { "   Dates", "03/07" }, { "Evènements", "Porte ouverte" } },
+            QStringLiteral("Dates commence par « 03/07 » ; Evènements commence par « Porte ouverte »") },
+    };
+    for (const CasFiltre &f : filtres)
+        EXPECT_EQ(TexteFiltre(f.criteres), f.texte);
+
+    struct CasPages {
+        int lignes; // the titles and the events
+        int parPage;
+        QList<int> tailles; // lines of each page, titles included
+    };
+    const CasPages pages[]
+        = { { 1, 10, { 1 } }, { 6, 3, { 3, 3, 2 } }, { 5, 3, { 3, 3 } }, { 4, 10, { 4 } }, { 3, 1, { 2, 2 } } };
+    for (const CasPages &p : pages) {
+        QStringList lignes { "titres" };
+        for (int i = 1; i < p.lignes; ++i)
+            lignes << QString::number(i);
+        const QList<QStringList> l = PagesListe(lignes, p.parPage);
+        QList<int> tailles;
+        QStringList suite;
+        for (const QStringList &page : l) {
+            tailles << int(page.size());
+            EXPECT_EQ(page.first(), "titres");
+            suite << page.mid(1);
+        }
+        EXPECT_EQ(tailles, p.tailles) << p.lignes << " " << p.parPage;
+        EXPECT_EQ(suite, lignes.mid(1)); // every event once, in order
+    }
+}
+} // namespace

@@ -477,3 +477,51 @@ TEST_F(Destination, OverwriteDeclinedKeepsTheDialogOpen)
     EXPECT_FALSE(ImpressionCourante().annulee);
 }
 } // namespace
+
+namespace {
+int pagesPdf(const QString &chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray octets = f.readAll();
+    int pages = 0;
+    for (qsizetype i = octets.indexOf("/Type /Page"); i >= 0; i = octets.indexOf("/Type /Page", i + 1))
+        pages += octets.mid(i, 12) != "/Type /Pages" ? 1 : 0;
+    return pages;
+}
+} // namespace
+
+// The head of the printed pages names the unit read, its medium and the
+// filters in force; a long list takes several pages, each with its head.
+TEST_F(Visionneuse, PrintedPagesSayWhereTheEventsComeFrom)
+{
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim(QStringLiteral("events 150 card keys %1").arg(HallBKeys)));
+    acquiert(0);
+    EnTeteImpression e = v->enTete();
+    EXPECT_EQ(e.residence, "Les Tilleuls");
+    EXPECT_EQ(e.centrale, "Hall B");
+    EXPECT_EQ(e.serie, "00A1B2C2");
+    EXPECT_EQ(e.source, "Sauvegarde de mini centrale");
+    EXPECT_EQ(e.filtre, QStringLiteral("aucun, tous les évènements lus"));
+    ctl<QLineEdit>("txtNumS")->setText("DF");
+    EXPECT_EQ(v->enTete().filtre, QStringLiteral("N° de clé commence par « DF »"));
+
+    const QString pdf = env.file("liste.pdf");
+    DialogueImprimante() = [&](QPrinter &p, QWidget *) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    };
+    const auto imprimePdf = [&] {
+        QFile::remove(pdf);
+        imprime([](DestinationImpression *d) { d->findChild<QPushButton *>("cmdOk")->click(); });
+        return pagesPdf(pdf);
+    };
+    const int filtrees = imprimePdf();
+    ctl<QLineEdit>("txtNumS")->clear();
+    const int toutes = imprimePdf();
+    EXPECT_EQ(filtrees, 1);
+    EXPECT_GE(toutes, 3); // 153 events and their heads
+}

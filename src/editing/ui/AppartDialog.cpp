@@ -292,9 +292,13 @@ QWidget *AppartDialog::construitCommandes()
     auto *quitter = bouton("Cmdqui", "CmdQui", QStringLiteral("Quitter"),
         objectName() == QLatin1String("P0005") ? QStringLiteral("Annuler la saisie et quitter")
                                                : QStringLiteral("Annuler la saisiie et quitter"));
+    // Only the mode's command shows; Return presses it, Escape "Quitter".
     creer->setVisible(m_mode == ModeCreation);
     modifier->setVisible(m_mode == ModeModification);
     supprimer->setVisible(m_mode == ModeSuppression);
+    creer->setDefault(m_mode == ModeCreation);
+    modifier->setDefault(m_mode == ModeModification);
+    supprimer->setDefault(m_mode == ModeSuppression);
     connect(creer, &QPushButton::clicked, this, &AppartDialog::creer);
     connect(modifier, &QPushButton::clicked, this, &AppartDialog::modifier);
     connect(supprimer, &QPushButton::clicked, this, &AppartDialog::supprimer);

@@ -160,8 +160,10 @@ CentraleDialog::CentraleDialog(MainWindow &principale)
         const int code = centrale->GetCentrale();
         m_choix = ChoixFamille::pourCode(code);
         m_nom->setText(centrale->GetNom());
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             m_portes[i]->setText(i == 0 || code == CodeVirdel ? centrale->GetNomPorte(qint16(i + 1)) : QString());
+            m_portes[i]->setCursorPosition(0); // a long name shows its beginning
+        }
         m_canon->setText(code == CodeVirdel ? centrale->GetAdresse() : centrale->GetNumCanon());
         m_passe->setText(centrale->GetMotdepasse());
         if (code == CodeBoite) {
@@ -184,6 +186,8 @@ CentraleDialog::CentraleDialog(MainWindow &principale)
         termine("Supprime", QStringLiteral("/ Suppression de la centrale"));
         break;
     }
+    // The language texts gave the label its designed caption: the family's again.
+    montreChoix();
 }
 
 void CentraleDialog::coche(ChoixFamille::Case quelle, bool cochee)
@@ -213,9 +217,7 @@ void CentraleDialog::montreChoix()
         m_portes[i]->setVisible(i < nbPortes);
         m_libellesPortes[i]->setVisible(i < nbPortes);
     }
-    m_libelleCanon->setText(m_choix.libelleAdresse()
-            ? LitTexte(Section, "Lblcanon.Caption2", QStringLiteral("Adresse"))
-            : LitTexte(Section, "Lblcanon.Caption", QStringLiteral("Numéro de serie")));
+    m_libelleCanon->setText(LibelleAdresseOuSerie(m_choix.code(), Section, m_libelleCanon->objectName()));
 }
 
 FicheCentrale CentraleDialog::fiche() const

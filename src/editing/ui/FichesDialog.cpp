@@ -56,8 +56,11 @@ FichesDialog::FichesDialog(MainWindow &principale, const QString &formulaire)
     if (const CAppart *appart = c.appartCourant)
         m_fiches->setNumero(m_rtc ? appart->GetNumTel() : appart->GetNumCombine());
     const bool suppression = m_mode == ModeSuppression;
+    // Return presses the mode's command, Escape "Quitter".
     supprimer->setVisible(suppression);
     modifier->setVisible(!suppression);
+    supprimer->setDefault(suppression);
+    modifier->setDefault(!suppression);
     if (suppression) {
         if (!m_rtc)
             ajout->hide();

@@ -1,6 +1,7 @@
 #include "InfosCentraleDialog.h"
 
 #include "MainWindow.h"
+#include "editing/ChoixFamille.h"
 #include "model/CCentrale.h"
 #include "startup/Textes.h"
 
@@ -40,8 +41,8 @@ InfosCentraleDialog::InfosCentraleDialog(MainWindow &principale)
     l->addWidget(quitter, 2, 1, Qt::AlignRight);
 
     termine({}, {});
-    libelleSerie->setText(adresse ? LitTexte(section, "LblSerie.Caption2", QStringLiteral("Adresse"))
-                                  : LitTexte(section, "LblSerie.Caption", QStringLiteral("Numéro de serie")));
+    libelleSerie->setText(
+        LibelleAdresseOuSerie(centrale ? centrale->GetCentrale() : -1, section, libelleSerie->objectName()));
     if (centrale) {
         serie->setText(adresse ? centrale->GetAdresse() : centrale->GetNumCanon());
         passe->setText(centrale->GetMotdepasse());

@@ -3,6 +3,7 @@
 #include "CentraleDialog.h"
 #include "GrilleDelegue.h"
 #include "InfosCentraleDialog.h"
+#include "LargeursGrille.h"
 #include "ResidenceDialog.h"
 #include "editing/EtatAffichage.h"
 #include "editing/GrilleModele.h"
@@ -387,6 +388,7 @@ QWidget *MainWindow::construitEnregistrements()
         largeur = std::max(largeur, int(LargeurTwipsVue(vue) * m_echelle / 15.0 + 0.5));
     m_vue->setMinimumSize(largeur + m_vue->verticalScrollBar()->sizeHint().width() + 2 * m_vue->frameWidth() + 2,
         20 * m_vue->verticalHeader()->defaultSectionSize());
+    m_largeurs = new LargeursGrille(m_vue);
     m_controles.insert("Liste_Enr", m_vue);
     connect(m_vue, &QTableView::clicked, this, [this](const QModelIndex &index) { cliqueLigne(index.row() + 1); });
     connect(m_vue->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::cliqueEntete);
@@ -836,9 +838,13 @@ void MainWindow::appliqueEtat(int code)
     }
     if (e.videGrille)
         m_grille->vide();
-    if (e.videPortes)
-        for (QLineEdit *porte : m_portes)
+    if (e.videPortes && !m_ctx.centraleCourante)
+        montreFamille(); // no unit: no family ticked, no door name
+    else if (e.videPortes)
+        for (QLineEdit *porte : m_portes) {
             porte->clear();
+            porte->setToolTip({});
+        }
     if (e.platineVersCles && EstVuePlatine(m_ctx.vueGrille))
         m_ctx.vueGrille = VueCles;
     if (e.reconstruitColonnes)
@@ -874,7 +880,12 @@ void MainWindow::montrePortes()
     const CCentrale *centrale = m_ctx.centraleCourante;
     const int nbPortes = centrale && centrale->GetCentrale() == CodeVirdel ? 4 : 1;
     for (int i = 0; i < 4; ++i) {
-        m_portes[i]->setText(centrale && i < nbPortes ? centrale->GetNomPorte(qint16(i + 1)) : QString());
+        // A name longer than its box shows its beginning; the whole name
+        // is the box's tool tip.
+        const QString nom = centrale && i < nbPortes ? centrale->GetNomPorte(qint16(i + 1)) : QString();
+        m_portes[i]->setText(nom);
+        m_portes[i]->setCursorPosition(0);
+        m_portes[i]->setToolTip(nom);
         m_portes[i]->setVisible(i < nbPortes);
         m_libellesPortes[i]->setVisible(i < nbPortes);
     }
@@ -911,9 +922,7 @@ void MainWindow::prepareColonnes()
     if (!EstVueValide(vue))
         return;
     m_grille->prepareColonnes(vue);
-    const QList<ColonneGrille> &colonnes = ColonnesVue(vue);
-    for (int c = 0; c < colonnes.size(); ++c)
-        m_vue->horizontalHeader()->resizeSection(c, colonnes.at(c).largeurPixels(m_echelle));
+    m_largeurs->nouvelleVue(ColonnesVue(vue));
     for (int f = 0; f < NombreFiltres; ++f)
         m_filtres[f]->setVisible(ColonneFiltre(vue, Filtre(f)) >= 0);
     placeFiltres();
@@ -962,7 +971,9 @@ void MainWindow::remplitGrille()
     const void *courant = EstVueCles(m_ctx.vueGrille) ? static_cast<const void *>(m_ctx.cleCourante)
                                                       : static_cast<const void *>(m_ctx.platineCourante);
     int ligneCourant = 0;
-    m_grille->remplit(LignesGrille(*centrale, m_ctx.vueGrille, filtres(), courant, &ligneCourant));
+    const QList<QStringList> lignes = LignesGrille(*centrale, m_ctx.vueGrille, filtres(), courant, &ligneCourant);
+    m_grille->remplit(lignes);
+    m_largeurs->mesure(lignes);
     m_ctx.ligneSel = ligneCourant;
     if (ligneCourant > 0)
         m_grille->selectionneLigne(ligneCourant, 0);
@@ -1006,8 +1017,7 @@ void MainWindow::quitteComboResidence()
             m_centrales->clear();
         }
         m_grille->vide();
-        for (QLineEdit *porte : m_portes)
-            porte->clear();
+        montreFamille();
     }
     for (const char *nom : { "cmdmodres", "cmdsupres", "cmdcentrale" })
         regleActif(QString::fromLatin1(nom), !vide);
@@ -1019,8 +1029,7 @@ void MainWindow::quitteComboCentrale()
     if (vide) {
         m_ctx.aucuneCentrale();
         m_grille->vide();
-        for (QLineEdit *porte : m_portes)
-            porte->clear();
+        montreFamille();
     }
     const bool actif = !vide && !MajInternetEnAttente(m_ctx.centraleCourante);
     regleActif("cmdmodcen", actif);

@@ -14,6 +14,7 @@
 #include <memory>
 
 class GrilleModele;
+class LargeursGrille;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -177,5 +178,6 @@ private:
     QWidget *m_cadreChargement = nullptr;
     QProgressBar *m_barreChargement = nullptr;
     QList<QPointer<QWidget>> m_suspendus; // disabled while reading
-    double m_echelle = 1.0; // grid column widths for this font
+    double m_echelle = 1.0; // the designed grid widths for this font (the window's designed size)
+    LargeursGrille *m_largeurs = nullptr; // the columns' widths
 };

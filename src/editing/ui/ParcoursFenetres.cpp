@@ -45,6 +45,13 @@ void choisit(QComboBox *combo, int index)
     QCoreApplication::processEvents();
 }
 
+void choisitLigne(MainWindow &principale)
+{
+    if (principale.grille().nombreLignes() > 0)
+        emit principale.vueGrille()->clicked(principale.grille().index(0, 0));
+    QCoreApplication::processEvents();
+}
+
 void presseCommandes(MainWindow &principale)
 {
     // A window that runs its own loop (a modal dialog) is closed from here.
@@ -56,7 +63,12 @@ void presseCommandes(MainWindow &principale)
     });
     veilleur.start();
     const QStringList sauf { "cmdQuite", "cmdLecteur(4)", "cmdPlatine(2)" };
+    // Commands that act on the selected row: a dialog closed before may
+    // have left none selected, so the first row is chosen again.
+    const QStringList surLigne { "cmdLireCle", "CmdDupliquer", "Cmdmodifier", "Cmdsupprimer" };
     for (QPushButton *b : principale.findChildren<QPushButton *>()) {
+        if (surLigne.contains(b->objectName()) && principale.isEnabled())
+            choisitLigne(principale);
         if (sauf.contains(b->objectName()) || !b->isVisible() || !b->isEnabled() || !principale.isEnabled())
             continue;
         b->click();
@@ -64,12 +76,6 @@ void presseCommandes(MainWindow &principale)
     }
 }
 
-void choisitLigne(MainWindow &principale)
-{
-    if (principale.grille().nombreLignes() > 0)
-        emit principale.vueGrille()->clicked(principale.grille().index(0, 0));
-    QCoreApplication::processEvents();
-}
 } // namespace
 
 void ParcoursFenetres(MainWindow &principale)

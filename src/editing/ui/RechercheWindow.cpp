@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "startup/Textes.h"
 #include "startup/ui/AppliqueLangue.h"
+#include "startup/ui/ClavierDialogue.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -93,6 +94,8 @@ RechercheWindow::RechercheWindow(MainWindow &principale)
     connect(m_serie, &QLineEdit::textChanged, this, &RechercheWindow::cherche);
     connect(m_liste, &QTableWidget::cellDoubleClicked, this, [this](int ligne, int) { choisitLigne(ligne + 1); });
 
+    // Escape presses "Fermer", as in every dialog.
+    InstalleClavierDialogue(this);
     TraduitFenetre(this);
     resize(820, 420);
     cherche(QString());

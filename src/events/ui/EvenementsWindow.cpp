@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -432,6 +433,7 @@ void EvenementsWindow::acquiert()
     if (releve.issue != IssueLecture::Ok)
         return;
     m_evenements = std::move(releve.evenements);
+    m_source = (source == SourceEvenements::Terminal ? m_terminal : m_carte)->text();
     for (int c = 0; c < NbColonnes; ++c)
         m_dejaTrie[c] = m_ordreDescendant[c] = false;
     initColonnes();
@@ -462,6 +464,21 @@ QList<QStringList> EvenementsWindow::lignesAffichees() const
     return lignes;
 }
 
+EnTeteImpression EvenementsWindow::enTete() const
+{
+    EnTeteImpression e;
+    e.residence = m_residence->text();
+    e.centrale = m_nomCentrale->text();
+    e.serie = m_serie->text();
+    e.source = m_source;
+    const QString titre = m_grille->horizontalHeaderItem(2)->text();
+    e.filtre = TexteFiltre({ { m_grille->horizontalHeaderItem(0)->text(), m_filtreCle->text() },
+        { m_grille->horizontalHeaderItem(1)->text(), m_filtreDate->text() },
+        { titre, m_filtreType->currentIndex() > 0 ? m_filtreType->currentText() : QString() } });
+    e.imprime = QDateTime::currentDateTime();
+    return e;
+}
+
 void EvenementsWindow::imprime()
 {
     if (m_lecture)
@@ -479,7 +496,7 @@ void EvenementsWindow::imprime()
         return;
     switch (choix.mode) {
     case 1:
-        Impressions(temporaire, this);
+        Impressions(temporaire, this, enTete());
         break;
     case 2:
         if (PlaceListe(temporaire, choix.fichier))
@@ -488,7 +505,7 @@ void EvenementsWindow::imprime()
                 + QLatin1Char(' ') + choix.fichier);
         break;
     default:
-        ApercuImpression(temporaire, this);
+        ApercuImpression(temporaire, this, enTete());
         break;
     }
     if (QFile::exists(temporaire))

@@ -3,6 +3,7 @@
 #include "editing/ui/DialogueEdition.h"
 #include "events/Evenements.h"
 #include "events/LectureEvenements.h"
+#include "events/ListeImpression.h"
 #include "programmer/SerialControl.h"
 
 #include <QList>
@@ -46,6 +47,9 @@ public:
 
     // The rows shown, the header row first: columns 0 – 3.
     QList<QStringList> lignesAffichees() const;
+    // The head of the printed pages: the unit as shown, the medium of the
+    // events shown, the filters in force, the time of asking.
+    EnTeteImpression enTete() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,6 +68,7 @@ private:
     SerialControl m_port;
     QList<Evenement> m_evenements; // in grid order
     const CCentrale *m_centrale = nullptr;
+    QString m_source; // the medium of the events shown, as its option reads
     int m_ligneSurlignee = -1; // data row (1-based grid row), -1 none
     bool m_ordreDescendant[5] = {};
     bool m_dejaTrie[5] = {};

@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 QFont policeImpression()
 {
@@ -56,24 +58,41 @@ QStringList LignesImprimees(const QString &fichier)
     return sortie;
 }
 
-void PeintLignes(QPainter &peintre, QPrinter &imprimante, const QStringList &lignes)
+int PeintLignes(QPainter &peintre, QPrinter &imprimante, const QStringList &lignes, const EnTeteImpression &entete)
 {
     peintre.setFont(policeImpression());
     const QFontMetrics mesures(peintre.font(), peintre.device());
     const QRect page = imprimante.pageLayout().paintRectPixels(imprimante.resolution());
     const int hauteur = mesures.lineSpacing();
-    int y = mesures.ascent();
-    for (const QString &ligne : lignes) {
-        if (y + mesures.descent() > page.height()) {
+    QStringList tete;
+    for (const QString &ligne : LignesEnTete(entete))
+        tete << QLatin1Char(' ') + ligne;
+    // The head, a line for its rule, then the list.
+    const int hauteurTete = int(tete.size() + 1) * hauteur;
+    const int lignesParPage = std::max(2, (page.height() - hauteurTete) / hauteur);
+    const QList<QStringList> pages = PagesListe(lignes, lignesParPage);
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        if (p > 0)
             imprimante.newPage();
-            y = mesures.ascent();
+        int y = mesures.ascent();
+        for (const QString &ligne : std::as_const(tete)) {
+            peintre.drawText(0, y, ligne);
+            y += hauteur;
         }
-        peintre.drawText(0, y, ligne);
+        const QString numero = TextePage(int(p + 1), int(pages.size()));
+        peintre.drawText(page.width() - mesures.horizontalAdvance(numero), mesures.ascent(), numero);
+        const int regle = y - mesures.ascent() + hauteur / 2;
+        peintre.drawLine(0, regle, page.width(), regle);
         y += hauteur;
+        for (const QString &ligne : pages.at(p)) {
+            peintre.drawText(0, y, ligne);
+            y += hauteur;
+        }
     }
+    return int(pages.size());
 }
 
-bool ImprimeFichier(QPrinter &imprimante, const QString &fichier, int copies)
+bool ImprimeFichier(QPrinter &imprimante, const QString &fichier, int copies, const EnTeteImpression &entete)
 {
     const QStringList lignes = LignesImprimees(fichier);
     copies = qMax(1, copies);
@@ -86,7 +105,7 @@ bool ImprimeFichier(QPrinter &imprimante, const QString &fichier, int copies)
         for (int c = 0; c < copies; ++c) {
             if (c > 0)
                 imprimante.newPage();
-            PeintLignes(peintre, imprimante, lignes);
+            PeintLignes(peintre, imprimante, lignes, entete);
         }
         return peintre.end();
     }
@@ -94,7 +113,7 @@ bool ImprimeFichier(QPrinter &imprimante, const QString &fichier, int copies)
         QPainter peintre;
         if (!peintre.begin(&imprimante))
             return false;
-        PeintLignes(peintre, imprimante, lignes);
+        PeintLignes(peintre, imprimante, lignes, entete);
         peintre.end(); // each copy is a job of its own
     }
     return true;
@@ -110,14 +129,14 @@ ChoixImprimante &DialogueImprimante()
     return choix;
 }
 
-void Impressions(const QString &fichier, QWidget *parent)
+void Impressions(const QString &fichier, QWidget *parent, const EnTeteImpression &entete)
 {
     QPrinter imprimante(QPrinter::HighResolution);
     imprimante.setCopyCount(1);
     if (!DialogueImprimante()(imprimante, parent))
         return;
     const int copies = imprimante.copyCount();
-    ImprimeFichier(imprimante, fichier, copies);
+    ImprimeFichier(imprimante, fichier, copies, entete);
 }
 
 ApercuOuvert &CrochetApercu()
@@ -126,16 +145,16 @@ ApercuOuvert &CrochetApercu()
     return crochet;
 }
 
-void ApercuImpression(const QString &fichier, QWidget *parent)
+void ApercuImpression(const QString &fichier, QWidget *parent, const EnTeteImpression &entete)
 {
     const QStringList lignes = LignesImprimees(fichier);
     QPrinter imprimante(QPrinter::HighResolution);
     QPrintPreviewDialog apercu(&imprimante, parent);
     apercu.setObjectName(QStringLiteral("ApercuImpression"));
     apercu.setWindowTitle(QFileInfo(fichier).fileName());
-    QObject::connect(&apercu, &QPrintPreviewDialog::paintRequested, &apercu, [&lignes](QPrinter *p) {
+    QObject::connect(&apercu, &QPrintPreviewDialog::paintRequested, &apercu, [&lignes, &entete](QPrinter *p) {
         QPainter peintre(p);
-        PeintLignes(peintre, *p, lignes);
+        PeintLignes(peintre, *p, lignes, entete);
     });
     apercu.resize(800, 600);
     if (CrochetApercu())

@@ -121,6 +121,16 @@ bool ClavierDialogue::eventFilter(QObject *objet, QEvent *event)
         b = boutonParDefaut();
     if (!b)
         return false; // the control's own handling stands
+    // Return in a text box leaves the box as a click on the command would:
+    // its exit runs (editingFinished, when it was edited); an exit that
+    // refuses the text puts the focus back on a field, and the command is
+    // not pressed.
+    if (qobject_cast<QLineEdit *>(objet) && m_fenetre->isActiveWindow() && b->focusPolicy() != Qt::NoFocus) {
+        const QPointer<QAbstractButton> garde(b);
+        b->setFocus(Qt::OtherFocusReason);
+        if (!garde || QApplication::focusWidget() != b || !utilisable(b))
+            return true;
+    }
     b->click();
     return true;
 }

@@ -22,7 +22,8 @@ void ElargitPourTitre(QWidget *fenetre);
 // button given, else the first button whose name says it ("Cmdannuler",
 // "cmdQuite", "Cmdquitter", "cmdFermer" …). Return typed in a text box
 // presses the default button once (a text box's own returnPressed handler
-// is not run as well), when the window has one.
+// is not run as well), when the window has one, after leaving the box as a
+// click would (its exit checks run; one that refuses stops the command).
 class ClavierDialogue : public QObject {
     Q_OBJECT
 public:
