@@ -341,7 +341,7 @@ TEST_F(Visionneuse, StoppedDuringTheReading)
     EXPECT_TRUE(arrete);
     EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
     EXPECT_EQ(grille()->rowCount(), 3);
-    EXPECT_EQ(EtatCom().etat, 4);
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Repos);
     EXPECT_TRUE(ctl<QPushButton>("cmdCharger")->isEnabled());
     EXPECT_FALSE(ctl<QPushButton>("cmdArreter")->isEnabled());
     acquiert(0);

@@ -441,7 +441,7 @@ void EvenementsWindow::acquiert()
 void EvenementsWindow::arrete()
 {
     if (m_lecture)
-        EtatCom().etat = 6;
+        EtatCom().etat = EtatEchange::Stop;
 }
 
 QList<QStringList> EvenementsWindow::lignesAffichees() const
@@ -508,7 +508,7 @@ void EvenementsWindow::closeEvent(QCloseEvent *event)
 {
     if (m_lecture) {
         // The reading stops first; the window closes once it has.
-        EtatCom().etat = 6;
+        EtatCom().etat = EtatEchange::Stop;
         event->ignore();
         return;
     }

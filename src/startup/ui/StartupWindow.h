@@ -1,5 +1,7 @@
 #pragma once
 
+#include "startup/EtatCom.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -26,7 +28,7 @@ public:
 
     // Text the status line shows for a communication state; a null string
     // leaves the line unchanged.
-    static QString texteEtat(int etat, double fraction);
+    static QString texteEtat(EtatEchange etat, double fraction);
 
 signals:
     // mayContinue is false when another copy runs: the program must end.

@@ -19,12 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr qint16 Repos = 4;
-constexpr qint16 Stop = 6;
-constexpr qint16 Lecture = 10;
-} // namespace
-
 ImportCentraleDialog::ImportCentraleDialog(MainWindow &principale)
     : DialogueCable(principale, "P0018", false)
 {
@@ -59,7 +53,7 @@ ImportCentraleDialog::ImportCentraleDialog(MainWindow &principale)
     retientLegende();
     legende(LitTexte("P0018", "Titre", QStringLiteral("/ Importation des données d'une centrale Virdel")));
     m_cadres.com->setCurrentText(UserSettings::get("ComCentrale", "Com1"));
-    EtatCom().etat = Repos;
+    EtatCom().etat = EtatEchange::Repos;
 }
 
 void ImportCentraleDialog::enregistre(MainWindow &principale)
@@ -75,11 +69,11 @@ void ImportCentraleDialog::importe()
         return;
 
     EtatCommunication &etat = EtatCom();
-    etat.etat = Lecture;
+    etat.etat = EtatEchange::Lecture;
     SerialControl control;
     if (OuvreCableDirect(control, port) != 0) {
         MessagePortUtilise(port);
-        etat.etat = Repos;
+        etat.etat = EtatEchange::Repos;
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -97,11 +91,11 @@ void ImportCentraleDialog::importe()
     legende(LitTexte("P0018", "ImportData", QStringLiteral("/ Importation des données d'une centrale Virdel")));
 
     if (resultat != 0) {
-        MessageEchecCable(etat.etat == Stop);
-        etat.etat = Repos;
+        MessageEchecCable(etat.etat == EtatEchange::Stop);
+        etat.etat = EtatEchange::Repos;
         return;
     }
-    etat.etat = Repos;
+    etat.etat = EtatEchange::Repos;
     if (!m_cadreFichier->ecrit(TexteClesVirdel(image)))
         return;
     close();

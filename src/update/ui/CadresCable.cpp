@@ -101,11 +101,6 @@ void MessageEchecCable(bool arrete)
                            "connection*/*(N° Com, Mot de passe, Adresse) !")));
 }
 
-namespace {
-constexpr qint16 Repos = 4;
-constexpr qint16 Stop = 6;
-} // namespace
-
 DialogueCable::DialogueCable(MainWindow &principale, const QString &formulaire, bool avecNom)
     : DialogueEdition(principale, formulaire)
     , m_cadres(this, avecNom)
@@ -119,16 +114,16 @@ void DialogueCable::legende(const QString &etape)
 
 void DialogueCable::quitteOuArrete()
 {
-    if (EtatCom().etat == Repos)
+    if (EtatCom().etat == EtatEchange::Repos)
         close();
     else
-        EtatCom().etat = Stop; // the transfer stops before its next frame
+        EtatCom().etat = EtatEchange::Stop; // the transfer stops before its next frame
 }
 
 void DialogueCable::closeEvent(QCloseEvent *event)
 {
-    if (EtatCom().etat != Repos) {
-        EtatCom().etat = Stop;
+    if (EtatCom().etat != EtatEchange::Repos) {
+        EtatCom().etat = EtatEchange::Stop;
         event->ignore();
         return;
     }

@@ -20,11 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr qint16 Repos = 4;
-constexpr qint16 Stop = 6;
-} // namespace
-
 MajCableDialog::MajCableDialog(MainWindow &principale)
     : DialogueCable(principale, "P0019", true)
 {
@@ -55,7 +50,7 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
     retientLegende();
     legende(LitTexte("P0019", "Titre", QStringLiteral("/ Mise à jour d'une centrale Virdel")));
     m_cadres.com->setCurrentText(UserSettings::get("ComCentrale", "Com1"));
-    EtatCom().etat = Repos;
+    EtatCom().etat = EtatEchange::Repos;
 
     if (const CCentrale *unite = ctx().centraleCourante) {
         m_cadres.nom->setText(unite->GetNom());
@@ -84,13 +79,13 @@ void MajCableDialog::valide()
     SerialControl control;
     if (OuvreCableDirect(control, port) != 0) {
         MessagePortUtilise(port);
-        etat.etat = Repos;
+        etat.etat = EtatEchange::Repos;
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_ok->setEnabled(false);
     legende(LitTexte("P0019", "ConnexionCentrale", QStringLiteral("/ Connexion à la Centrale")));
-    etat.etat = 10;
+    etat.etat = EtatEchange::Lecture;
     m_barre->demarre();
     const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, nullptr,
         [this] { legende(LitTexte("P0019", "MAJCen", QStringLiteral("/ Mise à jour d'une centrale Virdel"))); });
@@ -99,10 +94,10 @@ void MajCableDialog::valide()
     QApplication::restoreOverrideCursor();
     m_ok->setEnabled(true);
     if (resultat == 0) {
-        etat.etat = Repos;
+        etat.etat = EtatEchange::Repos;
         close();
         return;
     }
-    MessageEchecCable(etat.etat == Stop);
-    etat.etat = Repos;
+    MessageEchecCable(etat.etat == EtatEchange::Stop);
+    etat.etat = EtatEchange::Repos;
 }
