@@ -133,6 +133,9 @@ int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QSt
     image = QByteArray(TailleMemoireCentrale, char(255));
     if (!ouvre(control, key, address, accessCode, temps))
         return 1;
+    // A stop asked while the dialogue opened is not lost.
+    if (stopDemande())
+        return -1;
 
     EtatCommunication &etat = EtatCom();
     etat.etat = EtatEchange::Lecture;
@@ -188,6 +191,8 @@ int WriteMemory(SerialControl &control, const Cle &key, quint8 address, const QS
         return 1;
     if (!ouvre(control, key, address, accessCode, temps))
         return 1;
+    if (stopDemande())
+        return -1;
 
     EtatCommunication &etat = EtatCom();
     etat.etat = EtatEchange::OuvertureZone;

@@ -4,6 +4,7 @@
 #include "events/Evenements.h"
 #include "events/LectureEvenements.h"
 #include "programmer/SerialControl.h"
+#include "startup/ui/TransfertFenetre.h"
 
 #include <QList>
 #include <QStringList>
@@ -22,7 +23,8 @@ class QTimer;
 // backup card in the programmer or from the portable terminal, names the
 // unit, lists the events with filters over the first three columns and
 // sorting per column, shows the key and apartment of an event, and hands
-// the list shown to printing (P0028).
+// the list shown to printing (P0028). Closed while it reads, it stops the
+// reading and closes once the reading has ended.
 class EvenementsWindow : public DialogueEdition {
     Q_OBJECT
 public:
@@ -52,6 +54,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void lit();
     void initColonnes(); // flexEvts_InitCol
     void remplit(); // flexEvts_Maj
     void filtre();
@@ -62,6 +65,7 @@ private:
     void occupe(bool oui);
 
     SerialControl m_port;
+    TransfertFenetre m_transfert;
     QList<Evenement> m_evenements; // in grid order
     const CCentrale *m_centrale = nullptr;
     int m_ligneSurlignee = -1; // data row (1-based grid row), -1 none

@@ -2,6 +2,7 @@
 
 #include "editing/ui/DialogueEdition.h"
 #include "remote/ControleTAPI.h"
+#include "startup/ui/TransfertFenetre.h"
 
 #include <memory>
 
@@ -22,7 +23,8 @@ class QTimer;
 // the window stays served while it calls, Timer1 counts the remaining time
 // down while a call is connected, and cmdQuite stops the session at its
 // next wait (pressing CmdMAJ again resumes where it stopped); when idle,
-// cmdQuite closes. A session that brought the unit up to date stamps its
+// cmdQuite closes. A close during the session is that stop, and the window
+// closes once the session has ended. A session that brought the unit up to date stamps its
 // journal and closes the window (the main window then saves the database).
 class ModemDialog : public DialogueEdition {
     Q_OBJECT
@@ -52,10 +54,9 @@ private:
 
     ControleTAPI m_controle;
     std::unique_ptr<CMAJRTC> m_session;
+    TransfertFenetre m_transfert;
     bool m_inutilisable = false;
     bool m_enCours = false;
-    bool m_fermeApres = false;
-    bool m_arretDemande = false;
     qint32 m_total = 0;
     QComboBox *m_modem = nullptr;
     QLineEdit *m_num = nullptr;

@@ -20,6 +20,9 @@ StartupWindow::StartupWindow(SingleInstance &instance, ProgrammerCheck check, Re
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_instance(instance)
     , m_check(std::move(check))
+    // A firmware write is never cut short (the programmer would be left
+    // without firmware): a close waits for the check's end.
+    , m_transfert(*this, [] {})
 {
     setObjectName("IP001");
     setWindowTitle(QStringLiteral("IP001 / Initialisation de Dorvane"));
@@ -111,7 +114,7 @@ void StartupWindow::activate()
     refreshStatus();
     QApplication::processEvents();
     if (m_check)
-        m_check();
+        m_transfert.execute(m_check);
     EtatCom().etat = EtatEchange::MajTerminee;
     refreshStatus();
     m_timer->stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "startup/EtatCom.h"
+#include "startup/ui/TransfertFenetre.h"
 
 #include <QWidget>
 #include <functional>
@@ -46,6 +47,7 @@ private:
 
     SingleInstance &m_instance;
     ProgrammerCheck m_check;
+    TransfertFenetre m_transfert;
     QLabel *m_message;
     QTimer *m_timer;
     bool m_activated = false;

@@ -46,7 +46,7 @@ ImportCentraleDialog::ImportCentraleDialog(MainWindow &principale)
     l->addWidget(m_barre);
     l->addLayout(commandes);
 
-    connect(m_importe, &QPushButton::clicked, this, &ImportCentraleDialog::importe);
+    connect(m_importe, &QPushButton::clicked, this, [this] { m_transfert.execute([this] { importe(); }); });
     connect(m_quitte, &QPushButton::clicked, this, &ImportCentraleDialog::quitteOuArrete);
 
     termine({}, {});
@@ -98,5 +98,5 @@ void ImportCentraleDialog::importe()
     etat.etat = EtatEchange::Repos;
     if (!m_cadreFichier->ecrit(TexteClesVirdel(image)))
         return;
-    close();
+    m_transfert.ferme();
 }

@@ -6,7 +6,6 @@
 #include "startup/UserSettings.h"
 #include "update/CentraleDirecte.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -104,6 +103,7 @@ void MessageEchecCable(bool arrete)
 DialogueCable::DialogueCable(MainWindow &principale, const QString &formulaire, bool avecNom)
     : DialogueEdition(principale, formulaire)
     , m_cadres(this, avecNom)
+    , m_transfert(*this)
 {
 }
 
@@ -114,18 +114,8 @@ void DialogueCable::legende(const QString &etape)
 
 void DialogueCable::quitteOuArrete()
 {
-    if (EtatCom().etat == EtatEchange::Repos)
-        close();
+    if (m_transfert.enCours())
+        m_transfert.arrete(); // the transfer stops before its next frame
     else
-        EtatCom().etat = EtatEchange::Stop; // the transfer stops before its next frame
-}
-
-void DialogueCable::closeEvent(QCloseEvent *event)
-{
-    if (EtatCom().etat != EtatEchange::Repos) {
-        EtatCom().etat = EtatEchange::Stop;
-        event->ignore();
-        return;
-    }
-    DialogueEdition::closeEvent(event);
+        close();
 }

@@ -43,7 +43,7 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
     l->addWidget(m_barre);
     l->addLayout(commandes);
 
-    connect(m_ok, &QPushButton::clicked, this, &MajCableDialog::valide);
+    connect(m_ok, &QPushButton::clicked, this, [this] { m_transfert.execute([this] { valide(); }); });
     connect(m_annule, &QPushButton::clicked, this, &MajCableDialog::quitteOuArrete);
 
     termine({}, {});
@@ -95,7 +95,7 @@ void MajCableDialog::valide()
     m_ok->setEnabled(true);
     if (resultat == 0) {
         etat.etat = EtatEchange::Repos;
-        close();
+        m_transfert.ferme();
         return;
     }
     MessageEchecCable(etat.etat == EtatEchange::Stop);
