@@ -14,6 +14,7 @@
 #include <memory>
 
 class GrilleModele;
+class LigneEtat;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -89,6 +90,9 @@ public:
     void ouvreDialogue(QWidget *dialogue);
     // A window of another subsystem that must close with the main window.
     void suitFenetre(QWidget *fenetre);
+    // The status line: what an operation achieved stays there until the
+    // next window opens.
+    LigneEtat &ligneEtat() { return *m_ligneEtat; }
 
     // HoteDialogues
     void bloquePourDialogue() override;
@@ -178,4 +182,5 @@ private:
     QProgressBar *m_barreChargement = nullptr;
     QList<QPointer<QWidget>> m_suspendus; // disabled while reading
     double m_echelle = 1.0; // grid column widths for this font
+    LigneEtat *m_ligneEtat = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "CadreFichierTexte.h"
 
+#include "editing/ui/LigneEtat.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/SerialControl.h"
 #include "startup/EtatCom.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -96,7 +98,11 @@ void ImportCentraleDialog::importe()
         return;
     }
     etat.etat = EtatEchange::Repos;
-    if (!m_cadreFichier->ecrit(TexteClesVirdel(image)))
+    const QByteArray texte = TexteClesVirdel(image);
+    if (!m_cadreFichier->ecrit(texte))
         return;
+    principale().ligneEtat().annonce(
+        LitMessage("P0001", "AnnonceImportCable", QStringLiteral("Clés de la centrale écrites dans X1 (X2 clés)"),
+            { QDir::toNativeSeparators(m_cadreFichier->nom()->text()), int(texte.count('\n')) }));
     m_transfert.ferme();
 }

@@ -3,6 +3,7 @@
 #include "BarreTransfert.h"
 
 #include "editing/ContexteSelection.h"
+#include "editing/ui/LigneEtat.h"
 #include "editing/ui/MainWindow.h"
 #include "model/CCentrale.h"
 #include "programmer/SerialControl.h"
@@ -87,7 +88,8 @@ void MajCableDialog::valide()
     legende(LitTexte("P0019", "ConnexionCentrale", QStringLiteral("/ Connexion à la Centrale")));
     etat.etat = EtatEchange::Lecture;
     m_barre->demarre();
-    const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, nullptr,
+    int ecrites = 0;
+    const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, &ecrites,
         [this] { legende(LitTexte("P0019", "MAJCen", QStringLiteral("/ Mise à jour d'une centrale Virdel"))); });
     ClosePort(control);
     m_barre->arrete(resultat == 0);
@@ -95,6 +97,8 @@ void MajCableDialog::valide()
     m_ok->setEnabled(true);
     if (resultat == 0) {
         etat.etat = EtatEchange::Repos;
+        principale().ligneEtat().annonce(LitMessage("P0001", "AnnonceMajCable",
+            QStringLiteral("Centrale mise à jour par câble : X1, X2 clés"), { unite->GetNom(), ecrites }));
         m_transfert.ferme();
         return;
     }

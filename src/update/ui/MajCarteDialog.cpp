@@ -1,6 +1,7 @@
 #include "MajCarteDialog.h"
 
 #include "editing/ContexteSelection.h"
+#include "editing/ui/LigneEtat.h"
 #include "editing/ui/MainWindow.h"
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
@@ -280,6 +281,8 @@ void MajCarteDialog::ecritCarte()
     }
     if (issue == IssueCarte::Ok) {
         message("MAJTerminee", QStringLiteral("Mise à jour terminée"));
+        principale().ligneEtat().annonce(LitMessage("P0001", "AnnonceCarte",
+            QStringLiteral("Carte mise à jour : X1, X2 clés"), { centrale->GetNom(), construite.nbCles }));
         commandes(true);
         m_transfert.ferme();
         return;
