@@ -138,7 +138,7 @@ void MajInternetDialog::lance()
         QTimer::singleShot(delaiFermetureMs, this, &QWidget::close);
         return;
     case IssueInternet::PasInternet:
-        Boite().message(TextePasInternet(), Prompter::Icone::Information, Prompter::Boutons::Ok, {});
+        Boite().message(TextePasInternet(r.connexion), Prompter::Icone::Information, Prompter::Boutons::Ok, {});
         break;
     case IssueInternet::Annulee:
         message(LitTexte("Dynamique", "EnvoiInterrompu", QStringLiteral("Envoi interrompu.")));
