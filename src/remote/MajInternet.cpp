@@ -259,9 +259,11 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
                                                                           : IssueEtat::Erreur;
             break;
         }
-        if (r.issue == IssueEtat::ServeurIndisponible)
-            r.texte = r.connexion.cause == ConnexionRefusee::Cause::Aucune ? TexteServeurIndisponible()
-                                                                           : TextePasInternet(r.connexion);
+        if (r.connexion.cause != ConnexionRefusee::Cause::Aucune) {
+            r.texte = TextePasInternet(r.connexion);
+            r.boite = r.issue == IssueEtat::PasInternet;
+        } else if (r.issue == IssueEtat::ServeurIndisponible)
+            r.texte = TexteServeurIndisponible();
         else if (r.issue == IssueEtat::PasInternet) {
             r.texte = TextePasInternet(r.connexion);
             r.boite = true;
@@ -352,10 +354,10 @@ QString TextePasInternet(const ConnexionRefusee &c)
 
 QString TexteEchecEnvoi(const ResultatEnvoi &r, bool modeDebug)
 {
+    if (r.connexion.cause != ConnexionRefusee::Cause::Aucune && r.issue != IssueInternet::PasInternet)
+        return TextePasInternet(r.connexion); // the account refused
     switch (r.issue) {
     case IssueInternet::ServeurIndisponible:
-        if (r.connexion.cause != ConnexionRefusee::Cause::Aucune)
-            return TextePasInternet(r.connexion);
         return TexteServeurIndisponible();
     case IssueInternet::ErreurEnvoi:
         if (modeDebug)

@@ -145,7 +145,9 @@ TEST_F(InternetDialog, ServeurInjoignable)
     QWidget *d = ouvreP0025();
     ASSERT_TRUE(d);
     d->findChild<QPushButton *>("CmdMAJ")->click();
-    EXPECT_EQ(boite.dernier(), "Aucune connexion Internet disponible");
+    // The FTP host the account page gave is named.
+    EXPECT_TRUE(boite.dernier().startsWith("Le serveur 127.0.0.1:")) << qPrintable(boite.dernier());
+    EXPECT_TRUE(boite.dernier().endsWith(" ne répond pas :\r\nvérifiez la connexion Internet de ce poste."));
     EXPECT_EQ(w->dialogueOuvert(), d); // the dialog stays
     EXPECT_TRUE(d->findChild<QPushButton *>("CmdMAJ")->isEnabled());
     EXPECT_TRUE(unite()->GetNumMAJ().isEmpty());

@@ -110,24 +110,6 @@ ModemDialog::ModemDialog(MainWindow &principale)
 
     termine("Titre", QStringLiteral("/ Mise à jour centrale par modem"));
 
-    // The modem list: the voice modems of the telephony service, then the
-    // service is released again (each call creates it anew).
-    if (!m_controle.InitTAPI()) {
-        m_inutilisable = true;
-        Boite().avertissement(LitTexte("MsgBox", "SysExpNonCompatible",
-            QStringLiteral("Votre système d'exploitation*/*ne supporte pas l'utilisation*/*"
-                           "de l'objet téléphonie TAPI3.0")));
-        return;
-    }
-    for (const AdresseTelephonie &adresse : m_controle.adresses())
-        if (adresse.fournisseur == QLatin1String(FournisseurModem))
-            m_modem->addItem(adresse.nom);
-    m_controle.CutTAPI();
-    QStringList noms;
-    for (int i = 0; i < m_modem->count(); ++i)
-        noms.append(m_modem->itemText(i));
-    m_modem->setCurrentIndex(PositionModemMemorise(noms));
-
     m_controle.afficheMessage = [this](const QString &texte) {
         if (!texte.isEmpty())
             montre(texte);
@@ -155,10 +137,42 @@ void ModemDialog::Ouvre(MainWindow &principale)
 {
     QPointer<ModemDialog> dialogue = new ModemDialog(principale);
     dialogue->ouvre();
+    // The window shows first; the modems are probed once it is there.
     QTimer::singleShot(0, dialogue, [dialogue] {
         if (dialogue)
             dialogue->active();
     });
+}
+
+bool ModemDialog::listeModems()
+{
+    saisie(false);
+    bool utilisable = false;
+    m_transfert.execute([this, &utilisable] {
+        // The voice modems of the telephony service, then the service is
+        // released again (each call creates it anew).
+        utilisable = m_controle.InitTAPI();
+        if (!utilisable)
+            return;
+        for (const AdresseTelephonie &adresse : m_controle.adresses())
+            if (adresse.fournisseur == QLatin1String(FournisseurModem))
+                m_modem->addItem(adresse.nom);
+        m_controle.CutTAPI();
+        QStringList noms;
+        for (int i = 0; i < m_modem->count(); ++i)
+            noms.append(m_modem->itemText(i));
+        m_modem->setCurrentIndex(PositionModemMemorise(noms));
+    });
+    if (m_transfert.fermetureDemandee())
+        return false;
+    saisie(true);
+    if (utilisable)
+        return true;
+    m_inutilisable = true;
+    Boite().avertissement(LitTexte("MsgBox", "SysExpNonCompatible",
+        QStringLiteral("Votre système d'exploitation*/*ne supporte pas l'utilisation*/*"
+                       "de l'objet téléphonie TAPI3.0")));
+    return false;
 }
 
 void ModemDialog::montre(const QString &texte)
@@ -168,8 +182,13 @@ void ModemDialog::montre(const QString &texte)
 
 bool ModemDialog::active()
 {
+    if (!listeModems()) {
+        if (!m_transfert.fermetureDemandee())
+            close();
+        return false;
+    }
     CCentrale *centrale = ctx().centraleCourante;
-    if (m_inutilisable || !centrale) {
+    if (!centrale) {
         close();
         return false;
     }

@@ -16,8 +16,8 @@ class QPushButton;
 class QTimer;
 
 // P0024: the remote update of the current telephone-line unit through a
-// modem. Loading lists the voice modems (the remembered one chosen);
-// opening fills the number and password from the unit and shows the
+// modem. Once the window shows, the voice modems are probed and listed (the
+// remembered one chosen); opening fills the number and password from the unit and shows the
 // estimate of the pending changes. "Mise à jour totale" resends everything
 // (after the question). CmdMAJ checks what is typed and runs the session:
 // the window stays served while it calls, Timer1 counts the remaining time
@@ -45,6 +45,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Probes the modems into the list; false when telephony is unusable (its
+    // message shown) or the window closed meanwhile.
+    bool listeModems();
     void metAJour();
     void quitte();
     void totale(bool cochee);
