@@ -77,6 +77,7 @@ void MajCableDialog::valide()
         return;
 
     EtatCommunication &etat = EtatCom();
+    etat.etat = EtatEchange::Lecture; // a stop while the cable opens is kept
     SerialControl control;
     if (OuvreCableDirect(control, port) != 0) {
         MessagePortUtilise(port);
@@ -86,7 +87,6 @@ void MajCableDialog::valide()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_ok->setEnabled(false);
     legende(LitTexte("P0019", "ConnexionCentrale", QStringLiteral("/ Connexion à la Centrale")));
-    etat.etat = EtatEchange::Lecture;
     m_barre->demarre();
     int ecrites = 0;
     const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, &ecrites,
