@@ -166,5 +166,13 @@ TEST_F(InternetDialog, EtatEnCoursGardeLeNumero)
     EXPECT_FALSE(w->contexte().attenteInternet);
     EXPECT_EQ(unite()->GetNumMAJ(), "0303201107453456");
     EXPECT_TRUE(etat.exists());
+    // The main window says why the unit's commands are grey.
+    auto *verrou = w->findChild<QLabel *>("lblVerrou");
+    ASSERT_TRUE(verrou);
+    EXPECT_TRUE(verrou->isVisible());
+    EXPECT_TRUE(verrou->text().startsWith("Mise à jour par Internet en attente")) << qPrintable(verrou->text());
+    EXPECT_FALSE(w->findChild<QPushButton *>("cmdmodcen")->isEnabled());
+    choisit("cboresidence", "Autre");
+    EXPECT_FALSE(verrou->isVisible());
 }
 } // namespace
