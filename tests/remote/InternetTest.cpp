@@ -315,7 +315,8 @@ TEST_F(Internet, ServeurInjoignable)
     const ResultatEtat e = LitEtatMajInternet(*centrale, contexte());
     EXPECT_EQ(e.issue, IssueEtat::PasInternet);
     EXPECT_TRUE(e.boite);
-    EXPECT_EQ(e.texte, "Aucune connexion Internet disponible");
+    EXPECT_TRUE(e.texte.endsWith(" ne répond pas :\r\nvérifiez la connexion Internet de ce poste."))
+        << qPrintable(e.texte); // the host is named (EchecsQuiDisentCeQuiManque)
     EXPECT_EQ(centrale->GetNumMAJ(), "0303201107453456");
 
     // No account server at all.

@@ -327,6 +327,7 @@ TEST_F(FermetureTransfert, AWindowClosedDuringItsTransferStopsItAndGoesAwayOnceI
         const QByteArray enteteAvant = lu.read(CarteSauvegarde::TailleEntete);
         lu.close();
         prompter.efface();
+        EtatCom() = EtatCommunication {}; // the last row's check read the unit
         fermeture = Fermeture {};
         sondage = false;
         barre = nullptr;
