@@ -50,6 +50,16 @@ int main(int argc, char **argv)
         appart->AjouteVirdel(CCleVirdel());
         appart->AjouteVirdel(CCleVirdel());
         centrale->AjouteAppart(std::move(appart));
+        if (code == 2) { // keys already read, for the card update's count
+            auto lues = centrale->NouvelAppart();
+            lues->SetNom("APPARTEMENT 14");
+            for (const char *serie : { "5CA68335", "89FE33CA", "DF10116C" }) {
+                CCleVirdel cle;
+                cle.SetSerie(serie);
+                lues->AjouteVirdel(std::move(cle));
+            }
+            centrale->AjouteAppart(std::move(lues));
+        }
         residences.Item(1)->AjouteCentrale(std::move(centrale));
     }
     EcritBase(DataFolder::databaseFile(), residences);
@@ -77,6 +87,9 @@ int main(int argc, char **argv)
         d->findChild<QPushButton *>("CmdMAJ")->click();
     ok = AttendCapture([&] { return !fenetre.dialogueOuvert() && fenetre.isEnabled(); }, 30000, "the card update")
         && ok;
+    fenetre.montreResidences();
+    fenetre.montreCentrales();
+    fenetre.remplitGrille();
     QTest::qWait(200);
     enregistre(&fenetre, "screenshot-status-carte.png");
 

@@ -147,6 +147,7 @@ void ModemDialog::Ouvre(MainWindow &principale)
 bool ModemDialog::listeModems()
 {
     saisie(false);
+    repaint(); // the window is on screen before the probing's first wait
     bool utilisable = false;
     m_transfert.execute([this, &utilisable] {
         // The voice modems of the telephony service, then the service is
