@@ -73,8 +73,8 @@ int main(int argc, char **argv)
                 EtatCom() = EtatCommunication {};
                 QByteArray lue;
                 const double t0 = now();
-                const int r = ecriture ? WriteMemory(control, key, Unit, "12345678", 8, 3, image)
-                                       : ReadMemory(control, key, Unit, "12345678", 10, 3, lue);
+                const int r = ecriture ? WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 3, image)
+                                       : ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 3, lue);
                 // The write ends with a pause of 0.2 s after the area end.
                 const double mesure = now() - t0 - (ecriture ? 0.2 : 0.0);
                 const bool ok = r == 0 && (ecriture || lue == image);

@@ -447,7 +447,7 @@ QString ScenarioHelp()
         "hangup after <n> frames | dtmf lose <n> | dump <FILE> [tel <telephone>]");
 }
 
-// The keys of unit "Hall B" (serial 00A1B2C2) of the demo installation.
+// The keys of unit "Hall B" (serial 71A1B2C2) of the demo installation.
 const char DemoEventKeys[] = "DF10116C,5CA68335,89FE33CA,F78FC93B,0142D858,1CC11DB1,1A8BC296,7BB7BE17,E3092204,"
                              "0528E3ED,15997222,60B824B3,58D85A70,6B54D1E9,26F08E6E,D7AE590F";
 
@@ -455,10 +455,10 @@ QString DemoScenario()
 {
     return QStringLiteral("version 81.07\n"
                           "badge 2 0A1B2C3D colour 46\n"
-                          "card backup 5E6F7081 unit 00A1B2C2\n"
+                          "card backup 5E6F7081 unit 71A1B2C2\n"
                           // Events of unit "Hall B" of the demo installation, with its keys.
                           "events 150 card keys %1\n"
-                          "terminal 00A1B2C2\n"
+                          "terminal 71A1B2C2\n"
                           "events 60 terminal seed 7 keys %1\n")
         .arg(QString::fromLatin1(DemoEventKeys));
 }

@@ -95,7 +95,7 @@ Residences InstallationDemo()
         QStringLiteral("Cave"), 0, 0);
     ajouteApparts(*hallA, 12, 3, 4, series, 101);
     CCentrale *hallB = tilleuls->AjouteCentrale(QStringLiteral("Hall B"), 2, CodeProSeul, QStringLiteral("2580"),
-        QStringLiteral("00A1B2C2"), QStringLiteral("Porte principale"), {}, {}, {}, 0, 0);
+        QStringLiteral("71A1B2C2"), QStringLiteral("Porte principale"), {}, {}, {}, 0, 0);
     ajouteApparts(*hallB, 8, 2, 1, series, 201);
 
     CResidence *erables = installation.Ajoute(CResidence(QStringLiteral("Parc des Érables")));

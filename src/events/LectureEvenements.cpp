@@ -17,11 +17,10 @@ constexpr int ModeleCarte = 0;
 constexpr int AdresseCarte = 255;
 constexpr int ModeleTerminal = 4;
 constexpr int AdresseTerminal = 251;
-constexpr int EtatLecture = 10;
 
 bool arretDemande()
 {
-    return EtatCom().etat == 6;
+    return EtatCom().etat == EtatEchange::Stop;
 }
 
 // Card bytes [adresse, adresse + blocs × 132) into out; -1 stopped, 1 failure.
@@ -181,8 +180,8 @@ QString MessageEvenements(IssueLecture issue, SourceEvenements source)
 ReleveEvenements LitEvenements(SerialControl &control, SourceEvenements source, AccesEvenements &acces)
 {
     const int mode = Parametres().modeLiaison;
-    const qint16 etatAvant = EtatCom().etat == 6 ? qint16(4) : EtatCom().etat;
-    EtatCom().etat = EtatLecture;
+    const EtatEchange etatAvant = EtatCom().etat == EtatEchange::Stop ? EtatEchange::Repos : EtatCom().etat;
+    EtatCom().etat = EtatEchange::Lecture;
     EtatCom().octetsFaits = 0;
     EtatCom().octetsTotal = 0;
     ClosePort(control);

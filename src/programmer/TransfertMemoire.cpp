@@ -13,10 +13,6 @@
 
 namespace {
 constexpr int Piece = 32;
-constexpr quint8 EtatStop = 6;
-constexpr quint8 EtatLecture = 10;
-constexpr quint8 EtatOuverture = 12;
-constexpr quint8 EtatFermeture = 13;
 
 // Record area of a unit's memory: record i (1 – 100) starts at 76 + 180 i;
 // its 32-byte name at 6 is all 255 in an unused record.
@@ -56,7 +52,7 @@ void pause(int ms)
 
 bool stopDemande()
 {
-    return EtatCom().etat == EtatStop;
+    return EtatCom().etat == EtatEchange::Stop;
 }
 
 // Init with the access code; the device's decoded code must be the same.
@@ -129,7 +125,7 @@ QString TexteCentraleSansLecture()
                           "Utilisez une version supérieure ou égale à V12.00");
 }
 
-int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, qint16 etatGarde,
+int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, EtatEchange etatGarde,
     int area, QByteArray &image, const TempsTransfert &temps)
 {
     if (area != 3 && area != 4)
@@ -137,9 +133,12 @@ int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QSt
     image = QByteArray(TailleMemoireCentrale, char(255));
     if (!ouvre(control, key, address, accessCode, temps))
         return 1;
+    // A stop asked while the dialogue opened is not lost.
+    if (stopDemande())
+        return -1;
 
     EtatCommunication &etat = EtatCom();
-    etat.etat = EtatLecture;
+    etat.etat = EtatEchange::Lecture;
     quint8 challenge = 0;
     Trame reply;
     const int sent = SendReadStart(control, key, address, area, challenge, Echelle(temps.zone), 6);
@@ -148,7 +147,7 @@ int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QSt
     const quint8 answer = quint8(reply.donnees[0]);
     if (answer == 1) {
         Boite().message(TexteCentraleSansLecture(), Prompter::Icone::Avertissement, Prompter::Boutons::Ok, {});
-        etat.etat = EtatStop;
+        etat.etat = EtatEchange::Stop;
         return -1;
     }
     if (answer != 2)
@@ -184,17 +183,19 @@ int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QSt
     return 0;
 }
 
-int WriteMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, qint16 etatGarde,
-    int area, const QByteArray &image, const TempsTransfert &temps)
+int WriteMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode,
+    EtatEchange etatGarde, int area, const QByteArray &image, const TempsTransfert &temps)
 {
     const PlageZone plage = PlageEcriture(area, image.size());
     if (plage.fin <= plage.debut)
         return 1;
     if (!ouvre(control, key, address, accessCode, temps))
         return 1;
+    if (stopDemande())
+        return -1;
 
     EtatCommunication &etat = EtatCom();
-    etat.etat = EtatOuverture;
+    etat.etat = EtatEchange::OuvertureZone;
     quint8 challenge = 0;
     Trame reply;
     int sent = SendProgStart(control, key, address, area, challenge, Echelle(temps.zone), 6);
@@ -245,7 +246,7 @@ int WriteMemory(SerialControl &control, const Cle &key, quint8 address, const QS
         }
     }
 
-    etat.etat = EtatFermeture;
+    etat.etat = EtatEchange::FermetureZone;
     sent = SendProgEnd(control, key, address, challenge, Echelle(temps.zone), 6);
     if (!reponse(control, sent, 6, key, challenge, address, Commande::ProgEnd, 1, reply)
         || quint8(reply.donnees[0]) != 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceSecrets.h"
+#include "startup/EtatCom.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +13,8 @@ class SerialControl;
 // programmer itself (address 255, its firmware). Both open the dialogue with
 // the access code and check the code the device announces; both add 32 to
 // EtatCom().octetsFaits for each frame and compare EtatCom().etat with the
-// state they were given before every frame: any other value (6 when the
-// installer asks to stop) ends the transfer with -1. The progress counters
+// state they were given before every frame: any other value (Stop when the
+// installer asks) ends the transfer with -1. The progress counters
 // are not reset here: the caller sets them before the transfer.
 
 // Base wait times in seconds, each multiplied by the time-out factor when used.
@@ -45,17 +46,17 @@ inline constexpr int FinLectureZone4 = 18272;
 // Reads area 3 (the whole memory) or 4 (header and the records in use) of
 // the device. image becomes 65536 bytes, 255 where nothing was read.
 // 0 = read; -1 = stopped (installer, or the device cannot send its data:
-// its message has been shown and EtatCom is left at 6); 1 = failure (area
+// its message has been shown and EtatCom is left at Stop); 1 = failure (area
 // not 3 or 4, code refused, no or bad reply).
-int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, qint16 etatGarde,
+int ReadMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, EtatEchange etatGarde,
     int area, QByteArray &image, const TempsTransfert &temps = TempsCentrale());
 
 // Writes the image range of the area (1 – 8) into the device: area 3 by
 // address (pieces all 255 skipped) when the device takes it, every other
 // area and a device that does not take addressed writes piece after piece.
 // 0 = written; -1 = stopped by the installer; 1 = failure.
-int WriteMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode, qint16 etatGarde,
-    int area, const QByteArray &image, const TempsTransfert &temps = TempsCentrale());
+int WriteMemory(SerialControl &control, const Cle &key, quint8 address, const QString &accessCode,
+    EtatEchange etatGarde, int area, const QByteArray &image, const TempsTransfert &temps = TempsCentrale());
 
 // The four-line message of a unit whose embedded software cannot send its data.
 QString TexteCentraleSansLecture();

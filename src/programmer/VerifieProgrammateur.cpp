@@ -21,7 +21,6 @@
 
 namespace {
 bool finDemandee = false;
-constexpr qint16 EtatEcriture = 8;
 
 QString texteErrMajProg()
 {
@@ -87,9 +86,10 @@ int EcritFirmware(SerialControl &control, const QByteArray &image)
     EtatCommunication &etat = EtatCom();
     etat.octetsFaits = 0;
     etat.octetsTotal = TailleImageFirmware;
-    etat.etat = EtatEcriture;
+    etat.etat = EtatEchange::Ecriture;
     for (int area : { 1, 2 }) {
-        if (WriteMemory(control, key, AdresseProgrammateur, code, EtatEcriture, area, image, TempsFirmware()) != 0)
+        if (WriteMemory(control, key, AdresseProgrammateur, code, EtatEchange::Ecriture, area, image, TempsFirmware())
+            != 0)
             return 1;
     }
     return 0;

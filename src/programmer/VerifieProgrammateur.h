@@ -10,7 +10,7 @@ class SerialControl;
 // into Parametres().versionProg (up to three attempts) and returns whether
 // one answered. When prog.prg of the data folder holds newer firmware (or
 // the programmer reports 255.255, left without firmware), the firmware is
-// rewritten, the progress counters of EtatCom() moving with state 8. The
+// rewritten, the progress counters of EtatCom() moving with state Ecriture. The
 // control's tag becomes "OK" when one answered, else empty; the line is
 // left open for the caller to close.
 bool VerifieProgrammateurControle(SerialControl &control);
@@ -29,7 +29,7 @@ bool FirmwareAMettreAJour(const QString &versionImage, const QString &versionPro
 
 // Writes a firmware image into the programmer on the open line: area 1,
 // then area 2, address 255 with the access code, key 1, the firmware's
-// wait times. The counters of EtatCom() go from 0 to 114688 with state 8.
+// wait times. The counters of EtatCom() go from 0 to 114688 with state Ecriture.
 // 0 = written; 1 = a write failed (the programmer is left without whole
 // firmware and reports 255.255); 2 = not a whole 114688-byte image: nothing
 // was sent.

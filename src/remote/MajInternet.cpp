@@ -5,6 +5,8 @@
 #include "model/CResidence.h"
 #include "startup/Textes.h"
 
+#include <QUrl>
+
 namespace {
 
 QString TexteServeurIndisponible()
@@ -70,20 +72,61 @@ struct SuiviPanneau {
     }
 };
 
+constexpr int CurlConnexionRefusee = 67; // CURLE_LOGIN_DENIED
+
+QString HoteDe(const QString &adresse)
+{
+    const QUrl url(adresse);
+    return url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+}
+
 // Tells the panel the server is being reached and reads the internet
-// account. False when the installer cancelled the account page: `erreur`
-// then holds why. Any other failure of the page leaves the account's fields
-// empty, and the transfer that follows reports it.
-bool OuvreCompte(const SuiviPanneau &panneau, CompteInternet *compte, ErreurTransfert *erreur)
+// account. False when there is no account to use: the installer cancelled
+// the page (`erreur` holds why), or `connexion` says what is at fault.
+bool OuvreCompte(
+    const SuiviPanneau &panneau, CompteInternet *compte, ErreurTransfert *erreur, ConnexionRefusee *connexion)
 {
     const ContexteInternet &ctx = panneau.ctx;
+    const QString adresse = AdressePageCompte(ctx.parametres, ctx.modeDebug);
+    if (adresse.isEmpty()) {
+        connexion->cause = ConnexionRefusee::Cause::NonConfiguree;
+        connexion->reglage = ctx.modeDebug ? QStringLiteral("CompteTest") : QStringLiteral("Compte");
+        return false;
+    }
     panneau.montre(LitTexte("Dynamique", "ConnectToServer", QStringLiteral("Connexion au serveur")));
     ErreurTransfert erreurPage;
     *compte = LitCompte(ctx.parametres, ctx.modeDebug, ctx.pompe, &erreurPage);
-    if (erreurPage.genre != ErreurTransfert::Genre::Annulee)
+    if (!compte->vide())
         return true;
     *erreur = erreurPage;
+    if (erreurPage.genre == ErreurTransfert::Genre::Annulee)
+        return false;
+    const bool atteinte = erreurPage.genre == ErreurTransfert::Genre::Aucune || erreurPage.serveurAtteint;
+    connexion->cause = atteinte ? ConnexionRefusee::Cause::PageSansCompte : ConnexionRefusee::Cause::Injoignable;
+    connexion->hote = atteinte ? adresse : HoteDe(adresse);
     return false;
+}
+
+// An FTP session that failed: its host not answering, or its login refused.
+ConnexionRefusee CauseFtp(const ErreurTransfert &e, const CompteFtp &compte)
+{
+    ConnexionRefusee c;
+    if (e.numero == CurlConnexionRefusee) {
+        c.cause = ConnexionRefusee::Cause::CompteRefuse;
+        c.hote = compte.hote;
+        c.utilisateur = compte.utilisateur;
+    } else if (e.genre == ErreurTransfert::Genre::Connexion && !e.serveurAtteint) {
+        c.cause = ConnexionRefusee::Cause::Injoignable;
+        c.hote = compte.hote;
+    }
+    return c;
+}
+
+// No account to use: stopped by the installer, or no server (the cause
+// says which setting, host or page).
+IssueInternet IssueSansCompte(const ErreurTransfert &erreur)
+{
+    return erreur.genre == ErreurTransfert::Genre::Annulee ? IssueInternet::Annulee : IssueInternet::PasInternet;
 }
 
 IssueInternet IssueDeLErreur(const ErreurTransfert &e, bool envoi)
@@ -124,8 +167,8 @@ ResultatEnvoi EnvoieMajInternet(
 
     SuiviPanneau panneau { ctx };
     CompteInternet compte;
-    if (!OuvreCompte(panneau, &compte, &r.erreur)) {
-        r.issue = IssueInternet::Annulee;
+    if (!OuvreCompte(panneau, &compte, &r.erreur, &r.connexion)) {
+        r.issue = IssueSansCompte(r.erreur);
         return r;
     }
 
@@ -146,6 +189,7 @@ ResultatEnvoi EnvoieMajInternet(
     auto echec = [&](bool envoi) {
         r.erreur = ftp.erreur();
         r.issue = IssueDeLErreur(r.erreur, envoi);
+        r.connexion = CauseFtp(r.erreur, compte.envoi());
         return r;
     };
     if (!ftp.creeDossier(telephone))
@@ -176,8 +220,14 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
     }
     SuiviPanneau panneau { ctx };
     CompteInternet compte;
-    if (!OuvreCompte(panneau, &compte, &r.erreur)) {
-        r.issue = IssueEtat::Annulee;
+    if (!OuvreCompte(panneau, &compte, &r.erreur, &r.connexion)) {
+        if (IssueSansCompte(r.erreur) == IssueInternet::Annulee) {
+            r.issue = IssueEtat::Annulee;
+            return r;
+        }
+        r.issue = IssueEtat::PasInternet;
+        r.boite = true;
+        r.texte = TextePasInternet(r.connexion);
         return r;
     }
     const SessionFtp *session = nullptr;
@@ -196,6 +246,7 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
     bool present = false;
     if (!ftp.recoit(fichier, TailleMaxFichierMaj, &octets, &present)) {
         r.erreur = ftp.erreur();
+        r.connexion = CauseFtp(r.erreur, compte.etat());
         switch (IssueDeLErreur(r.erreur, false)) {
         case IssueInternet::Annulee:
             r.issue = IssueEtat::Annulee;
@@ -208,10 +259,13 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
                                                                           : IssueEtat::Erreur;
             break;
         }
-        if (r.issue == IssueEtat::ServeurIndisponible)
+        if (r.connexion.cause != ConnexionRefusee::Cause::Aucune) {
+            r.texte = TextePasInternet(r.connexion);
+            r.boite = r.issue == IssueEtat::PasInternet;
+        } else if (r.issue == IssueEtat::ServeurIndisponible)
             r.texte = TexteServeurIndisponible();
         else if (r.issue == IssueEtat::PasInternet) {
-            r.texte = TextePasInternet();
+            r.texte = TextePasInternet(r.connexion);
             r.boite = true;
         } else if (r.issue == IssueEtat::Erreur && ctx.modeDebug)
             r.texte = LitMessage(
@@ -274,13 +328,34 @@ ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx
     return r;
 }
 
-QString TextePasInternet()
+QString TextePasInternet(const ConnexionRefusee &c)
 {
+    switch (c.cause) {
+    case ConnexionRefusee::Cause::NonConfiguree:
+        return LitMessage("MsgBox", "InternetNonConfigure",
+            QStringLiteral("La mise à jour par Internet n'est pas configurée :*/*"
+                           "renseignez la clé X1 de la section [Internet] de Dorvane.ini."),
+            { c.reglage });
+    case ConnexionRefusee::Cause::Injoignable:
+        return LitMessage("MsgBox", "ServeurInjoignable",
+            QStringLiteral("Le serveur X1 ne répond pas :*/*vérifiez la connexion Internet de ce poste."), { c.hote });
+    case ConnexionRefusee::Cause::PageSansCompte:
+        return LitMessage("MsgBox", "PageCompteInvalide",
+            QStringLiteral("La page de compte X1 n'a pas donné de compte de mise à jour valide."), { c.hote });
+    case ConnexionRefusee::Cause::CompteRefuse:
+        return LitMessage("MsgBox", "CompteRefuse",
+            QStringLiteral("Le serveur X1 refuse le compte X2 :*/*vérifiez le compte de mise à jour."),
+            { c.hote, c.utilisateur });
+    case ConnexionRefusee::Cause::Aucune:
+        break;
+    }
     return LitTexte("MsgBox", "PasInternet", QStringLiteral("Aucune connexion Internet disponible"));
 }
 
 QString TexteEchecEnvoi(const ResultatEnvoi &r, bool modeDebug)
 {
+    if (r.connexion.cause != ConnexionRefusee::Cause::Aucune && r.issue != IssueInternet::PasInternet)
+        return TextePasInternet(r.connexion); // the account refused
     switch (r.issue) {
     case IssueInternet::ServeurIndisponible:
         return TexteServeurIndisponible();

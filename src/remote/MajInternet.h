@@ -33,6 +33,23 @@ inline constexpr char NomDescripteurMaj[] = "info.maj";
 inline constexpr char NomBaseMaj[] = "Base.sgbd";
 inline constexpr char SuffixeEnvoi[] = ".part";
 
+// Why the update server could not be used, in terms the installer can act
+// on: the setting to fill in, the host that does not answer, the account
+// it refuses.
+struct ConnexionRefusee {
+    enum class Cause {
+        Aucune, // reached and accepted, or a failure of another kind
+        NonConfiguree, // the account page's setting is empty
+        Injoignable, // the account page's host or the FTP host does not answer
+        PageSansCompte, // the account page answered without a valid account
+        CompteRefuse, // the FTP server refused the account's login
+    };
+    Cause cause = Cause::Aucune;
+    QString reglage; // NonConfiguree: the key of [Internet] to fill in
+    QString hote; // Injoignable, PageSansCompte (the page's address), CompteRefuse
+    QString utilisateur; // CompteRefuse: the account's user name (never its password)
+};
+
 enum class IssueInternet {
     Reussie,
     PasInternet, // the server could not be reached
@@ -46,6 +63,7 @@ struct ResultatEnvoi {
     IssueInternet issue = IssueInternet::Reussie;
     QString numeroMaj; // the update number given to the unit
     ErreurTransfert erreur; // the transfer's error
+    ConnexionRefusee connexion; // PasInternet, ServeurIndisponible: why
 };
 
 // The database uploaded: the version line and the unit's residence only.
@@ -76,6 +94,7 @@ struct ResultatEtat {
     IssueEtat issue = IssueEtat::Attente;
     std::optional<EtatMaj> etat; // the status file, when it arrived whole
     ErreurTransfert erreur;
+    ConnexionRefusee connexion; // PasInternet, ServeurIndisponible: why
     // The text to show: in the panel, or in a message box when boite.
     QString texte;
     bool boite = false;
@@ -90,7 +109,9 @@ struct ResultatEtat {
 ResultatEtat LitEtatMajInternet(CCentrale &centrale, const ContexteInternet &ctx);
 
 // Text of the panel for an upload that failed (the caller shows
-// "PasInternet" as a message box); empty when nothing is shown there.
+// TextePasInternet as a message box); empty when nothing is shown there.
 QString TexteEchecEnvoi(const ResultatEnvoi &resultat, bool modeDebug);
-// "Aucune connexion Internet disponible" (message box).
-QString TextePasInternet();
+// The message box of a server that could not be used: the setting, host or
+// account at fault, or "Aucune connexion Internet disponible" when the
+// cause is not known.
+QString TextePasInternet(const ConnexionRefusee &connexion = {});

@@ -93,5 +93,5 @@ ResultatExport EcritExport(const QString &chemin, const CCentrale &centrale, int
         return { false, fichier.errorString() };
     if (fichier.write(octets) != octets.size() || !fichier.commit())
         return { false, fichier.errorString() };
-    return { true, {} };
+    return { true, {}, int(octets.count('\n')) };
 }

@@ -23,6 +23,7 @@ int VueFichesDe(const CCentrale &centrale);
 struct ResultatExport {
     bool ok = false;
     QString erreur;
+    int lignes = 0; // lines written
 };
 // Writes the file (an existing file is replaced whole).
 ResultatExport EcritExport(const QString &chemin, const CCentrale &centrale, int vue);

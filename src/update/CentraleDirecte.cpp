@@ -148,7 +148,7 @@ int LitCentraleDirecte(SerialControl &control, int adresse, const QString &code,
     EtatCommunication &etat = EtatCom();
     etat.octetsFaits = 0;
     etat.octetsTotal = TailleMemoireCentrale;
-    return ReadMemory(control, LoadKey(1), quint8(adresse), code, 10, 3, image);
+    return ReadMemory(control, LoadKey(1), quint8(adresse), code, EtatEchange::Lecture, 3, image);
 }
 
 int MetAJourCentraleDirecte(SerialControl &control, int adresse, const QString &code, const CCentrale &centrale,
@@ -159,18 +159,18 @@ int MetAJourCentraleDirecte(SerialControl &control, int adresse, const QString &
     etat.octetsTotal = 256;
     QByteArray image;
     const Cle key = LoadKey(1);
-    int resultat = ReadMemory(control, key, quint8(adresse), code, 10, 4, image);
+    int resultat = ReadMemory(control, key, quint8(adresse), code, EtatEchange::Lecture, 4, image);
     if (resultat != 0)
         return resultat;
     const int n = RempliClesVirdel(image, centrale);
     if (ecrites)
         *ecrites = n;
-    if (etat.etat == 6)
+    if (etat.etat == EtatEchange::Stop)
         return -1;
     if (avantEcriture)
         avantEcriture();
     etat.octetsFaits = 0;
     etat.octetsTotal = TailleMemoireCentrale;
-    etat.etat = 8;
-    return WriteMemory(control, key, quint8(adresse), code, 8, 3, image);
+    etat.etat = EtatEchange::Ecriture;
+    return WriteMemory(control, key, quint8(adresse), code, EtatEchange::Ecriture, 3, image);
 }

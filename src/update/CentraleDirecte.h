@@ -43,7 +43,7 @@ int OuvreCableDirect(SerialControl &control, int port);
 int LitCentraleDirecte(SerialControl &control, int adresse, const QString &code, QByteArray &image);
 
 // The update over the open cable: area 4 read, key table rebuilt from the
-// database, area 3 written (state 8). 0 = updated; -1 = stopped; 1 =
+// database, area 3 written (state Ecriture). 0 = updated; -1 = stopped; 1 =
 // failure. ecrites receives the number of keys written; avantEcriture runs
 // between the read and the write (a window shows the step).
 int MetAJourCentraleDirecte(SerialControl &control, int adresse, const QString &code, const CCentrale &centrale,

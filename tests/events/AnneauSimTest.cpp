@@ -11,6 +11,7 @@
 #include "model/CResidence.h"
 #include "programmer/Crc8.h"
 #include "programmer/DeviceSecrets.h"
+#include "transfer/LectureSauvegarde.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,13 @@ void chronologique(const QList<Evenement> &liste)
 
 TEST(AnneauSim, CardEventsFollowTheRingAndItsHeader)
 {
-    QByteArray carte = BackupCardImage("00A1B2C2");
+    QByteArray carte = BackupCardImage("71A1B2C2");
     ASSERT_EQ(LitEvenementsDump(carte).evenements.size(), 3);
     AddCardEvents(carte, 10, { "DF10116C", "5CA68335" });
     EXPECT_EQ(quint8(carte[31]), Crc8Range(carte, 0, 31));
     ReleveEvenements r = LitEvenementsDump(carte);
     ASSERT_EQ(r.issue, IssueLecture::Ok);
-    EXPECT_EQ(r.serie, "00A1B2C2");
+    EXPECT_EQ(r.serie, "71A1B2C2");
     ASSERT_EQ(r.evenements.size(), 13);
     chronologique(r.evenements);
     // The end mark lies in the newest record.
@@ -70,8 +71,8 @@ TEST(AnneauSim, EventsGoAfterTheRecordThatHoldsTheEndMark)
 
 TEST(AnneauSim, TerminalEventsWrapOverItsSlots)
 {
-    QByteArray memoire = TerminalMemory("00A1B2C2");
-    EXPECT_EQ(SerieTerminal(memoire), "00A1B2C2");
+    QByteArray memoire = TerminalMemory("71A1B2C2");
+    EXPECT_EQ(SerieTerminal(memoire), "71A1B2C2");
     AddTerminalEvents(memoire, 350, { "DF10116C" });
     QList<Evenement> liste
         = ListeEvenements(DecodeAnneau(memoire.mid(TerminalDebut, TerminalTaille), BornesTerminal()));
@@ -90,11 +91,11 @@ TEST(AnneauSim, ScenarioLines)
 {
     SimState state(DefaultSecrets());
     EXPECT_FALSE(ApplyScenarioLine("events 5", state).ok); // nothing to fill
-    EXPECT_TRUE(ApplyScenarioLine("terminal 00A1B2C2", state).ok);
+    EXPECT_TRUE(ApplyScenarioLine("terminal 71A1B2C2", state).ok);
     EXPECT_TRUE(ApplyScenarioLine("events 5", state).ok);
     EXPECT_FALSE(ApplyScenarioLine("events 5 card", state).ok);
     EXPECT_FALSE(ApplyScenarioLine("events 5 keys XYZ", state).ok);
-    EXPECT_TRUE(ApplyScenarioLine("card backup 5E6F7081 unit 00A1B2C2", state).ok);
+    EXPECT_TRUE(ApplyScenarioLine("card backup 5E6F7081 unit 71A1B2C2", state).ok);
     EXPECT_TRUE(ApplyScenarioLine("events 7 keys DF10116C,5CA68335", state).ok);
     EXPECT_EQ(LitEvenementsDump(state.programmer->card()->memory.left(CarteFin)).evenements.size(), 10);
     EXPECT_TRUE(ApplyScenarioLine("events 2 terminal", state).ok);
@@ -106,7 +107,7 @@ TEST(AnneauSim, ScenarioLines)
     EXPECT_FALSE(ApplyScenarioLine("events 2 terminal", state).ok);
 }
 
-TEST(AnneauSim, DemoScenarioShowsEventsOfADemoUnit)
+TEST(AnneauSim, DemoScenarioCardServesEveryCardWindow)
 {
     SimState state(DefaultSecrets());
     for (const QString &ligne : DemoScenario().split(u'\n'))
@@ -121,4 +122,6 @@ TEST(AnneauSim, DemoScenarioShowsEventsOfADemoUnit)
         trouvees += TrouveCle(*unite.centrale, e.cle).cle ? 1 : 0;
     EXPECT_GT(trouvees, 100);
     EXPECT_EQ(SerieTerminal(state.terminal->memory()), r.serie);
+    // The card import (P0016) takes the same card: a backup of a kind it reads.
+    EXPECT_EQ(VerifieEnteteSauvegarde(state.programmer->card()->memory.left(132)), EtatEnteteSauvegarde::Valide);
 }

@@ -70,7 +70,7 @@ int main(int argc, char **argv)
         DestinationImpression destination(vue);
         destination.findChild<QCheckBox *>("chkFichier")->click();
         destination.findChild<QLineEdit *>("txtFichier")
-            ->setText(QStringLiteral("/home/installateur/Evts_00A1B2C2.txt"));
+            ->setText(QStringLiteral("/home/installateur/Evts_71A1B2C2.txt"));
         destination.show();
         QTest::qWait(200);
         ok = destination.grab().save(QString::fromLocal8Bit(argv[2])) && ok;

@@ -41,7 +41,7 @@
 
 namespace {
 constexpr int Port = 5;
-// Keys of "Hall B" (00A1B2C2) in the demo installation.
+// Keys of "Hall B" (71A1B2C2) in the demo installation.
 const char HallBKeys[] = "DF10116C,5CA68335,89FE33CA,F78FC93B";
 
 class Visionneuse : public ::testing::Test {
@@ -129,11 +129,11 @@ protected:
 
 TEST_F(Visionneuse, BackupCardOfAKnownUnit)
 {
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     ASSERT_TRUE(sim(QStringLiteral("events 40 card keys %1").arg(HallBKeys)));
     acquiert(0);
     EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
-    EXPECT_EQ(texte("txtCentNumS"), "00A1B2C2");
+    EXPECT_EQ(texte("txtCentNumS"), "71A1B2C2");
     EXPECT_EQ(texte("txtResidence"), "Les Tilleuls");
     EXPECT_EQ(texte("txtCentrale"), "Hall B");
     // The card starts with three events of its own, then the forty.
@@ -162,7 +162,7 @@ TEST_F(Visionneuse, UnknownUnitAndKeySearch)
     EXPECT_EQ(texte("TxtTypeCle"), "");
 
     // The same card read as Hall B's: its keys are searched in that unit.
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     ASSERT_TRUE(sim(QStringLiteral("events 30 card keys %1").arg(HallBKeys)));
     acquiert(0);
     ASSERT_EQ(grille()->rowCount(), 33);
@@ -197,7 +197,7 @@ TEST_F(Visionneuse, UnknownUnitAndKeySearch)
 
 TEST_F(Visionneuse, FiltersCountAndSortByDate)
 {
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     // Enough events to run across months and into another year.
     ASSERT_TRUE(sim(QStringLiteral("events 2100 card keys %1").arg(HallBKeys)));
     acquiert(0);
@@ -258,11 +258,11 @@ TEST_F(Visionneuse, FiltersCountAndSortByDate)
 
 TEST_F(Visionneuse, TerminalAt115200Bauds)
 {
-    ASSERT_TRUE(sim("terminal 00A1B2C2"));
+    ASSERT_TRUE(sim("terminal 71A1B2C2"));
     ASSERT_TRUE(sim(QStringLiteral("events 450 terminal keys %1").arg(HallBKeys)));
     acquiert(1);
     EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
-    EXPECT_EQ(texte("txtCentNumS"), "00A1B2C2");
+    EXPECT_EQ(texte("txtCentNumS"), "71A1B2C2");
     EXPECT_EQ(texte("txtCentrale"), "Hall B");
     EXPECT_EQ(grille()->rowCount(), 400);
     EXPECT_EQ(v->port().settings, "115200,N,8,1");
@@ -272,7 +272,7 @@ TEST_F(Visionneuse, TerminalAt115200Bauds)
 
 TEST_F(Visionneuse, RefusalsKeepThePreviousList)
 {
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     acquiert(0);
     ASSERT_EQ(grille()->rowCount(), 3);
 
@@ -314,7 +314,7 @@ TEST_F(Visionneuse, RefusalsKeepThePreviousList)
     }
     // The card stops answering in the middle of the ring.
     boite.efface();
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     ASSERT_TRUE(sim("fault drop 50 cmd 13 after 10"));
     acquiert(0);
     EXPECT_TRUE(boite.dernier().startsWith(QString::fromUtf8("Erreur au cours de la lecture de la carte flash !")))
@@ -324,7 +324,7 @@ TEST_F(Visionneuse, RefusalsKeepThePreviousList)
 
 TEST_F(Visionneuse, StoppedDuringTheReading)
 {
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     acquiert(0);
     ASSERT_EQ(grille()->rowCount(), 3);
     ASSERT_TRUE(sim("events 50"));
@@ -341,7 +341,7 @@ TEST_F(Visionneuse, StoppedDuringTheReading)
     EXPECT_TRUE(arrete);
     EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
     EXPECT_EQ(grille()->rowCount(), 3);
-    EXPECT_EQ(EtatCom().etat, 4);
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Repos);
     EXPECT_TRUE(ctl<QPushButton>("cmdCharger")->isEnabled());
     EXPECT_FALSE(ctl<QPushButton>("cmdArreter")->isEnabled());
     acquiert(0);
@@ -350,7 +350,7 @@ TEST_F(Visionneuse, StoppedDuringTheReading)
 
 TEST_F(Visionneuse, PrintsToATextFileWithoutHiddenRows)
 {
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     acquiert(0);
     ASSERT_EQ(grille()->rowCount(), 3);
     ctl<QLineEdit>("txtNumS")->setText("0A");

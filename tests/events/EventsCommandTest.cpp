@@ -39,14 +39,14 @@ TEST(EventsCommand, DumpWithAndWithoutTheUnit)
     TestEnvironment env;
     QString erreur;
     ASSERT_TRUE(PrepareDemoInstallation(env.path(), &erreur));
-    QByteArray carte = BackupCardImage("00A1B2C2");
+    QByteArray carte = BackupCardImage("71A1B2C2");
     AddCardEvents(carte, 5, { "DF10116C" });
     env.write("carte.bin", carte);
 
     CliRun run = events({ "--dump", env.file("carte.bin"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     ASSERT_EQ(run.out.size(), 9);
-    EXPECT_EQ(run.out[0], "unit: 00A1B2C2\tLes Tilleuls\tHall B");
+    EXPECT_EQ(run.out[0], "unit: 71A1B2C2\tLes Tilleuls\tHall B");
     EXPECT_EQ(run.out[1], QString::fromUtf8("0A1B2C3D\t03/07/21 14:05\tEvènement n°2 inconnu du logiciel\t2"));
     EXPECT_EQ(run.out[3], " <Aucun>\t04/07/21 09:00\tEvènement n°10 inconnu du logiciel\t10");
     EXPECT_TRUE(
@@ -54,7 +54,7 @@ TEST(EventsCommand, DumpWithAndWithoutTheUnit)
 
     run = events({ "--dump", env.file("carte.bin"), "--db", env.file("absent.sgbd"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.value(0), "unit: 00A1B2C2\tInconnue du logiciel\tInconnue du logiciel");
+    EXPECT_EQ(run.out.value(0), "unit: 71A1B2C2\tInconnue du logiciel\tInconnue du logiciel");
 
     const struct {
         QByteArray carte;
@@ -82,19 +82,19 @@ TEST(EventsCommand, ThroughTheProgrammer)
     Simulator sim(env.path());
     ASSERT_TRUE(sim.started) << qPrintable(sim.error());
     env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM3=%1\nDetection=NON\n").arg(sim.path()).toUtf8());
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     ASSERT_TRUE(sim("events 20 keys DF10116C"));
     CliRun run = events({ "--port", "COM3", "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out.size(), 24);
-    EXPECT_EQ(run.out.value(0), "unit: 00A1B2C2\tInconnue du logiciel\tInconnue du logiciel");
+    EXPECT_EQ(run.out.value(0), "unit: 71A1B2C2\tInconnue du logiciel\tInconnue du logiciel");
 
     // No terminal: the viewer's question is answered No.
     run = events({ "--port", "COM3", "--terminal", "--data-dir", env.path() });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8("Le Terminal Portatif n'a pas été détecté !")));
 
-    ASSERT_TRUE(sim("terminal 00A1B2C2"));
+    ASSERT_TRUE(sim("terminal 71A1B2C2"));
     ASSERT_TRUE(sim("events 12 terminal"));
     run = events({ "--port", "COM3", "--terminal", "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
@@ -107,7 +107,7 @@ TEST(TerminalSimule, AnswersOnlyAt115200Bauds)
     IsolatedPortTable table;
     Simulator sim(env.path());
     ASSERT_TRUE(sim.started) << qPrintable(sim.error());
-    ASSERT_TRUE(sim("terminal 00A1B2C2"));
+    ASSERT_TRUE(sim("terminal 71A1B2C2"));
     PortTable::setEntry(3, sim.path());
     for (const char *reglage : { "19200,N,8,1", "115200,N,8,1" }) {
         SerialControl control;

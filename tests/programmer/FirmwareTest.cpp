@@ -139,7 +139,7 @@ TEST_F(StartupFirmwareTest, ANewerImageIsWrittenAndItsVersionTakesEffect)
         EXPECT_EQ(simVersion(), "81.10");
         EXPECT_EQ(EtatCom().octetsFaits, 114688);
         EXPECT_EQ(EtatCom().octetsTotal, 114688);
-        EXPECT_EQ(EtatCom().etat, 8);
+        EXPECT_EQ(EtatCom().etat, EtatEchange::Ecriture);
     }
 }
 

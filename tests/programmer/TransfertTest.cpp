@@ -74,17 +74,17 @@ TEST_F(TransfertTest, ReadsTheWholeMemoryAndTheRecordAreaUpToTheFirstUnusedRecor
     placeUnit(memory);
 
     QByteArray image;
-    EtatCom().etat = 10;
-    ASSERT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 3, image), 0);
+    EtatCom().etat = EtatEchange::Lecture;
+    ASSERT_EQ(ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 3, image), 0);
     EXPECT_EQ(image, memory);
     EXPECT_EQ(EtatCom().octetsFaits, 65536);
-    EXPECT_EQ(EtatCom().etat, 10);
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Lecture);
 
     // Area 4: record 4 is unused, so the read ends once its name is in.
     EtatCom().octetsFaits = 0;
     EtatCom().octetsTotal = 256;
     image.fill('\0');
-    ASSERT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 4, image), 0);
+    ASSERT_EQ(ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 4, image), 0);
     const int end = 76 + 180 * 4;
     const int readTo = ((end - 256 + 31) / 32) * 32 + 256 + 32; // the frame after which record 4 is looked at
     ASSERT_EQ(image.size(), 65536);
@@ -102,11 +102,11 @@ TEST_F(TransfertTest, AddressedWriteSendsOnlyThePiecesThatAreNotBlank)
     for (int i = 0; i < 64; ++i)
         image[i] = char(i + 1);
 
-    EtatCom().etat = 8;
-    ASSERT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 3, image), 0);
+    EtatCom().etat = EtatEchange::Ecriture;
+    ASSERT_EQ(WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 3, image), 0);
     EXPECT_EQ(EtatCom().octetsTotal, 64);
     EXPECT_EQ(EtatCom().octetsFaits, 64);
-    EXPECT_EQ(EtatCom().etat, 8);
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Ecriture);
     // The area start erased the unit's memory: the records written before are gone.
     EXPECT_EQ(unitMemory(), image);
 }
@@ -115,7 +115,7 @@ TEST_F(TransfertTest, SequentialWriteOfTheWholeMemory)
 {
     placeUnit(QByteArray(65536, char(255)));
     QByteArray image = memoireAvecFiches(10);
-    ASSERT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 4, image), 0);
+    ASSERT_EQ(WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 4, image), 0);
     EXPECT_EQ(EtatCom().octetsFaits, 65536);
     EXPECT_EQ(unitMemory(), image);
 }
@@ -125,15 +125,15 @@ TEST_F(TransfertTest, AreasWithoutAMeaningAndAWrongCodeFailBeforeAnyArea)
     const QByteArray memory = memoireAvecFiches(2);
     placeUnit(memory);
     QByteArray image;
-    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 5, image), 1);
-    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 9, memory), 1);
-    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 0, memory), 1);
+    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 5, image), 1);
+    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 9, memory), 1);
+    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 0, memory), 1);
 
-    EtatCom().etat = 8;
-    EXPECT_EQ(WriteMemory(control, key, Unit, "1234", 8, 3, memory), 1);
-    EXPECT_EQ(ReadMemory(control, key, Unit, "87654321", 10, 3, image), 1);
-    EXPECT_EQ(WriteMemory(control, key, Unit + 1, "12345678", 8, 3, memory), 1); // nobody there
-    EXPECT_EQ(EtatCom().etat, 8); // no area was opened
+    EtatCom().etat = EtatEchange::Ecriture;
+    EXPECT_EQ(WriteMemory(control, key, Unit, "1234", EtatEchange::Ecriture, 3, memory), 1);
+    EXPECT_EQ(ReadMemory(control, key, Unit, "87654321", EtatEchange::Lecture, 3, image), 1);
+    EXPECT_EQ(WriteMemory(control, key, Unit + 1, "12345678", EtatEchange::Ecriture, 3, memory), 1); // nobody there
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Ecriture); // no area was opened
     EXPECT_EQ(EtatCom().octetsFaits, 0);
     EXPECT_EQ(unitMemory(), memory); // nothing erased
 }
@@ -142,8 +142,8 @@ TEST_F(TransfertTest, AUnitThatCannotSendItsDataShowsWhyAndStops)
 {
     placeUnit(memoireAvecFiches(1), "old");
     QByteArray image;
-    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 3, image), -1);
-    EXPECT_EQ(EtatCom().etat, 6);
+    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 3, image), -1);
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Stop);
     ASSERT_EQ(prompter.affiches().size(), 1);
     EXPECT_EQ(prompter.dernier(),
         "Cette centrale ne peut pas envoyer ses données.\r\n"
@@ -191,24 +191,24 @@ TEST_F(TransfertTest, EachInjectedFaultEndsTheTransferWithOne)
             SCOPED_TRACE(qPrintable(QStringLiteral("read, %1 on command %2").arg(c.fault).arg(command)));
             arm(command);
             QByteArray image;
-            EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 3, image), 1);
+            EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 3, image), 1);
             settle();
         }
         for (int command : c.write) {
             SCOPED_TRACE(qPrintable(QStringLiteral("write, %1 on command %2").arg(c.fault).arg(command)));
             arm(command);
-            EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 4, memoireAvecFiches(2)), 1);
+            EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 4, memoireAvecFiches(2)), 1);
             settle();
         }
     }
     // A damaged reply to an addressed piece (the test piece's reply is not read).
     ASSERT_TRUE(sim("fault crc 2 cmd 7"));
-    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 3, memoireAvecFiches(2)), 1);
+    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 3, memoireAvecFiches(2)), 1);
     // With the faults gone the same transfers pass.
     ASSERT_TRUE(sim("fault clear"));
     QByteArray image;
-    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 3, image), 0);
-    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 3, memoireAvecFiches(2)), 0);
+    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 3, image), 0);
+    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 3, memoireAvecFiches(2)), 0);
 }
 
 TEST_F(TransfertTest, AnUnpluggedCableEndsTheTransferWithOne)
@@ -216,7 +216,7 @@ TEST_F(TransfertTest, AnUnpluggedCableEndsTheTransferWithOne)
     placeUnit(memoireAvecFiches(3));
     ASSERT_TRUE(sim("fault vanish cmd 6"));
     QByteArray image;
-    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 3, image), 1);
+    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 3, image), 1);
 }
 
 TEST_F(TransfertTest, AStopEndsTheTransferBeforeTheNextFrame)
@@ -225,21 +225,21 @@ TEST_F(TransfertTest, AStopEndsTheTransferBeforeTheNextFrame)
     int stopAt = 320;
     int doneAtStop = -1;
     SetSerialPump([&] {
-        if (EtatCom().etat != 6 && EtatCom().octetsFaits >= stopAt && doneAtStop < 0) {
+        if (EtatCom().etat != EtatEchange::Stop && EtatCom().octetsFaits >= stopAt && doneAtStop < 0) {
             doneAtStop = EtatCom().octetsFaits;
-            EtatCom().etat = 6;
+            EtatCom().etat = EtatEchange::Stop;
         }
     });
     QByteArray image;
-    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", 10, 3, image), -1);
+    EXPECT_EQ(ReadMemory(control, key, Unit, "12345678", EtatEchange::Lecture, 3, image), -1);
     ASSERT_GE(doneAtStop, stopAt);
     EXPECT_EQ(EtatCom().octetsFaits, doneAtStop);
-    EXPECT_EQ(EtatCom().etat, 6);
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Stop);
 
     EtatCom() = EtatCommunication {};
     doneAtStop = -1;
     stopAt = 64;
-    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", 8, 4, memoireAvecFiches(2)), -1);
+    EXPECT_EQ(WriteMemory(control, key, Unit, "12345678", EtatEchange::Ecriture, 4, memoireAvecFiches(2)), -1);
     EXPECT_EQ(EtatCom().octetsFaits, doneAtStop);
     // Stopped before the area end: the unit's memory is left erased.
     EXPECT_EQ(unitMemory(), QByteArray(65536, char(255)));
@@ -279,13 +279,13 @@ TEST_F(TransfertTest, FirmwareAreasReplaceTheProgrammersVersion)
     image[114684] = char(81);
     image[114685] = char(10);
 
-    EtatCom().etat = 8;
-    ASSERT_EQ(WriteMemory(control, key, 255, "7394", 8, 1, image, TempsFirmware()), 0);
+    EtatCom().etat = EtatEchange::Ecriture;
+    ASSERT_EQ(WriteMemory(control, key, 255, "7394", EtatEchange::Ecriture, 1, image, TempsFirmware()), 0);
     EXPECT_EQ(EtatCom().octetsFaits, 65536);
     QString answer;
     ASSERT_TRUE(sim.process.command("status", &answer));
     EXPECT_TRUE(answer.contains("version 255.255")) << qPrintable(answer); // half written
-    ASSERT_EQ(WriteMemory(control, key, 255, "7394", 8, 2, image, TempsFirmware()), 0);
+    ASSERT_EQ(WriteMemory(control, key, 255, "7394", EtatEchange::Ecriture, 2, image, TempsFirmware()), 0);
     EXPECT_EQ(EtatCom().octetsFaits, 114688); // area 2 wrote 65536 – 114687 only
     ASSERT_TRUE(sim.process.command("status", &answer));
     EXPECT_TRUE(answer.contains("version 81.10")) << qPrintable(answer);

@@ -145,7 +145,9 @@ TEST_F(InternetDialog, ServeurInjoignable)
     QWidget *d = ouvreP0025();
     ASSERT_TRUE(d);
     d->findChild<QPushButton *>("CmdMAJ")->click();
-    EXPECT_EQ(boite.dernier(), "Aucune connexion Internet disponible");
+    // The FTP host the account page gave is named.
+    EXPECT_TRUE(boite.dernier().startsWith("Le serveur 127.0.0.1:")) << qPrintable(boite.dernier());
+    EXPECT_TRUE(boite.dernier().endsWith(" ne répond pas :\r\nvérifiez la connexion Internet de ce poste."));
     EXPECT_EQ(w->dialogueOuvert(), d); // the dialog stays
     EXPECT_TRUE(d->findChild<QPushButton *>("CmdMAJ")->isEnabled());
     EXPECT_TRUE(unite()->GetNumMAJ().isEmpty());
@@ -164,5 +166,13 @@ TEST_F(InternetDialog, EtatEnCoursGardeLeNumero)
     EXPECT_FALSE(w->contexte().attenteInternet);
     EXPECT_EQ(unite()->GetNumMAJ(), "0303201107453456");
     EXPECT_TRUE(etat.exists());
+    // The main window says why the unit's commands are grey.
+    auto *verrou = w->findChild<QLabel *>("lblVerrou");
+    ASSERT_TRUE(verrou);
+    EXPECT_TRUE(verrou->isVisible());
+    EXPECT_TRUE(verrou->text().startsWith("Mise à jour par Internet en attente")) << qPrintable(verrou->text());
+    EXPECT_FALSE(w->findChild<QPushButton *>("cmdmodcen")->isEnabled());
+    choisit("cboresidence", "Autre");
+    EXPECT_FALSE(verrou->isVisible());
 }
 } // namespace

@@ -315,7 +315,8 @@ TEST_F(Internet, ServeurInjoignable)
     const ResultatEtat e = LitEtatMajInternet(*centrale, contexte());
     EXPECT_EQ(e.issue, IssueEtat::PasInternet);
     EXPECT_TRUE(e.boite);
-    EXPECT_EQ(e.texte, "Aucune connexion Internet disponible");
+    EXPECT_TRUE(e.texte.endsWith(" ne répond pas :\r\nvérifiez la connexion Internet de ce poste."))
+        << qPrintable(e.texte); // the host is named (EchecsQuiDisentCeQuiManque)
     EXPECT_EQ(centrale->GetNumMAJ(), "0303201107453456");
 
     // No account server at all.
@@ -359,6 +360,68 @@ TEST_F(Internet, CompteFauxOuRefuse)
     const ResultatEnvoi stoppe = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), arrete);
     EXPECT_EQ(stoppe.issue, IssueInternet::Annulee);
     EXPECT_TRUE(centrale->GetNumMAJ().isEmpty());
+}
+
+// The three ways the server cannot be used, each told apart with what is at
+// fault: the setting left empty, the host that does not answer (the account
+// page's or the FTP server's), the account the FTP server refuses.
+TEST_F(Internet, EchecsQuiDisentCeQuiManque)
+{
+    ASSERT_TRUE(serveurs.demarreFtp()) << serveurs.erreur().toStdString();
+    const QString absent = QStringLiteral("127.0.0.1:%1").arg(ServeursLocaux::portLibre());
+    ASSERT_TRUE(serveurs.demarreHttp(page(serveurs.hoteFtp())));
+    const QString ftp = serveurs.hoteFtp();
+    const QString pageHote = serveurs.adresseCompte().mid(int(qstrlen("http://")));
+    struct Cas {
+        const char *nom;
+        QString compte; // the Compte setting
+        QByteArray page; // the account page given (empty: unchanged)
+        ConnexionRefusee::Cause cause;
+        QString envoi; // the message of the upload
+        QString etat; // the message of the status read
+    };
+    const Cas cas[] = {
+        { "not configured", QString(), {}, ConnexionRefusee::Cause::NonConfiguree,
+            "La mise à jour par Internet n'est pas configurée :\r\n"
+            "renseignez la clé Compte de la section [Internet] de Dorvane.ini.",
+            "La mise à jour par Internet n'est pas configurée :\r\n"
+            "renseignez la clé Compte de la section [Internet] de Dorvane.ini." },
+        { "account page unreachable", "http://" + absent, {}, ConnexionRefusee::Cause::Injoignable,
+            "Le serveur " + absent + " ne répond pas :\r\nvérifiez la connexion Internet de ce poste.",
+            "Le serveur " + absent + " ne répond pas :\r\nvérifiez la connexion Internet de ce poste." },
+        { "FTP server unreachable", serveurs.adresseCompte(), page(absent), ConnexionRefusee::Cause::Injoignable,
+            "Le serveur " + absent + " ne répond pas :\r\nvérifiez la connexion Internet de ce poste.",
+            "Le serveur " + absent + " ne répond pas :\r\nvérifiez la connexion Internet de ce poste." },
+        { "account refused", serveurs.adresseCompte(),
+            PageCompte(
+                { ftp, ServeursLocaux::UtilisateurEnvoi, "mauvais", ServeursLocaux::UtilisateurEtat, "faux" }, 0x3B),
+            ConnexionRefusee::Cause::CompteRefuse,
+            "Le serveur " + ftp + " refuse le compte envoi :\r\nvérifiez le compte de mise à jour.",
+            "Le serveur " + ftp + " refuse le compte etat :\r\nvérifiez le compte de mise à jour." },
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (!c.page.isEmpty())
+            serveurs.changePage(c.page);
+        ContexteInternet ctx = contexte(ModeTLS::Non);
+        ctx.parametres.compte = c.compte;
+
+        centrale->SetNumMAJ(QString());
+        const ResultatEnvoi envoi = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), ctx);
+        EXPECT_EQ(envoi.connexion.cause, c.cause);
+        // P0025 shows a server it cannot reach in a box, a refusal in its panel.
+        const QString montre = envoi.issue == IssueInternet::PasInternet ? TextePasInternet(envoi.connexion)
+                                                                         : TexteEchecEnvoi(envoi, false);
+        EXPECT_EQ(montre, c.envoi);
+        EXPECT_TRUE(centrale->GetNumMAJ().isEmpty());
+
+        centrale->SetNumMAJ("0303201107453456");
+        const ResultatEtat etat = LitEtatMajInternet(*centrale, ctx);
+        EXPECT_EQ(etat.connexion.cause, c.cause);
+        EXPECT_EQ(etat.texte, c.etat);
+        EXPECT_EQ(centrale->GetNumMAJ(), "0303201107453456");
+        sansSecret({ montre, etat.texte, envoi.erreur.description, etat.erreur.description });
+    }
 }
 
 TEST_F(Internet, NumeroQuiNestPasSimple)

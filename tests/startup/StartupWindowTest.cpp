@@ -102,10 +102,12 @@ TEST(StartupWindow, SecondCopyIsRefusedAndTouchesNoFile)
 TEST(StartupWindow, StatusTexts)
 {
     TestEnvironment env;
-    EXPECT_EQ(StartupWindow::texteEtat(8, 0.5), QString::fromUtf8("Mise à jour du programmateur (50%)..."));
-    EXPECT_EQ(StartupWindow::texteEtat(9, 0), QString::fromUtf8("Mise à jour terminée."));
-    EXPECT_EQ(StartupWindow::texteEtat(1, 0), QString::fromUtf8("Chargement de la base de donnée... Patientez..."));
-    EXPECT_TRUE(StartupWindow::texteEtat(4, 0).isNull());
+    EXPECT_EQ(StartupWindow::texteEtat(EtatEchange::Ecriture, 0.5),
+        QString::fromUtf8("Mise à jour du programmateur (50%)..."));
+    EXPECT_EQ(StartupWindow::texteEtat(EtatEchange::MajTerminee, 0), QString::fromUtf8("Mise à jour terminée."));
+    EXPECT_EQ(StartupWindow::texteEtat(EtatEchange::ChargementBase, 0),
+        QString::fromUtf8("Chargement de la base de donnée... Patientez..."));
+    EXPECT_TRUE(StartupWindow::texteEtat(EtatEchange::Repos, 0).isNull());
 }
 
 TEST(MainWindow, ClosingSavesTheCurrentVersion)

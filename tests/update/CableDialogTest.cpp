@@ -169,7 +169,7 @@ TEST_F(CableDialogTest, P0018ChecksWhatIsTypedThenWritesTheKeys)
         if (*c.emptied) {
             EXPECT_TRUE(dans<QLineEdit>(d, c.emptied)->text().isEmpty());
         }
-        EXPECT_EQ(EtatCom().etat, 4);
+        EXPECT_EQ(EtatCom().etat, EtatEchange::Repos);
     }
     // The digit alone is remembered as "Com4"; a typed "com4" as typed.
     EXPECT_EQ(UserSettings::get("ComCentrale", ""), "Com4");
@@ -199,7 +199,7 @@ TEST_F(CableDialogTest, P0018StopsWhenAskedAndStaysOpen)
     QTimer stop;
     stop.setInterval(5);
     QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (EtatCom().octetsFaits >= 1024 && EtatCom().etat == 10) {
+        if (EtatCom().octetsFaits >= 1024 && EtatCom().etat == EtatEchange::Lecture) {
             stop.stop();
             clique(d, "cmdQuitter");
         }
@@ -210,7 +210,7 @@ TEST_F(CableDialogTest, P0018StopsWhenAskedAndStaysOpen)
     ASSERT_EQ(prompter.affiches().size(), 1);
     EXPECT_EQ(prompter.dernier(), "Communication interrompue par l'utilisateur !");
     EXPECT_LT(EtatCom().octetsFaits, 4096);
-    EXPECT_EQ(EtatCom().etat, 4);
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Repos);
     EXPECT_FALSE(QFile::exists(env.file("cles.txt")));
     clique(d, "cmdQuitter");
     ATTEND_QUE(!d, 2000);
@@ -264,7 +264,7 @@ TEST_F(CableDialogTest, P0019RefusalsAndAStoppedOrOldUnit)
     ASSERT_EQ(prompter.affiches().size(), 2);
     EXPECT_TRUE(prompter.affiches()[0].texte.startsWith("Cette centrale ne peut pas envoyer ses données."));
     EXPECT_EQ(prompter.dernier(), "Communication interrompue par l'utilisateur !");
-    EXPECT_EQ(EtatCom().etat, 4);
+    EXPECT_EQ(EtatCom().etat, EtatEchange::Repos);
     EXPECT_TRUE(dans<QPushButton>(d, "Cmdok")->isEnabled());
     clique(d, "Cmdannuler");
     ATTEND_QUE(!d, 2000);

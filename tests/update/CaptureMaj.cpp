@@ -1,6 +1,7 @@
 // Pictures of the update and key-reading windows, to check their layout:
 //   update_screenshot FOLDER   (run under xvfb-run for a real display)
-// saves P0014.png (card read, waiting for the update), P0023.png,
+// saves P0014.png (card read, waiting for the update),
+// screenshot-status-carte.png (the main window after the update), P0023.png,
 // P0008.png (a black badge just read) and couleurs.png (every colour
 // picture, 0 - 15) into FOLDER, against a dorvane-sim of this build.
 #include "editing/ContenuGrille.h"
@@ -49,6 +50,16 @@ int main(int argc, char **argv)
         appart->AjouteVirdel(CCleVirdel());
         appart->AjouteVirdel(CCleVirdel());
         centrale->AjouteAppart(std::move(appart));
+        if (code == 2) { // keys already read, for the card update's count
+            auto lues = centrale->NouvelAppart();
+            lues->SetNom("APPARTEMENT 14");
+            for (const char *serie : { "5CA68335", "89FE33CA", "DF10116C" }) {
+                CCleVirdel cle;
+                cle.SetSerie(serie);
+                lues->AjouteVirdel(std::move(cle));
+            }
+            centrale->AjouteAppart(std::move(lues));
+        }
         residences.Item(1)->AjouteCentrale(std::move(centrale));
     }
     EcritBase(DataFolder::databaseFile(), residences);
@@ -71,9 +82,16 @@ int main(int argc, char **argv)
              "P0014 to wait for the card")
         && ok;
     enregistre(d, "P0014.png");
+    // The update itself: the main window's status line tells its success.
     if (d)
-        d->findChild<QPushButton *>("cmdQuite")->click();
+        d->findChild<QPushButton *>("CmdMAJ")->click();
+    ok = AttendCapture([&] { return !fenetre.dialogueOuvert() && fenetre.isEnabled(); }, 30000, "the card update")
+        && ok;
+    fenetre.montreResidences();
+    fenetre.montreCentrales();
+    fenetre.remplitGrille();
     QTest::qWait(200);
+    enregistre(&fenetre, "screenshot-status-carte.png");
 
     c.choisitCentrale("Hall B");
     fenetre.ouvre("MajCentrale");

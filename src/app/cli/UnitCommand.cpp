@@ -50,7 +50,9 @@ private:
     void show()
     {
         const EtatCommunication &etat = EtatCom();
-        const char *what = etat.etat == 10 ? "reading" : etat.etat == 8 ? "writing" : nullptr;
+        const char *what = etat.etat == EtatEchange::Lecture ? "reading"
+            : etat.etat == EtatEchange::Ecriture             ? "writing"
+                                                             : nullptr;
         if (!what || etat.octetsTotal <= 0)
             return;
         const int percent = int(qBound(qint64(0), qint64(etat.octetsFaits) * 100 / etat.octetsTotal, qint64(100)));
@@ -64,7 +66,7 @@ private:
 
     QTextStream &m_err;
     int m_shown = -1;
-    int m_state = 0;
+    EtatEchange m_state = EtatEchange::Repos;
 };
 
 QString failure(int result)
@@ -106,9 +108,9 @@ int read(const QMap<QString, QString> &o, QTextStream &out, QTextStream &err)
     int result = 0;
     {
         Progress progress(err);
-        EtatCom().etat = 10;
+        EtatCom().etat = EtatEchange::Lecture;
         result = LitCentraleDirecte(control, address, o["code"], image);
-        EtatCom().etat = 4;
+        EtatCom().etat = EtatEchange::Repos;
     }
     ClosePort(control);
     if (result != 0) {
@@ -167,7 +169,7 @@ int write(const QMap<QString, QString> &o, QTextStream &out, QTextStream &err)
     {
         Progress progress(err);
         result = MetAJourCentraleDirecte(control, address, unit->GetMotdepasse(), *unit, &written);
-        EtatCom().etat = 4;
+        EtatCom().etat = EtatEchange::Repos;
     }
     ClosePort(control);
     if (result != 0) {

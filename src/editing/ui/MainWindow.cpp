@@ -4,6 +4,7 @@
 #include "GrilleDelegue.h"
 #include "InfosCentraleDialog.h"
 #include "LargeursGrille.h"
+#include "LigneEtat.h"
 #include "ResidenceDialog.h"
 #include "editing/EtatAffichage.h"
 #include "editing/GrilleModele.h"
@@ -209,9 +210,11 @@ void MainWindow::construit()
     bas->addWidget(construitEnregistrements(), 1);
     bas->addWidget(construitCommandes());
 
+    m_ligneEtat = new LigneEtat(this);
     auto *fenetre = new QVBoxLayout(this);
     fenetre->addLayout(haut);
     fenetre->addLayout(bas, 1);
+    fenetre->addWidget(m_ligneEtat);
 }
 
 QWidget *MainWindow::construitResidence()
@@ -785,6 +788,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::ouvreDialogue(QWidget *dialogue)
 {
     m_dialogue = dialogue;
+    m_ligneEtat->efface();
 }
 
 void MainWindow::suitFenetre(QWidget *fenetre)
@@ -826,6 +830,7 @@ void MainWindow::appliqueEtat(int code)
     const EffetEtat e = EffetEtatAffichage(code, MajInternetEnAttente(m_ctx.centraleCourante));
     if (!e.connu)
         return;
+    m_ligneEtat->montreVerrou(MajInternetEnAttente(m_ctx.centraleCourante));
     m_ctx.etatAffichage = code;
     m_grille->deselectionneLigne(m_ctx.ligneSel);
     // No row is selected afterwards: nothing of one stays current (an

@@ -15,6 +15,7 @@
 
 class GrilleModele;
 class LargeursGrille;
+class LigneEtat;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -90,6 +91,9 @@ public:
     void ouvreDialogue(QWidget *dialogue);
     // A window of another subsystem that must close with the main window.
     void suitFenetre(QWidget *fenetre);
+    // The status line: what an operation achieved stays there until the
+    // next window opens.
+    LigneEtat &ligneEtat() { return *m_ligneEtat; }
 
     // HoteDialogues
     void bloquePourDialogue() override;
@@ -180,4 +184,5 @@ private:
     QList<QPointer<QWidget>> m_suspendus; // disabled while reading
     double m_echelle = 1.0; // the designed grid widths for this font (the window's designed size)
     LargeursGrille *m_largeurs = nullptr; // the columns' widths
+    LigneEtat *m_ligneEtat = nullptr;
 };

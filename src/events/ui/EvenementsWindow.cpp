@@ -88,6 +88,7 @@ EvenementsWindow::FabriqueAcces &EvenementsWindow::fabriqueAcces()
 
 EvenementsWindow::EvenementsWindow(MainWindow &principale)
     : DialogueEdition(principale, QStringLiteral("P0027"))
+    , m_transfert(*this)
 {
     auto *support = new QGroupBox(QStringLiteral("Choisissez le type de support à lire :"), this);
     support->setObjectName(QStringLiteral("fraSup"));
@@ -398,8 +399,11 @@ void EvenementsWindow::occupe(bool oui)
 
 void EvenementsWindow::acquiert()
 {
-    if (m_lecture)
-        return;
+    m_transfert.execute([this] { lit(); });
+}
+
+void EvenementsWindow::lit()
+{
     const SourceEvenements source = m_terminal->isChecked() ? SourceEvenements::Terminal : SourceEvenements::Carte;
     m_centrale = nullptr;
     occupe(true);
@@ -442,8 +446,7 @@ void EvenementsWindow::acquiert()
 
 void EvenementsWindow::arrete()
 {
-    if (m_lecture)
-        EtatCom().etat = 6;
+    m_transfert.arrete();
 }
 
 QList<QStringList> EvenementsWindow::lignesAffichees() const
@@ -523,12 +526,6 @@ void EvenementsWindow::quitte()
 
 void EvenementsWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_lecture) {
-        // The reading stops first; the window closes once it has.
-        EtatCom().etat = 6;
-        event->ignore();
-        return;
-    }
     ClosePort(m_port);
     m_port.settings = ReglageLigne(SourceEvenements::Carte);
     DialogueEdition::closeEvent(event);

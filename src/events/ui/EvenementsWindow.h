@@ -5,6 +5,7 @@
 #include "events/LectureEvenements.h"
 #include "events/ListeImpression.h"
 #include "programmer/SerialControl.h"
+#include "startup/ui/TransfertFenetre.h"
 
 #include <QList>
 #include <QStringList>
@@ -23,7 +24,8 @@ class QTimer;
 // backup card in the programmer or from the portable terminal, names the
 // unit, lists the events with filters over the first three columns and
 // sorting per column, shows the key and apartment of an event, and hands
-// the list shown to printing (P0028).
+// the list shown to printing (P0028). Closed while it reads, it stops the
+// reading and closes once the reading has ended.
 class EvenementsWindow : public DialogueEdition {
     Q_OBJECT
 public:
@@ -56,6 +58,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void lit();
     void initColonnes(); // flexEvts_InitCol
     void remplit(); // flexEvts_Maj
     void filtre();
@@ -66,6 +69,7 @@ private:
     void occupe(bool oui);
 
     SerialControl m_port;
+    TransfertFenetre m_transfert;
     QList<Evenement> m_evenements; // in grid order
     const CCentrale *m_centrale = nullptr;
     QString m_source; // the medium of the events shown, as its option reads

@@ -58,6 +58,7 @@ QString dynamique(const char *cle, const char *defaut)
 
 LectureCleDialog::LectureCleDialog(MainWindow &principale)
     : DialogueEdition(principale, QStringLiteral("P0008"))
+    , m_transfert(*this, [this] { m_timer->stop(); }) // a poll is short: it ends, no other starts
 {
     m_message = new QLineEdit(this);
     m_message->setObjectName("TxtMessage");
@@ -98,7 +99,7 @@ LectureCleDialog::LectureCleDialog(MainWindow &principale)
     m_timer = new QTimer(this);
     m_timer->setObjectName("Timer1");
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &LectureCleDialog::tick);
+    connect(m_timer, &QTimer::timeout, this, [this] { m_transfert.execute([this] { tick(); }); });
 
     auto *l = new QGridLayout(this);
     l->addWidget(m_message, 0, 0, 1, 2);
@@ -120,18 +121,25 @@ void LectureCleDialog::Ouvre(MainWindow &principale)
     dialogue->ouvre();
     dialogue->move(principale.pos()); // over the main window's left and top
     QTimer::singleShot(0, dialogue, [dialogue] {
-        if (dialogue && dialogue->demarre())
-            dialogue->m_timer->start();
+        if (!dialogue)
+            return;
+        LectureCleDialog *d = dialogue.data();
+        d->m_transfert.execute([d] {
+            if (d->demarre())
+                d->m_timer->start();
+        });
     });
 }
 
 bool LectureCleDialog::demarre()
 {
     if (!LocateProg(m_control)) {
-        close();
+        m_transfert.ferme();
         return false;
     }
     ClosePort(m_control);
+    if (m_transfert.arretDemande())
+        return false;
     if (ctx().ligneSel >= 1 && ctx().ligneSel <= principale().grille().nombreLignes())
         choisitLigne();
     return true;
@@ -202,7 +210,7 @@ void LectureCleDialog::tick()
     }
     ClosePort(m_control);
     m_enCours = false;
-    if (!m_ferme)
+    if (!m_ferme && !m_transfert.arretDemande() && !m_transfert.fermetureDemandee())
         m_timer->start();
 }
 
@@ -247,7 +255,7 @@ bool LectureCleDialog::avance(bool fermeEnFin)
     const int dernier = grille.nombreLignes();
     if (c.ligneSel > dernier) {
         if (fermeEnFin)
-            close();
+            m_transfert.ferme();
         return !fermeEnFin;
     }
     if (c.ligneSel + 1 > dernier) {
@@ -255,7 +263,7 @@ bool LectureCleDialog::avance(bool fermeEnFin)
             return true; // the selection stays on the last row
         c.lignePrec = c.ligneSel;
         c.ligneSel = c.lignePrec = dernier;
-        close();
+        m_transfert.ferme();
         return false;
     }
     c.lignePrec = c.ligneSel;

@@ -2,6 +2,7 @@
 
 #include "editing/ui/DialogueEdition.h"
 #include "programmer/SerialControl.h"
+#include "startup/ui/TransfertFenetre.h"
 
 class CCentrale;
 class CCle;
@@ -26,7 +27,8 @@ void JournaliseBadge(CCentrale &centrale, const QString &ancienne, const QString
 // P0008: key reading. Every second the programmer is asked for the badge in
 // its field; a new one is stored into the key of the selected grid row
 // (serial, colour, type, maker flag), the row is rewritten and the
-// selection moves down; the dialog closes after the last row.
+// selection moves down; the dialog closes after the last row. A close
+// during a poll waits for the poll's end.
 class LectureCleDialog : public DialogueEdition {
     Q_OBJECT
 public:
@@ -54,6 +56,7 @@ private:
     void choisitLigne();
 
     SerialControl m_control;
+    TransfertFenetre m_transfert;
     QTimer *m_timer = nullptr;
     QLineEdit *m_message = nullptr;
     QLineEdit *m_serie = nullptr;

@@ -18,6 +18,7 @@ int EtatInternetDialog::delaiFermetureMs = 3000;
 
 EtatInternetDialog::EtatInternetDialog(MainWindow &principale)
     : DialogueEdition(principale, QStringLiteral("P0026"))
+    , m_transfert(*this, [] {}) // the exchange polls arretDemande()
 {
     m_message = new QLabel(this);
     m_message->setObjectName("Message");
@@ -41,7 +42,7 @@ void EtatInternetDialog::showEvent(QShowEvent *event)
     DialogueEdition::showEvent(event);
     if (!m_lance) {
         m_lance = true;
-        QTimer::singleShot(0, this, &EtatInternetDialog::verifie);
+        QTimer::singleShot(0, this, [this] { m_transfert.execute([this] { verifie(); }); });
     }
 }
 
@@ -49,24 +50,22 @@ void EtatInternetDialog::verifie()
 {
     CCentrale *unite = ctx().centraleCourante;
     if (!unite) {
-        close();
+        m_transfert.ferme();
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_enCours = true;
     ContexteInternet contexte;
     contexte.parametres = LitParametresInternet();
     contexte.modeDebug = Parametres().modeDebug;
     contexte.panneau = [this](const QString &texte) { message(texte); };
     contexte.pompe = [this] {
         QCoreApplication::processEvents();
-        return !m_annule;
+        return !m_transfert.arretDemande();
     };
     const ResultatEtat r = LitEtatMajInternet(*unite, contexte);
-    m_enCours = false;
     QApplication::restoreOverrideCursor();
-    if (m_annule || r.issue == IssueEtat::Annulee) {
-        close();
+    if (m_transfert.arretDemande() || r.issue == IssueEtat::Annulee) {
+        m_transfert.ferme();
         return;
     }
     if (r.boite) {
@@ -74,7 +73,7 @@ void EtatInternetDialog::verifie()
             r.issue == IssueEtat::PasInternet ? Prompter::Icone::Information : Prompter::Icone::Avertissement,
             Prompter::Boutons::Ok, {});
         if (r.issue == IssueEtat::PasInternet) {
-            close();
+            m_transfert.ferme();
             return;
         }
     } else if (!r.texte.isEmpty()) {
@@ -85,11 +84,6 @@ void EtatInternetDialog::verifie()
 
 void EtatInternetDialog::closeEvent(QCloseEvent *event)
 {
-    if (m_enCours) {
-        m_annule = true;
-        event->ignore();
-        return;
-    }
     ctx().attenteInternet = false;
     DialogueEdition::closeEvent(event);
 }

@@ -9,7 +9,6 @@
 #include "startup/Textes.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +21,7 @@ int MajInternetDialog::delaiFermetureMs = 3000;
 
 MajInternetDialog::MajInternetDialog(MainWindow &principale)
     : DialogueEdition(principale, QStringLiteral("P0025"))
+    , m_transfert(*this, [] {}) // the exchange polls arretDemande()
 {
     m_nom = new QLineEdit(this);
     m_nom->setObjectName("TxtNomCentrale");
@@ -70,7 +70,7 @@ MajInternetDialog::MajInternetDialog(MainWindow &principale)
     l->addWidget(m_message);
     l->addLayout(commandes);
 
-    connect(m_maj, &QPushButton::clicked, this, &MajInternetDialog::lance);
+    connect(m_maj, &QPushButton::clicked, this, [this] { m_transfert.execute([this] { lance(); }); });
     connect(m_quite, &QPushButton::clicked, this, &MajInternetDialog::quitte);
 
     if (const CCentrale *unite = ctx().centraleCourante) {
@@ -91,7 +91,7 @@ void MajInternetDialog::lance()
 {
     CCentrale *unite = ctx().centraleCourante;
     const CResidence *residence = ctx().residenceCourante;
-    if (!unite || !residence || m_enCours)
+    if (!unite || !residence)
         return;
     if (m_passe->text().isEmpty()) {
         Boite().avertissement(
@@ -121,18 +121,15 @@ void MajInternetDialog::lance()
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_maj->setEnabled(false);
-    m_enCours = true;
-    m_annule = false;
     ContexteInternet contexte;
     contexte.parametres = LitParametresInternet();
     contexte.modeDebug = Parametres().modeDebug;
     contexte.panneau = [this](const QString &texte) { message(texte); };
     contexte.pompe = [this] {
         QCoreApplication::processEvents();
-        return !m_annule;
+        return !m_transfert.arretDemande();
     };
     const ResultatEnvoi r = EnvoieMajInternet(*residence, *unite, QDateTime::currentDateTime(), contexte);
-    m_enCours = false;
     QApplication::restoreOverrideCursor();
 
     switch (r.issue) {
@@ -141,7 +138,7 @@ void MajInternetDialog::lance()
         QTimer::singleShot(delaiFermetureMs, this, &QWidget::close);
         return;
     case IssueInternet::PasInternet:
-        Boite().message(TextePasInternet(), Prompter::Icone::Information, Prompter::Boutons::Ok, {});
+        Boite().message(TextePasInternet(r.connexion), Prompter::Icone::Information, Prompter::Boutons::Ok, {});
         break;
     case IssueInternet::Annulee:
         message(LitTexte("Dynamique", "EnvoiInterrompu", QStringLiteral("Envoi interrompu.")));
@@ -154,26 +151,12 @@ void MajInternetDialog::lance()
     }
     }
     m_maj->setEnabled(true);
-    if (m_fermer)
-        close();
 }
 
 void MajInternetDialog::quitte()
 {
-    if (m_enCours)
-        m_annule = true;
+    if (m_transfert.enCours())
+        m_transfert.arrete();
     else
         close();
-}
-
-void MajInternetDialog::closeEvent(QCloseEvent *event)
-{
-    if (m_enCours) {
-        // The transfer stops at its next poll; the window closes then.
-        m_annule = true;
-        m_fermer = true;
-        event->ignore();
-        return;
-    }
-    DialogueEdition::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/ui/DialogueEdition.h"
+#include "startup/ui/TransfertFenetre.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +11,7 @@ class QPushButton;
 // the update server, which calls the unit later. The message panel follows
 // the transfer; the unit receives its update number only once every file
 // is on the server. cmdQuite closes the window when idle and stops the
-// transfer while one runs.
+// transfer while one runs; a close during the transfer is that stop.
 class MajInternetDialog : public DialogueEdition {
     Q_OBJECT
 public:
@@ -19,9 +20,6 @@ public:
     // The pause before the window closes after a complete upload (tests
     // set 0).
     static int delaiFermetureMs;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void lance();
@@ -34,7 +32,5 @@ private:
     QLabel *m_message;
     QPushButton *m_maj;
     QPushButton *m_quite;
-    bool m_enCours = false;
-    bool m_annule = false;
-    bool m_fermer = false;
+    TransfertFenetre m_transfert;
 };

@@ -33,6 +33,14 @@ QString texteArret()
 
 ModemDialog::ModemDialog(MainWindow &principale)
     : DialogueEdition(principale, Section)
+    , m_transfert(*this, [this] {
+        if (!m_enCours)
+            return; // still checking what was typed: nothing to stop
+        // The session ends at its next wait; the reply awaited is given up.
+        m_session->Arrete();
+        m_controle.abandon = true;
+        montre(texteArret());
+    })
 {
     auto *lblModem = new QLabel(QStringLiteral("Liste des modems disponibles"), this);
     lblModem->setObjectName("LblModem");
@@ -90,7 +98,7 @@ ModemDialog::ModemDialog(MainWindow &principale)
     commandes->addWidget(m_quitter);
     l->addLayout(commandes, 7, 0, 1, 2);
 
-    connect(m_maj, &QPushButton::clicked, this, &ModemDialog::metAJour);
+    connect(m_maj, &QPushButton::clicked, this, [this] { m_transfert.execute([this] { metAJour(); }); });
     connect(m_quitter, &QPushButton::clicked, this, &ModemDialog::quitte);
     connect(m_totale, &QCheckBox::clicked, this, &ModemDialog::totale);
     connect(m_timer, &QTimer::timeout, this, &ModemDialog::tic);
@@ -101,24 +109,6 @@ ModemDialog::ModemDialog(MainWindow &principale)
     });
 
     termine("Titre", QStringLiteral("/ Mise à jour centrale par modem"));
-
-    // The modem list: the voice modems of the telephony service, then the
-    // service is released again (each call creates it anew).
-    if (!m_controle.InitTAPI()) {
-        m_inutilisable = true;
-        Boite().avertissement(LitTexte("MsgBox", "SysExpNonCompatible",
-            QStringLiteral("Votre système d'exploitation*/*ne supporte pas l'utilisation*/*"
-                           "de l'objet téléphonie TAPI3.0")));
-        return;
-    }
-    for (const AdresseTelephonie &adresse : m_controle.adresses())
-        if (adresse.fournisseur == QLatin1String(FournisseurModem))
-            m_modem->addItem(adresse.nom);
-    m_controle.CutTAPI();
-    QStringList noms;
-    for (int i = 0; i < m_modem->count(); ++i)
-        noms.append(m_modem->itemText(i));
-    m_modem->setCurrentIndex(PositionModemMemorise(noms));
 
     m_controle.afficheMessage = [this](const QString &texte) {
         if (!texte.isEmpty())
@@ -147,10 +137,43 @@ void ModemDialog::Ouvre(MainWindow &principale)
 {
     QPointer<ModemDialog> dialogue = new ModemDialog(principale);
     dialogue->ouvre();
+    // The window shows first; the modems are probed once it is there.
     QTimer::singleShot(0, dialogue, [dialogue] {
         if (dialogue)
             dialogue->active();
     });
+}
+
+bool ModemDialog::listeModems()
+{
+    saisie(false);
+    repaint(); // the window is on screen before the probing's first wait
+    bool utilisable = false;
+    m_transfert.execute([this, &utilisable] {
+        // The voice modems of the telephony service, then the service is
+        // released again (each call creates it anew).
+        utilisable = m_controle.InitTAPI();
+        if (!utilisable)
+            return;
+        for (const AdresseTelephonie &adresse : m_controle.adresses())
+            if (adresse.fournisseur == QLatin1String(FournisseurModem))
+                m_modem->addItem(adresse.nom);
+        m_controle.CutTAPI();
+        QStringList noms;
+        for (int i = 0; i < m_modem->count(); ++i)
+            noms.append(m_modem->itemText(i));
+        m_modem->setCurrentIndex(PositionModemMemorise(noms));
+    });
+    if (m_transfert.fermetureDemandee())
+        return false;
+    saisie(true);
+    if (utilisable)
+        return true;
+    m_inutilisable = true;
+    Boite().avertissement(LitTexte("MsgBox", "SysExpNonCompatible",
+        QStringLiteral("Votre système d'exploitation*/*ne supporte pas l'utilisation*/*"
+                       "de l'objet téléphonie TAPI3.0")));
+    return false;
 }
 
 void ModemDialog::montre(const QString &texte)
@@ -160,8 +183,13 @@ void ModemDialog::montre(const QString &texte)
 
 bool ModemDialog::active()
 {
+    if (!listeModems()) {
+        if (!m_transfert.fermetureDemandee())
+            close();
+        return false;
+    }
     CCentrale *centrale = ctx().centraleCourante;
-    if (m_inutilisable || !centrale) {
+    if (!centrale) {
         close();
         return false;
     }
@@ -203,7 +231,7 @@ void ModemDialog::saisie(bool active)
 void ModemDialog::metAJour()
 {
     CCentrale *centrale = ctx().centraleCourante;
-    if (!m_session || !centrale || m_enCours)
+    if (!m_session || !centrale)
         return;
     const QString passe = m_passe->text().trimmed();
     if (passe.isEmpty()) {
@@ -234,8 +262,6 @@ void ModemDialog::metAJour()
     // cmdQuite stays enabled: during the session it stops it.
     saisie(false);
     m_enCours = true;
-    m_fermeApres = false;
-    m_arretDemande = false;
     m_total = qMax(1, m_session->GetTpsMAJ());
     m_barre->setRange(0, m_total);
     m_barre->setValue(0);
@@ -247,30 +273,21 @@ void ModemDialog::metAJour()
     if (reussi) {
         m_barre->setValue(m_barre->maximum());
         StampeJournalModem(*centrale, *m_session);
-        close();
+        m_transfert.ferme();
         return;
     }
     saisie(true);
-    if (m_fermeApres) {
-        close();
-        return;
-    }
-    if (m_arretDemande)
+    if (m_transfert.arretDemande())
         montre(texteArret());
     m_barre->setValue(0);
 }
 
 void ModemDialog::quitte()
 {
-    if (!m_enCours) {
-        close();
-        return;
-    }
-    // The session ends at its next wait; the reply awaited is given up.
-    m_arretDemande = true;
-    m_session->Arrete();
-    m_controle.abandon = true;
-    montre(texteArret());
+    if (m_enCours)
+        m_transfert.arrete();
+    else
+        m_transfert.ferme();
 }
 
 void ModemDialog::tic()
@@ -289,13 +306,6 @@ void ModemDialog::tic()
 
 void ModemDialog::closeEvent(QCloseEvent *event)
 {
-    if (m_enCours) {
-        // Closed while calling: the session stops first, then the window.
-        m_fermeApres = true;
-        quitte();
-        event->ignore();
-        return;
-    }
     m_timer->stop();
     if (!m_inutilisable)
         m_controle.CutTAPI();

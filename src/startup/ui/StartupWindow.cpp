@@ -20,6 +20,9 @@ StartupWindow::StartupWindow(SingleInstance &instance, ProgrammerCheck check, Re
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_instance(instance)
     , m_check(std::move(check))
+    // A firmware write is never cut short (the programmer would be left
+    // without firmware): a close waits for the check's end.
+    , m_transfert(*this, [] {})
 {
     setObjectName("IP001");
     setWindowTitle(QStringLiteral("IP001 / Initialisation de Dorvane"));
@@ -46,18 +49,18 @@ StartupWindow::StartupWindow(SingleInstance &instance, ProgrammerCheck check, Re
     m_timer->start();
 }
 
-QString StartupWindow::texteEtat(int etat, double fraction)
+QString StartupWindow::texteEtat(EtatEchange etat, double fraction)
 {
     switch (etat) {
-    case 1:
+    case EtatEchange::ChargementBase:
         return LitTexte("Dynamique", "ChargFichier", QStringLiteral("Chargement de la base de donnée... Patientez..."));
-    case 2:
+    case EtatEchange::RechercheProgrammateur:
         return LitTexte(
             "Dynamique", "VerifProg", QStringLiteral("Vérification de l'existence d'un programmateur... Patientez..."));
-    case 8:
+    case EtatEchange::Ecriture:
         return LitTexte("Dynamique", "MAJProg", QStringLiteral("Mise à jour du programmateur ("))
             + QString::number(int(fraction * 100 + 0.5)) + "%)...";
-    case 9:
+    case EtatEchange::MajTerminee:
         return LitTexte("Dynamique", "MAJTerminee", QStringLiteral("Mise à jour terminée."));
     default:
         return {};
@@ -107,12 +110,12 @@ void StartupWindow::activate()
     // caption shows it and the main window saves it back when it closes.
     setWindowTitle(windowTitle() + " " + VersionTexte);
 
-    EtatCom().etat = 2;
+    EtatCom().etat = EtatEchange::RechercheProgrammateur;
     refreshStatus();
     QApplication::processEvents();
     if (m_check)
-        m_check();
-    EtatCom().etat = 9;
+        m_transfert.execute(m_check);
+    EtatCom().etat = EtatEchange::MajTerminee;
     refreshStatus();
     m_timer->stop();
     QApplication::restoreOverrideCursor();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "startup/EtatCom.h"
+#include "startup/ui/TransfertFenetre.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -26,7 +29,7 @@ public:
 
     // Text the status line shows for a communication state; a null string
     // leaves the line unchanged.
-    static QString texteEtat(int etat, double fraction);
+    static QString texteEtat(EtatEchange etat, double fraction);
 
 signals:
     // mayContinue is false when another copy runs: the program must end.
@@ -44,6 +47,7 @@ private:
 
     SingleInstance &m_instance;
     ProgrammerCheck m_check;
+    TransfertFenetre m_transfert;
     QLabel *m_message;
     QTimer *m_timer;
     bool m_activated = false;

@@ -1,6 +1,7 @@
 #include "ExportDialog.h"
 
 #include "editing/ContexteSelection.h"
+#include "editing/ui/LigneEtat.h"
 #include "editing/ui/MainWindow.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
@@ -85,5 +86,7 @@ void ExportDialog::ecrit()
         m_fichier->setFocus();
         return;
     }
+    principale().ligneEtat().annonce(LitMessage("P0001", "AnnonceExport",
+        QStringLiteral("Export écrit : X1 (X2 lignes)"), { QDir::toNativeSeparators(chemin), r.lignes }));
     close();
 }

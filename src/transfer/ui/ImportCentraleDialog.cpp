@@ -2,6 +2,7 @@
 
 #include "CadreFichierTexte.h"
 
+#include "editing/ui/LigneEtat.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/SerialControl.h"
 #include "startup/EtatCom.h"
@@ -13,17 +14,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-constexpr qint16 Repos = 4;
-constexpr qint16 Stop = 6;
-constexpr qint16 Lecture = 10;
-} // namespace
 
 ImportCentraleDialog::ImportCentraleDialog(MainWindow &principale)
     : DialogueCable(principale, "P0018", false)
@@ -52,14 +48,14 @@ ImportCentraleDialog::ImportCentraleDialog(MainWindow &principale)
     l->addWidget(m_barre);
     l->addLayout(commandes);
 
-    connect(m_importe, &QPushButton::clicked, this, &ImportCentraleDialog::importe);
+    connect(m_importe, &QPushButton::clicked, this, [this] { m_transfert.execute([this] { importe(); }); });
     connect(m_quitte, &QPushButton::clicked, this, &ImportCentraleDialog::quitteOuArrete);
 
     termine({}, {});
     retientLegende();
     legende(LitTexte("P0018", "Titre", QStringLiteral("/ Importation des données d'une centrale Virdel")));
     m_cadres.com->setCurrentText(UserSettings::get("ComCentrale", "Com1"));
-    EtatCom().etat = Repos;
+    EtatCom().etat = EtatEchange::Repos;
 }
 
 void ImportCentraleDialog::enregistre(MainWindow &principale)
@@ -75,11 +71,11 @@ void ImportCentraleDialog::importe()
         return;
 
     EtatCommunication &etat = EtatCom();
-    etat.etat = Lecture;
+    etat.etat = EtatEchange::Lecture;
     SerialControl control;
     if (OuvreCableDirect(control, port) != 0) {
         MessagePortUtilise(port);
-        etat.etat = Repos;
+        etat.etat = EtatEchange::Repos;
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -97,12 +93,16 @@ void ImportCentraleDialog::importe()
     legende(LitTexte("P0018", "ImportData", QStringLiteral("/ Importation des données d'une centrale Virdel")));
 
     if (resultat != 0) {
-        MessageEchecCable(etat.etat == Stop);
-        etat.etat = Repos;
+        MessageEchecCable(etat.etat == EtatEchange::Stop);
+        etat.etat = EtatEchange::Repos;
         return;
     }
-    etat.etat = Repos;
-    if (!m_cadreFichier->ecrit(TexteClesVirdel(image)))
+    etat.etat = EtatEchange::Repos;
+    const QByteArray texte = TexteClesVirdel(image);
+    if (!m_cadreFichier->ecrit(texte))
         return;
-    close();
+    principale().ligneEtat().annonce(
+        LitMessage("P0001", "AnnonceImportCable", QStringLiteral("Clés de la centrale écrites dans X1 (X2 clés)"),
+            { QDir::toNativeSeparators(m_cadreFichier->nom()->text()), int(texte.count('\n')) }));
+    m_transfert.ferme();
 }

@@ -38,6 +38,7 @@ struct Sablier {
 
 ImportSauvegardeDialog::ImportSauvegardeDialog(MainWindow &principale)
     : DialogueEdition(principale, "P0016")
+    , m_transfert(*this)
 {
     m_message = new QLineEdit(this);
     m_message->setObjectName("TxtMessage");
@@ -86,8 +87,11 @@ void ImportSauvegardeDialog::Ouvre(MainWindow &principale)
     QPointer<ImportSauvegardeDialog> dialogue = new ImportSauvegardeDialog(principale);
     dialogue->ouvre();
     QTimer::singleShot(0, dialogue, [dialogue] {
-        if (dialogue && dialogue->charge())
-            dialogue->lit();
+        if (dialogue)
+            dialogue->m_transfert.execute([d = dialogue.data()] {
+                if (d->charge())
+                    d->lit();
+            });
     });
 }
 
@@ -105,10 +109,13 @@ void ImportSauvegardeDialog::progres(const char *cle, const QString &defaut)
 bool ImportSauvegardeDialog::charge()
 {
     if (!LocateProg(m_control) || !ReopenProg(Parametres().modeLiaison, m_control)) {
-        close();
+        m_transfert.ferme();
         return false;
     }
-    switch (CheckBackupCard(m_control)) {
+    const int medium = CheckBackupCard(m_control);
+    if (m_transfert.arretDemande())
+        return false;
+    switch (medium) {
     case 0:
         return true;
     case 1:
@@ -122,7 +129,7 @@ bool ImportSauvegardeDialog::charge()
             QStringLiteral("Erreur de lecture avec le programmateur !*/*Vérifiez, si la carte est bien inserée !"));
         break;
     }
-    close();
+    m_transfert.ferme();
     return false;
 }
 
@@ -137,18 +144,20 @@ bool ImportSauvegardeDialog::lit()
         m_quitte->setEnabled(false);
         progres("RechProg", QStringLiteral("Recherche du programmateur"));
         QString code = CodeAcces();
+        if (m_transfert.arretDemande()) {
+            ClosePort(m_control);
+            return false;
+        }
         if (InitLiaison(m_control, FacteurCarte, 0, 255, code) >= 1) {
             erreur = "ProgPasOuPlus";
         } else {
             progres("LectSvg", QStringLiteral("Lecture de la sauvegarde"));
             QByteArray entete;
             QByteArray secteur;
-            const auto suit = [this](int faits, int total) {
+            const auto suit = m_transfert.suivi([this](int faits, int total) {
                 m_barre->setMaximum(total);
                 m_barre->setValue(faits);
-                QCoreApplication::processEvents();
-                return true;
-            };
+            });
             if (LitBloc(m_control, FacteurCarte, 0, entete) != 0) {
                 erreur = "ErrLectSauvegarde";
             } else {
@@ -173,6 +182,8 @@ bool ImportSauvegardeDialog::lit()
         }
         ClosePort(m_control);
     }
+    if (m_transfert.arretDemande())
+        return false; // left before the card was read: nothing to say
     if (!erreur.isEmpty()) {
         if (erreur == QLatin1String("ProgPasOuPlus"))
             avertit("ProgPasOuPlus", QStringLiteral("Pas ou plus de programmateur connecté"),
@@ -187,7 +198,7 @@ bool ImportSauvegardeDialog::lit()
         else
             avertit("SvgCenInconnue", QStringLiteral("Cette sauvegarde provient d'une centrale inconnue !"));
         m_quitte->setEnabled(true);
-        close();
+        m_transfert.ferme();
         return false;
     }
     progres("LectTerminee", QStringLiteral("Lecture terminée"));

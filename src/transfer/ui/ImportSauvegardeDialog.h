@@ -2,6 +2,7 @@
 
 #include "editing/ui/DialogueEdition.h"
 #include "programmer/SerialControl.h"
+#include "startup/ui/TransfertFenetre.h"
 #include "transfer/LectureSauvegarde.h"
 
 class CadreFichierTexte;
@@ -13,7 +14,8 @@ class QGroupBox;
 // P0016: reads the backup card in the programmer's slot and writes the
 // unit's keys and intercom records to a text file that the text import
 // reads back. Loading finds the programmer and checks the card; the first
-// activation reads it (or shows why it cannot and closes).
+// activation reads it (or shows why it cannot and closes). Closed while it
+// reads, it stops the reading and closes once the transfer has ended.
 class ImportSauvegardeDialog : public DialogueEdition {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ private:
     void ecrit();
 
     SerialControl m_control;
+    TransfertFenetre m_transfert;
     QLineEdit *m_message;
     QGroupBox *m_principal;
     CadreFichierTexte *m_cadreFichier;

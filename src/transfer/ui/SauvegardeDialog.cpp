@@ -2,6 +2,7 @@
 
 #include "editing/ContexteSelection.h"
 #include "editing/EtatAffichage.h"
+#include "editing/ui/LigneEtat.h"
 #include "editing/ui/MainWindow.h"
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
@@ -190,6 +191,8 @@ void SauvegardeDialog::sauve()
             "MsgBox", "ErrSauvegarde", QStringLiteral("La sauvegarde n'a pas pu être écrite :*/*X1"), { r.erreur }));
         return;
     }
+    principale().ligneEtat().annonce(LitMessage("P0001", "AnnonceSauvegarde",
+        QStringLiteral("Sauvegarde écrite dans X1"), { QDir::toNativeSeparators(dossier) }));
     close();
 }
 
@@ -250,5 +253,8 @@ void SauvegardeDialog::restaureDepuis(const QString &fichier)
     principale().montreResidences();
     principale().montreCentrales();
     principale().appliqueEtat(EtatResidenceSupprimee); // nothing selected
+    principale().ligneEtat().annonce(
+        LitMessage("P0001", "AnnonceRestauration", QStringLiteral("Sauvegarde restaurée : X1 (X2 résidences)"),
+            { QDir::toNativeSeparators(fichier), c.residences.Count() }));
     close();
 }

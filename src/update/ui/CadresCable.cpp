@@ -6,7 +6,6 @@
 #include "startup/UserSettings.h"
 #include "update/CentraleDirecte.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -101,14 +100,10 @@ void MessageEchecCable(bool arrete)
                            "connection*/*(N° Com, Mot de passe, Adresse) !")));
 }
 
-namespace {
-constexpr qint16 Repos = 4;
-constexpr qint16 Stop = 6;
-} // namespace
-
 DialogueCable::DialogueCable(MainWindow &principale, const QString &formulaire, bool avecNom)
     : DialogueEdition(principale, formulaire)
     , m_cadres(this, avecNom)
+    , m_transfert(*this)
 {
 }
 
@@ -119,18 +114,8 @@ void DialogueCable::legende(const QString &etape)
 
 void DialogueCable::quitteOuArrete()
 {
-    if (EtatCom().etat == Repos)
-        close();
+    if (m_transfert.enCours())
+        m_transfert.arrete(); // the transfer stops before its next frame
     else
-        EtatCom().etat = Stop; // the transfer stops before its next frame
-}
-
-void DialogueCable::closeEvent(QCloseEvent *event)
-{
-    if (EtatCom().etat != Repos) {
-        EtatCom().etat = Stop;
-        event->ignore();
-        return;
-    }
-    DialogueEdition::closeEvent(event);
+        close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/ui/DialogueEdition.h"
+#include "startup/ui/TransfertFenetre.h"
 
 #include <QString>
 
@@ -39,9 +40,9 @@ void MessageEchecCable(bool arrete);
 
 // A window that drives the direct cable (P0018, P0019): its two frames, its
 // caption (the window's title, a blank and the current step) and its way
-// out: the cancel command and the close box close it while the line is
-// idle, and stop the running transfer otherwise (it ends before its next
-// frame).
+// out: the cancel command closes it while the line is idle and stops the
+// running transfer otherwise (it ends before its next frame); a close
+// during a transfer is that stop, and the window closes once it ended.
 class DialogueCable : public DialogueEdition {
     Q_OBJECT
 protected:
@@ -51,9 +52,9 @@ protected:
     void retientLegende() { m_legende = windowTitle(); }
     void legende(const QString &etape);
     void quitteOuArrete();
-    void closeEvent(QCloseEvent *event) override;
 
     CadresCable m_cadres;
+    TransfertFenetre m_transfert;
 
 private:
     QString m_legende;

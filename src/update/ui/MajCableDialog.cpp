@@ -3,6 +3,7 @@
 #include "BarreTransfert.h"
 
 #include "editing/ContexteSelection.h"
+#include "editing/ui/LigneEtat.h"
 #include "editing/ui/MainWindow.h"
 #include "model/CCentrale.h"
 #include "programmer/SerialControl.h"
@@ -19,11 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-constexpr qint16 Repos = 4;
-constexpr qint16 Stop = 6;
-} // namespace
 
 MajCableDialog::MajCableDialog(MainWindow &principale)
     : DialogueCable(principale, "P0019", true)
@@ -48,14 +44,14 @@ MajCableDialog::MajCableDialog(MainWindow &principale)
     l->addWidget(m_barre);
     l->addLayout(commandes);
 
-    connect(m_ok, &QPushButton::clicked, this, &MajCableDialog::valide);
+    connect(m_ok, &QPushButton::clicked, this, [this] { m_transfert.execute([this] { valide(); }); });
     connect(m_annule, &QPushButton::clicked, this, &MajCableDialog::quitteOuArrete);
 
     termine({}, {});
     retientLegende();
     legende(LitTexte("P0019", "Titre", QStringLiteral("/ Mise à jour d'une centrale Virdel")));
     m_cadres.com->setCurrentText(UserSettings::get("ComCentrale", "Com1"));
-    EtatCom().etat = Repos;
+    EtatCom().etat = EtatEchange::Repos;
 
     if (const CCentrale *unite = ctx().centraleCourante) {
         m_cadres.nom->setText(unite->GetNom());
@@ -81,28 +77,31 @@ void MajCableDialog::valide()
         return;
 
     EtatCommunication &etat = EtatCom();
+    etat.etat = EtatEchange::Lecture; // a stop while the cable opens is kept
     SerialControl control;
     if (OuvreCableDirect(control, port) != 0) {
         MessagePortUtilise(port);
-        etat.etat = Repos;
+        etat.etat = EtatEchange::Repos;
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_ok->setEnabled(false);
     legende(LitTexte("P0019", "ConnexionCentrale", QStringLiteral("/ Connexion à la Centrale")));
-    etat.etat = 10;
     m_barre->demarre();
-    const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, nullptr,
+    int ecrites = 0;
+    const int resultat = MetAJourCentraleDirecte(control, adresse, m_cadres.mdp->text(), *unite, &ecrites,
         [this] { legende(LitTexte("P0019", "MAJCen", QStringLiteral("/ Mise à jour d'une centrale Virdel"))); });
     ClosePort(control);
     m_barre->arrete(resultat == 0);
     QApplication::restoreOverrideCursor();
     m_ok->setEnabled(true);
     if (resultat == 0) {
-        etat.etat = Repos;
-        close();
+        etat.etat = EtatEchange::Repos;
+        principale().ligneEtat().annonce(LitMessage("P0001", "AnnonceMajCable",
+            QStringLiteral("Centrale mise à jour par câble : X1, X2 clés"), { unite->GetNom(), ecrites }));
+        m_transfert.ferme();
         return;
     }
-    MessageEchecCable(etat.etat == Stop);
-    etat.etat = Repos;
+    MessageEchecCable(etat.etat == EtatEchange::Stop);
+    etat.etat = EtatEchange::Repos;
 }

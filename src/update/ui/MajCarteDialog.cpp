@@ -1,6 +1,7 @@
 #include "MajCarteDialog.h"
 
 #include "editing/ContexteSelection.h"
+#include "editing/ui/LigneEtat.h"
 #include "editing/ui/MainWindow.h"
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
@@ -69,6 +70,7 @@ QString titreErreur()
 
 MajCarteDialog::MajCarteDialog(MainWindow &principale)
     : DialogueEdition(principale, Section)
+    , m_transfert(*this)
 {
     setWindowFlag(Qt::WindowCloseButtonHint, false); // no close box: cmdQuite leaves
 
@@ -95,7 +97,7 @@ MajCarteDialog::MajCarteDialog(MainWindow &principale)
     connect(m_maj, &QPushButton::clicked, this, &MajCarteDialog::metAJour);
     connect(m_quitter, &QPushButton::clicked, this, [this] {
         ClosePort(m_control);
-        close();
+        m_transfert.ferme();
     });
 
     auto *cadre = new QGroupBox(this);
@@ -150,26 +152,37 @@ void MajCarteDialog::progression(int faits, int total)
 
 bool MajCarteDialog::demarre()
 {
+    bool pret = false;
+    m_transfert.execute([this, &pret] { pret = litCarte(); });
+    return pret;
+}
+
+bool MajCarteDialog::litCarte()
+{
     // Loading: the programmer, then the medium in its slot.
     ClosePort(m_control);
     if (!LocateProg(m_control) || !ReopenProg(Parametres().modeLiaison, m_control)) {
-        close();
+        m_transfert.ferme();
         return false;
     }
+    if (m_transfert.arretDemande())
+        return false;
     const int medium = CheckBackupCard(m_control);
+    if (m_transfert.arretDemande())
+        return false;
     switch (medium) {
     case 1:
         avertit("PasSauvegarde", QStringLiteral("La carte inserée n'est pas une carte de sauvegarde !"));
-        close();
+        m_transfert.ferme();
         return false;
     case 2:
         avertit("ErrLectProg",
             QStringLiteral("Erreur de lecture avec le programmateur !*/*Vérifiez, si la carte est bien inserée !"));
-        close();
+        m_transfert.ferme();
         return false;
     case -1:
         avertit("VerifSauvegarde", QStringLiteral("Vérifiez si la sauvegarde de la carte est bien inserée !"));
-        close();
+        m_transfert.ferme();
         return false;
     default:
         break;
@@ -194,29 +207,23 @@ bool MajCarteDialog::demarre()
 
         const QString fichier = QDir(DataFolder::path()).filePath(QString::fromLatin1(FichierSecteur));
         const bool fichierSecteur = NomExiste(fichier);
-        const auto lecture = [&] {
-            QCoreApplication::processEvents();
-            return true;
-        };
         IssueCarte issue = LitSauvegarde(m_control, m_entete, m_secteur, false);
-        if (issue == IssueCarte::Ok) {
+        if (issue == IssueCarte::Ok && !m_transfert.arretDemande()) {
             message("LectSvg", QStringLiteral("Lecture de la sauvegarde"));
             if (fichierSecteur) {
                 if (!LitSecteurFichierNomme(fichier, m_secteur))
                     issue = IssueCarte::ErreurLecture;
             } else {
                 QByteArray secteur;
-                if (LitBloc(m_control, FacteurCarte, 1, secteur,
-                        [&](int faits, int total) {
-                            progression(faits, total);
-                            return lecture();
-                        })
-                    != 0)
+                const auto suivi = m_transfert.suivi([this](int faits, int total) { progression(faits, total); });
+                if (LitBloc(m_control, FacteurCarte, 1, secteur, suivi) != 0)
                     issue = IssueCarte::ErreurLecture;
                 else
                     m_secteur = secteur;
             }
         }
+        if (m_transfert.arretDemande())
+            return false; // left before the card was read: nothing to say
         if (issue == IssueCarte::PasDeProgrammateur)
             erreur = "ProgPasOuPlus";
         else if (issue != IssueCarte::Ok)
@@ -224,12 +231,12 @@ bool MajCarteDialog::demarre()
     }
     if (erreur == QLatin1String("ProgPasOuPlus")) {
         avertit(erreur, QStringLiteral("Pas ou plus de programmateur connecté"), titreErreur());
-        close();
+        m_transfert.ferme();
         return false;
     }
     if (!erreur.isEmpty()) {
         avertit(erreur, QStringLiteral("Erreur de lecture de la sauvegarde !"));
-        close();
+        m_transfert.ferme();
         return false;
     }
     progression(0, BlocsEcriture);
@@ -239,6 +246,11 @@ bool MajCarteDialog::demarre()
 }
 
 void MajCarteDialog::metAJour()
+{
+    m_transfert.execute([this] { ecritCarte(); });
+}
+
+void MajCarteDialog::ecritCarte()
 {
     commandes(false);
     CCentrale *centrale = ctx().centraleCourante;
@@ -254,7 +266,7 @@ void MajCarteDialog::metAJour()
         avertit("CartePleine",
             QStringLiteral("La table des clés de la carte est pleine (plus de 1500 clés) :*/*"
                            "la carte n'a pas été mise à jour."));
-        close();
+        m_transfert.ferme();
         return;
     }
     IssueCarte issue;
@@ -262,25 +274,25 @@ void MajCarteDialog::metAJour()
         const Sablier sablier;
         message("EcriDonnees", QStringLiteral("Ecriture des données"));
         progression(0, BlocsEcriture);
-        issue = EcritSauvegarde(m_control, m_entete, m_secteur, [this](int faits, int total) {
-            progression(faits, total);
-            QCoreApplication::processEvents();
-            return true;
-        });
+        issue = EcritSauvegarde(m_control, m_entete, m_secteur,
+            m_transfert.suivi([this](int faits, int total) { progression(faits, total); }));
     }
-    switch (issue) {
-    case IssueCarte::Ok:
+    if (issue == IssueCarte::Ok) {
         message("MAJTerminee", QStringLiteral("Mise à jour terminée"));
+        principale().ligneEtat().annonce(LitMessage("P0001", "AnnonceCarte",
+            QStringLiteral("Carte mise à jour : X1, X2 clés"), { centrale->GetNom(), construite.nbCles }));
         commandes(true);
-        close();
+        m_transfert.ferme();
         return;
-    case IssueCarte::PasDeProgrammateur:
-        avertit("ProgPasOuPlus", QStringLiteral("Pas ou plus de programmateur connecté"), titreErreur());
-        break;
-    default:
-        avertit("InteruptMAJ", QStringLiteral("Interruption lors de la mise à jour, veuillez recommencer !"));
-        break;
     }
+    // Left while writing: the header was not written, the card keeps its
+    // former contents readable.
+    if (m_transfert.arretDemande())
+        return;
+    if (issue == IssueCarte::PasDeProgrammateur)
+        avertit("ProgPasOuPlus", QStringLiteral("Pas ou plus de programmateur connecté"), titreErreur());
+    else
+        avertit("InteruptMAJ", QStringLiteral("Interruption lors de la mise à jour, veuillez recommencer !"));
     commandes(true);
 }
 

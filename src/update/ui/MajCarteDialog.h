@@ -2,6 +2,7 @@
 
 #include "editing/ui/DialogueEdition.h"
 #include "programmer/SerialControl.h"
+#include "startup/ui/TransfertFenetre.h"
 
 #include <QByteArray>
 
@@ -15,6 +16,8 @@ class QPushButton;
 // card's header and sector are read ("Recherche de la sauvegarde" …
 // "En attente"). CmdMAJ builds the image from the current unit and writes
 // it back, the header last. The dialog has no close box: cmdQuite leaves.
+// Closed while it reads or writes, it stops the transfer and closes once the
+// transfer has ended; a write stopped leaves the card's former header.
 class MajCarteDialog : public DialogueEdition {
     Q_OBJECT
 public:
@@ -29,11 +32,14 @@ public:
     void metAJour();
 
 private:
+    bool litCarte();
+    void ecritCarte();
     void message(const QString &cle, const QString &defaut);
     void commandes(bool actives);
     void progression(int faits, int total);
 
     SerialControl m_control;
+    TransfertFenetre m_transfert;
     QByteArray m_entete;
     QByteArray m_secteur;
     QLineEdit *m_message = nullptr;
