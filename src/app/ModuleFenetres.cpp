@@ -4,16 +4,16 @@
 
 #include "app/Fenetres.h"
 #include "app/cli/StreamPrompter.h"
+#include "demo/DemoCentrale.h"
+#include "demo/DemoModem.h"
+#include "demo/DemoProgrammer.h"
 #include "editing/ui/MainWindow.h"
-#include "programmer/DemoProgrammer.h"
 #include "programmer/SerialLine.h"
 #include "programmer/VerifieProgrammateur.h"
-#include "remote/DemoModem.h"
 #include "startup/Prompter.h"
 #include "startup/UserSettings.h"
 #include "startup/ui/QtPrompter.h"
 #include "startup/ui/StartupWindow.h"
-#include "update/DemoCentrale.h"
 
 #include <QApplication>
 #include <QEvent>

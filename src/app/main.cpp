@@ -3,7 +3,7 @@
 // starts reading the database, then opens the window module, whose toolkit
 // libraries load while the read goes on.
 #include "app/ModuleFenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/LectureBase.h"
 #include "editing/StockageBase.h"
 #include "startup/DataFolder.h"

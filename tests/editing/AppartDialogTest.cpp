@@ -3,7 +3,7 @@
 // clicked, answers scripted; the model, the grid, Base.sgbd read back and
 // the journal of the telephone-line unit checked after each operation.
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"

@@ -1,7 +1,7 @@
 // The main window P0001 and its residence and unit dialogs, driven as an
 // installer drives them: commands clicked, fields typed, answers scripted.
 #include "editing/ui/MainWindow.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/FinImportDialog.h"
 #include "model/BaseFichier.h"

@@ -1,7 +1,7 @@
 // The desktop program as a process: `dorvane` reads the database while it
 // opens its window module, then shows the tree (--measure-start ends it
 // there and prints when).
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "startup/SingleInstance.h"
 #include "support/TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 #include "SimulatorFixture.h"
 
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "events/Evenements.h"
 #include "events/ListeImpression.h"

@@ -6,7 +6,7 @@
 #include "EventRing.h"
 
 #include "app/cli/EventsCommand.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "programmer/SerialControl.h"
 #include "support/TestEnvironment.h"
 #include "update/LiaisonCarte.h"

@@ -5,7 +5,8 @@
 
 #include "app/cli/ProgCommand.h"
 #include "app/cli/UnitCommand.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoCentrale.h"
+#include "demo/DemoInstallation.h"
 #include "model/BaseFichier.h"
 #include "model/CAppart.h"
 #include "model/CCentrale.h"
@@ -17,7 +18,6 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "update/CentraleDirecte.h"
-#include "update/DemoCentrale.h"
 #include "update/ImageMemoire.h"
 
 #include <QFile>

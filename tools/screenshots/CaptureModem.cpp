@@ -3,6 +3,7 @@
 // saves P0024.png (opened, the estimate shown) and P0024-appel.png (during
 // a call, the countdown running) into FOLDER, against a dorvane-sim of this
 // build playing the modem and the unit.
+#include "CaptureEcran.h"
 #include "model/BaseFichier.h"
 #include "model/CCle.h"
 #include "model/CJournal.h"
@@ -14,7 +15,6 @@
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "startup/UserSettings.h"
-#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // window fits such a screen.
 //
 //   editing_screenshot_langue OUT_DIR
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
 #include "startup/DataFolder.h"

@@ -3,6 +3,7 @@
 // saves P0014.png (card read, waiting for the update), P0023.png,
 // P0008.png (a black badge just read) and couleurs.png (every colour
 // picture, 0 - 15) into FOLDER, against a dorvane-sim of this build.
+#include "CaptureEcran.h"
 #include "editing/ContenuGrille.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
@@ -13,7 +14,6 @@
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "startup/Prompter.h"
-#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 // of another residence, which selects that key in the main window.
 //
 //   editing_search_screenshot SEARCH.png MAIN.png   (under xvfb-run)
+#include "CaptureEcran.h"
 #include "editing/ui/MainWindow.h"
 #include "editing/ui/RechercheWindow.h"
 #include "model/CResidence.h"
-#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QLineEdit>

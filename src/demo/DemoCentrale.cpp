@@ -1,8 +1,8 @@
 #include "DemoCentrale.h"
 
-#include "CentraleDirecte.h"
+#include "update/CentraleDirecte.h"
 
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
 #include "programmer/PortTable.h"

@@ -1,14 +1,17 @@
 #include "ClesLangue.h"
 
-#include "CodePage.h"
-#include "ProfileFile.h"
+#include "startup/CodePage.h"
+#include "startup/ProfileFile.h"
+#include "startup/Textes.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextStream>
 
 #include <algorithm>
 #include <optional>
@@ -499,56 +502,30 @@ ScanSources ScanneDossier(const QString &dossier)
 
 // ------------------------------------------------------------ language files
 
-QList<SectionLangue> LitFichierLangueOrdonne(const QByteArray &contenu)
+FichierLangue LitFichierLangue(const QByteArray &contenu)
 {
-    QList<SectionLangue> sections;
-    QHash<QString, qsizetype> indexSections;
-    QSet<QString> vues;
-    const QString texte = CurrentCodePage().decode(contenu);
-    qsizetype courante = -1;
-    for (QString ligne : texte.split(u'\n')) {
-        if (ligne.endsWith(u'\r'))
-            ligne.chop(1);
-        const QString nette = ligne.trimmed();
-        if (nette.isEmpty() || nette.startsWith(u';'))
-            continue;
-        if (nette.startsWith(u'[')) {
-            const qsizetype fin = nette.indexOf(u']');
-            const QString nom = nette.mid(1, fin < 0 ? -1 : fin - 1).trimmed();
-            const auto it = indexSections.constFind(nom.toLower());
-            if (it != indexSections.cend()) {
-                courante = it.value();
-            } else {
-                sections.append(SectionLangue { nom, {} });
-                courante = sections.size() - 1;
-                indexSections.insert(nom.toLower(), courante);
-            }
-            continue;
+    const ProfileFile profil = ProfileFile::parse(contenu);
+    FichierLangue r;
+    r.sectionsRepetees = profil.repeatedSections();
+    for (const QString &section : profil.sections()) {
+        SectionLangue s { section, {} };
+        for (const QString &cle : profil.keys(section)) {
+            CleLangue c { section, cle, profil.value(section, cle), {} };
+            c.longueur = profil.writtenLength(section, cle);
+            s.cles.append(c);
         }
-        const qsizetype egal = ligne.indexOf(u'=');
-        if (courante < 0 || egal < 0)
-            continue;
-        CleLangue c;
-        c.section = sections.at(courante).nom;
-        c.cle = ligne.left(egal).trimmed();
-        c.texte = ligne.mid(egal + 1).trimmed();
-        if (c.texte.size() >= 2 && c.texte.startsWith(u'"') && c.texte.endsWith(u'"'))
-            c.texte = c.texte.mid(1, c.texte.size() - 2);
-        if (vues.contains(c.identite()))
-            continue;
-        vues.insert(c.identite());
-        sections[courante].cles.append(c);
+        r.sections.append(s);
     }
-    return sections;
+    return r;
 }
 
-QList<SectionLangue> LitFichierLangueOrdonne(const QString &chemin, bool *ok)
+FichierLangue LitFichierLangue(const QString &chemin, bool *ok)
 {
     QFile f(chemin);
     const bool ouvert = f.open(QIODevice::ReadOnly);
     if (ok)
         *ok = ouvert;
-    return ouvert ? LitFichierLangueOrdonne(f.readAll()) : QList<SectionLangue> {};
+    return ouvert ? LitFichierLangue(f.readAll()) : FichierLangue {};
 }
 
 namespace {
@@ -646,7 +623,7 @@ ComparaisonLangue CompareLangue(const QList<CleLangue> &connues, const QList<Sec
             dansFichier.insert(c.identite());
             if (!connuesIds.contains(c.identite()))
                 r.inconnues.append(c);
-            if (c.texte.size() > ProfileFile::MaxValueLength)
+            if (std::max(c.longueur, c.texte.size()) > ProfileFile::MaxValueLength)
                 r.tropLongues.append(c);
         }
     QSet<QString> vues;
@@ -658,9 +635,37 @@ ComparaisonLangue CompareLangue(const QList<CleLangue> &connues, const QList<Sec
     return r;
 }
 
-// ------------------------------------------------------------ run time
+namespace {
+QString une(const CleLangue &c)
+{
+    return QLatin1Char('[') + c.section + QStringLiteral("] ") + c.cle;
+}
+} // namespace
 
-#include "Textes.h"
+int VerifieFichierLangue(const QList<CleLangue> &connues, const QString &chemin, QTextStream &out, QTextStream &err)
+{
+    bool ok = false;
+    const FichierLangue fichier = LitFichierLangue(chemin, &ok);
+    if (!ok) {
+        err << "cannot read " << chemin << "\n";
+        return 2;
+    }
+    for (const QString &s : fichier.sectionsRepetees)
+        out << "repeated [" << s << "]: the program reads only its first block\n";
+    const ComparaisonLangue r = CompareLangue(connues, fichier.sections);
+    for (const CleLangue &c : r.manquantes)
+        out << "missing " << une(c) << " = " << c.texte << "\n";
+    for (const CleLangue &c : r.inconnues)
+        out << "unknown " << une(c) << "\n";
+    for (const CleLangue &c : r.tropLongues)
+        out << "too long " << une(c) << " (" << std::max(c.longueur, c.texte.size()) << " characters)\n";
+    out << QFileInfo(chemin).fileName() << ": " << fichier.sectionsRepetees.size() << " repeated, "
+        << r.manquantes.size() << " missing, " << r.inconnues.size() << " unknown, " << r.tropLongues.size()
+        << " too long, of " << connues.size() << " keys\n";
+    return fichier.sectionsRepetees.isEmpty() && r.manquantes.isEmpty() && r.inconnues.isEmpty() ? 0 : 1;
+}
+
+// ------------------------------------------------------------ run time
 
 CollecteTextes::CollecteTextes()
 {

@@ -11,7 +11,7 @@ class MainWindow;
 // closed after a short while.
 void ParcoursFenetres(MainWindow &principale);
 
-#include "startup/ClesLangue.h"
+#include "lang/ClesLangue.h"
 
 #include <functional>
 

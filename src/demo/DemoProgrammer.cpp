@@ -1,6 +1,6 @@
 #include "DemoProgrammer.h"
 
-#include "PortTable.h"
+#include "programmer/PortTable.h"
 
 #include "startup/DataFolder.h"
 #include "startup/ProfileFile.h"

@@ -1,6 +1,6 @@
 #include "DemoModem.h"
 
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "model/CCentrale.h"
 #include "model/CCle.h"
 #include "model/CJournal.h"

@@ -6,10 +6,10 @@
 // the unit information box are saved there too, to check their layout, and
 // the apartment dialog, the record dialog and the door panel of a unit with
 // a door panel (screenshot-P0005.png, -P0007.png, -P0013.png).
+#include "CaptureEcran.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
 #include "startup/Prompter.h"
-#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,6 @@
-// The key collector: keys found in C++ sources, language files read and
-// written in their code page, comparison for translators, `lang check`.
-#include "startup/ClesLangue.h"
-#include "app/cli/LangCommand.h"
+// The key collector: keys found in C++ sources, language files read as the
+// program reads them and written in their code page, the translator's check.
+#include "lang/ClesLangue.h"
 #include "startup/CodePage.h"
 #include "support/TestEnvironment.h"
 
@@ -78,19 +77,22 @@ TEST(ClesLangue, FichierReluEtRange)
     const QByteArray contenu
         = "; commentaire\r\n[msgbox]\r\nB=deux\r\nA=un \xE9t\xE9 \r\n\r\n[P0002]\r\nCree=\"/ Cr\xE9"
           "ation\"\r\n[MsgBox]\r\nb=doublon\r\nC=X1*/*X2\r\n";
-    const QList<SectionLangue> lues = LitFichierLangueOrdonne(contenu);
+    const FichierLangue fichier = LitFichierLangue(contenu);
+    const QList<SectionLangue> &lues = fichier.sections;
     ASSERT_EQ(lues.size(), 2);
     EXPECT_EQ(lues.at(0).nom, "msgbox");
-    ASSERT_EQ(lues.at(0).cles.size(), 3); // the section met twice is one; the first "B" wins
+    ASSERT_EQ(lues.at(0).cles.size(), 2); // the first "B" wins; the second [MsgBox] block is not read
     EXPECT_EQ(lues.at(0).cles.at(0).texte, "deux");
     EXPECT_EQ(lues.at(0).cles.at(1).texte, QStringLiteral("un été"));
     EXPECT_EQ(lues.at(1).cles.at(0).texte, QStringLiteral("/ Création"));
+    EXPECT_EQ(fichier.sectionsRepetees, QStringList { "MsgBox" });
 
     // Ranged: windows by number, then MsgBox …; keys by name; canonical section names.
     QList<CleLangue> toutes = ToutesLesCles(lues);
     toutes.append(CleLangue { "P0001", "Z", "z", {} });
     toutes.append(CleLangue { "IP001", "Y", "y", {} });
     toutes.append(CleLangue { "Dynamique", "D", "ligne 1\r\nligne 2", {} });
+    toutes.append(CleLangue { "MsgBox", "C", "X1*/*X2", {} });
     const QList<SectionLangue> rangees = RangeCles(toutes);
     QStringList noms;
     for (const SectionLangue &s : rangees)
@@ -103,7 +105,7 @@ TEST(ClesLangue, FichierReluEtRange)
     EXPECT_TRUE(ecrit.startsWith("; en-t\xEAte\r\n"));
     EXPECT_TRUE(ecrit.contains("A=un \xE9t\xE9\r\n"));
     EXPECT_TRUE(ecrit.contains("D=ligne 1*/*ligne 2\r\n"));
-    EXPECT_EQ(EcritFichierLangue(LitFichierLangueOrdonne(ecrit), { "en-tête" }), ecrit);
+    EXPECT_EQ(EcritFichierLangue(LitFichierLangue(ecrit).sections, { "en-tête" }), ecrit);
     // the same keys in another order give the same file
     std::reverse(toutes.begin(), toutes.end());
     toutes.removeIf([](const CleLangue &c) { return c.cle.compare("b", Qt::CaseInsensitive) == 0; });
@@ -111,33 +113,46 @@ TEST(ClesLangue, FichierReluEtRange)
     EXPECT_EQ(EcritFichierLangue(RangeCles(toutes), { "en-tête" }), ecrit);
 }
 
-TEST(ClesLangue, ComparaisonEtCommandeCheck)
+// The check reads the file as the program does: a section met again is
+// reported and its keys, unread, count as missing.
+TEST(ClesLangue, VerificationDUnFichier)
 {
     TestEnvironment env;
-    env.write("French.lng",
-        "[P0001]\r\ncmdcreres.Caption=Cr\xE9"
-        "er\r\n[MsgBox]\r\nMaxCle=Plus de cl\xE9s\r\n");
-    env.write("English.lng",
-        "[p0001]\r\nCMDCRERES.caption=Create\r\n[MsgBox]\r\nAncienne=Old\r\nBoutonOui=" + QByteArray(300, 'y')
-            + "\r\n");
-    const ComparaisonLangue r = CompareLangue(ToutesLesCles(LitFichierLangueOrdonne(env.read("French.lng"))),
-        LitFichierLangueOrdonne(env.read("English.lng")));
-    ASSERT_EQ(r.manquantes.size(), 1);
-    EXPECT_EQ(r.manquantes.at(0).cle, "MaxCle");
-    ASSERT_EQ(r.inconnues.size(), 2);
-    EXPECT_EQ(r.inconnues.at(0).cle, "Ancienne");
-    EXPECT_EQ(r.tropLongues.size(), 1);
-
+    SetCurrentCodePage(1252);
+    const QList<CleLangue> connues { { "P0001", "cmdcreres.Caption", QStringLiteral("Créer"), {} },
+        { "MsgBox", "MaxCle", QStringLiteral("Plus de clés"), {} }, { "MsgBox", "BoutonOui", "Oui", {} } };
+    struct Cas {
+        const char *nom;
+        QByteArray contenu;
+        int statut;
+        QStringList lignes;
+    };
+    const Cas cas[] = {
+        { "Complet", "[P0001]\r\ncmdcreres.Caption=Create\r\n[MsgBox]\r\nMaxCle=More keys\r\nBoutonOui=Yes\r\n", 0,
+            { "Complet.lng: 0 repeated, 0 missing, 0 unknown, 0 too long, of 3 keys" } },
+        { "SansCasse", "[p0001]\r\nCMDCRERES.caption=Create\r\n[msgbox]\r\nmaxcle=More\r\nboutonoui=Yes\r\n", 0, {} },
+        { "SectionCoupee",
+            "[MsgBox]\r\nMaxCle=More keys\r\n[P0001]\r\ncmdcreres.Caption=Create\r\n[MsgBox]\r\nBoutonOui=Yes\r\n", 1,
+            { "repeated [MsgBox]: the program reads only its first block", "missing [MsgBox] BoutonOui = Oui",
+                "SectionCoupee.lng: 1 repeated, 1 missing, 0 unknown, 0 too long, of 3 keys" } },
+        { "InconnueEtTropLongue",
+            "[P0001]\r\ncmdcreres.Caption=Create\r\n[MsgBox]\r\nMaxCle=More\r\nAncienne=Old\r\nBoutonOui="
+                + QByteArray(300, 'y') + "\r\n",
+            1, { "unknown [MsgBox] Ancienne", "too long [MsgBox] BoutonOui (300 characters)" } },
+        { "SectionManquante", "[MsgBox]\r\nMaxCle=More keys\r\nBoutonOui=Yes\r\n", 1,
+            { QStringLiteral("missing [P0001] cmdcreres.Caption = Créer") } },
+    };
+    for (const Cas &c : cas) {
+        const QString nom = QString::fromLatin1(c.nom) + ".lng";
+        env.write(nom, c.contenu);
+        QString sortie, erreurs;
+        QTextStream out(&sortie), err(&erreurs);
+        EXPECT_EQ(VerifieFichierLangue(connues, env.file(nom), out, err), c.statut) << c.nom;
+        out.flush();
+        for (const QString &ligne : c.lignes)
+            EXPECT_TRUE(sortie.split('\n').contains(ligne)) << c.nom << "\n" << qPrintable(sortie);
+    }
     QString sortie, erreurs;
     QTextStream out(&sortie), err(&erreurs);
-    const CliCommand lang = LangCommand();
-    EXPECT_EQ(lang.run({ "check", env.file("English.lng"), "--reference", env.file("French.lng") }, out, err), 1);
-    out.flush();
-    EXPECT_TRUE(sortie.contains(QStringLiteral("missing [MsgBox] MaxCle = Plus de clés\n"))) << qPrintable(sortie);
-    EXPECT_TRUE(sortie.contains("unknown [MsgBox] Ancienne\n"));
-    EXPECT_TRUE(sortie.contains("too long [MsgBox] BoutonOui (300 characters)\n"));
-    sortie.clear();
-    EXPECT_EQ(lang.run({ "check", env.file("French.lng"), "--reference", env.file("French.lng") }, out, err), 0);
-    EXPECT_EQ(lang.run({ "check", env.file("absent.lng"), "--reference", env.file("French.lng") }, out, err), 2);
-    EXPECT_EQ(lang.run({ "check" }, out, err), 2);
+    EXPECT_EQ(VerifieFichierLangue(connues, env.file("absent.lng"), out, err), 2);
 }

@@ -1,11 +1,12 @@
-// dorvane-lang: the key collector of the language files. It gathers every
-// key the program uses (the sources' look-ups and the windows' captions and
-// tool tips, found by walking the windows on a virtual screen), rewrites the
-// French file with every key and its built-in text, and lists what the
-// other language files lack. scripts/lang-sync.sh runs it.
+// dorvane-lang: the language files' tool. It gathers every key the program
+// uses (the sources' look-ups and the windows' captions and tool tips, found
+// by walking the windows on a virtual screen), rewrites the French file
+// with every key and its built-in text (scripts/lang-sync.sh), and checks a
+// translation against them.
 #include "app/Fenetres.h"
-#include "editing/ui/ParcoursFenetres.h"
-#include "startup/ClesLangue.h"
+#include "lang/ClesLangue.h"
+#include "lang/ParcoursFenetres.h"
+#include "startup/CodePage.h"
 #include "startup/DataFolder.h"
 #include "startup/ProfileFile.h"
 #include "startup/UserSettings.h"
@@ -19,18 +20,24 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 
 namespace {
 const char usage[] = "Usage: dorvane-lang sync [--sources DIR] [--lang DIR] [--prune]\n"
                      "       dorvane-lang keys [--sources DIR]\n"
-                     "sync  rewrites DIR/French.lng (default: the source tree's lang/) with every key\n"
-                     "      the program uses and its French text, sorted; keys of the old file that\n"
-                     "      the code no longer shows are kept and listed (--prune drops them); then\n"
-                     "      lists, for every other .lng file of DIR, the keys it lacks and the keys\n"
-                     "      the program does not know.\n"
-                     "keys  prints every key the program uses as [Section] Key=French text.\n";
+                     "       dorvane-lang check FILE... [--sources DIR] [--code-page N]\n"
+                     "sync   rewrites DIR/French.lng (default: the source tree's lang/) with every key\n"
+                     "       the program uses and its French text, sorted; keys of the old file that\n"
+                     "       the code no longer shows are kept and listed (--prune drops them); then\n"
+                     "       checks every other .lng file of DIR as check does.\n"
+                     "keys   prints every key the program uses as [Section] Key=French text.\n"
+                     "check  reads each FILE as the program does and lists what it would miss:\n"
+                     "         repeated [Section]                   a section met again (not read)\n"
+                     "         missing [Section] Key = French text  a key the file lacks\n"
+                     "         unknown [Section] Key                a key the program does not use\n"
+                     "         too long [Section] Key (N characters) only 254 are read\n"
+                     "       Exit status 0 when every file has every key, no other and no repeated\n"
+                     "       section, 1 otherwise, 2 on a usage or read error.\n";
 
 const QStringList EnTete {
     "French texts of Dorvane: every key the program uses, with its built-in text.",
@@ -62,6 +69,7 @@ int main(int argc, char *argv[])
     QString sources = QStringLiteral(DORVANE_SOURCE_DIR "/src");
     QString dossierLangues = QStringLiteral(DORVANE_SOURCE_DIR "/lang");
     bool elague = false;
+    QStringList fichiers;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args.at(i) == "--sources" && i + 1 < args.size())
             sources = args.at(++i);
@@ -69,12 +77,17 @@ int main(int argc, char *argv[])
             dossierLangues = args.at(++i);
         else if (args.at(i) == "--prune")
             elague = true;
+        else if (args.at(i) == "--code-page" && i + 1 < args.size())
+            SetCurrentCodePage(args.at(++i).toInt());
+        else if (commande == "check" && !args.at(i).startsWith("--"))
+            fichiers << QFileInfo(args.at(i)).absoluteFilePath();
         else {
             err << usage;
             return 2;
         }
     }
-    if (commande != "sync" && commande != "keys") {
+    if ((commande != "sync" && commande != "keys" && commande != "check")
+        || (commande == "check") == fichiers.isEmpty()) {
         err << usage;
         return 2;
     }
@@ -94,6 +107,12 @@ int main(int argc, char *argv[])
     for (const QString &n : programme.nonResolues)
         err << "warning: section not found for " << n << "\n";
 
+    if (commande == "check") {
+        int statut = 0;
+        for (const QString &f : std::as_const(fichiers))
+            statut = std::max(statut, VerifieFichierLangue(programme.cles, f, out, err));
+        return statut;
+    }
     if (commande == "keys") {
         for (const SectionLangue &s : RangeCles(programme.cles))
             for (const CleLangue &c : s.cles)
@@ -102,12 +121,12 @@ int main(int argc, char *argv[])
     }
 
     const QString francais = QDir(dossierLangues).filePath("French.lng");
-    const QList<SectionLangue> ancien = LitFichierLangueOrdonne(francais);
+    const FichierLangue ancien = LitFichierLangue(francais);
     QSet<QString> connues;
     for (const CleLangue &c : programme.cles)
         connues.insert(c.identite());
     QList<CleLangue> toutes = programme.cles;
-    for (const CleLangue &c : ToutesLesCles(ancien)) {
+    for (const CleLangue &c : ToutesLesCles(ancien.sections)) {
         if (connues.contains(c.identite()))
             continue;
         out << (elague ? "dropped (not found in the code): " : "kept (not found in the code): ") << une(c) << "\n";
@@ -129,12 +148,7 @@ int main(int argc, char *argv[])
     for (const QFileInfo &f : QDir(dossierLangues).entryInfoList({ "*.lng" }, QDir::Files, QDir::Name)) {
         if (f.fileName().compare("French.lng", Qt::CaseInsensitive) == 0)
             continue;
-        const ComparaisonLangue r = CompareLangue(ToutesLesCles(rangees), LitFichierLangueOrdonne(f.filePath()));
-        for (const CleLangue &c : r.manquantes)
-            out << f.fileName() << ": missing " << une(c) << " = " << c.texte << "\n";
-        for (const CleLangue &c : r.inconnues)
-            out << f.fileName() << ": unknown " << une(c) << "\n";
-        out << f.fileName() << ": " << r.manquantes.size() << " missing, " << r.inconnues.size() << " unknown\n";
+        VerifieFichierLangue(ToutesLesCles(rangees), f.filePath(), out, err);
     }
     return 0;
 }

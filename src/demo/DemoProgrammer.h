@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimulatorProcess.h"
+#include "programmer/SimulatorProcess.h"
 
 #include <QString>
 

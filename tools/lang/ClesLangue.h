@@ -7,7 +7,7 @@
 
 // The keys of the language files: which ones the program uses, what a
 // language file holds, and how the two compare. Translators see the result
-// through `dorvane-cli lang check FILE`; developers regenerate the French
+// through `dorvane-lang check FILE`; developers regenerate the French
 // file, which lists every key with its built-in default, with
 // scripts/lang-sync.sh.
 
@@ -16,6 +16,7 @@ struct CleLangue {
     QString cle;
     QString texte; // the built-in French default, or a file's value
     QString origine; // "file:line" where the code uses it, when known
+    qsizetype longueur = 0; // read from a file: the text's length as written
 
     // Sections and keys are matched without regard to case, and without the
     // blanks around a key, which the profile reader drops.
@@ -51,11 +52,15 @@ struct SectionLangue {
     QList<CleLangue> cles;
 };
 
-// A language file in its own order, decoded with the current code page.
-// Comment lines (";") and blank lines are dropped; the first occurrence of
-// a section or key wins, as the reader of the program does.
-QList<SectionLangue> LitFichierLangueOrdonne(const QByteArray &contenu);
-QList<SectionLangue> LitFichierLangueOrdonne(const QString &chemin, bool *ok = nullptr);
+// A language file as the program reads it (ProfileFile, with the current
+// code page), in its own order: the first occurrence of a section or key
+// wins, and the lines of a section met again are not read at all.
+struct FichierLangue {
+    QList<SectionLangue> sections;
+    QStringList sectionsRepetees; // as written, each time met again
+};
+FichierLangue LitFichierLangue(const QByteArray &contenu);
+FichierLangue LitFichierLangue(const QString &chemin, bool *ok = nullptr);
 
 // Sections in the order translators expect (IP001, P0001 … by number, then
 // MsgBox, Dynamique, Doublon, Fichier, Impression, Evt, then the others by
@@ -78,6 +83,13 @@ struct ComparaisonLangue {
 };
 
 ComparaisonLangue CompareLangue(const QList<CleLangue> &connues, const QList<SectionLangue> &fichier);
+
+class QTextStream;
+// The translator's check of one file against the keys the program uses:
+// a line for every section met again, key missing, key unknown and text
+// too long, then a summary line. 0 when nothing but texts too long was
+// found, 1 otherwise, 2 when the file cannot be read.
+int VerifieFichierLangue(const QList<CleLangue> &connues, const QString &chemin, QTextStream &out, QTextStream &err);
 
 // Every key of the sections, in order.
 QList<CleLangue> ToutesLesCles(const QList<SectionLangue> &sections);

@@ -4,7 +4,7 @@
 //
 //   events_screenshot OUT_P0027.png OUT_P0028.png   (run under xvfb-run)
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "events/ui/DestinationImpression.h"
 #include "events/ui/EvenementsWindow.h"

@@ -2,6 +2,7 @@
 //   xvfb-run -s '-screen 0 1024x768x24' build/bin/remote_internet_screenshot FOLDER
 // saves P0025.png (an upload just finished) and P0026.png (the status of an
 // update the server is running) into FOLDER, against local servers.
+#include "CaptureEcran.h"
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
@@ -10,7 +11,6 @@
 #include "remote/ui/MajInternetDialog.h"
 #include "startup/DataFolder.h"
 #include "startup/UserSettings.h"
-#include "support/CaptureEcran.h"
 #include "support/PageCompte.h"
 #include "support/ServeursLocaux.h"
 

@@ -2,11 +2,11 @@
 // layout:   cable_screenshot FOLDER   (run under xvfb-run for a real display)
 // saves P0016.png (backup card read), P0018.png and P0019.png into FOLDER,
 // against dorvane-sim of this build.
+#include "CaptureEcran.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
 #include "startup/DataFolder.h"
 #include "startup/UserSettings.h"
-#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QComboBox>

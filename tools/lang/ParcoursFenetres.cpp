@@ -1,12 +1,24 @@
 #include "ParcoursFenetres.h"
 
-#include "MainWindow.h"
+#include "demo/DemoInstallation.h"
 #include "editing/GrilleModele.h"
+#include "editing/ui/FinImportDialog.h"
+#include "editing/ui/MainWindow.h"
+#include "remote/ui/EtatInternetDialog.h"
+#include "remote/ui/MajInternetDialog.h"
+#include "startup/DataFolder.h"
+#include "startup/Prompter.h"
+#include "startup/SingleInstance.h"
+#include "startup/Textes.h"
+#include "startup/ui/StartupWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QHash>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTimer>
 
@@ -107,20 +119,6 @@ void ParcoursFenetres(MainWindow &principale)
 }
 
 // ---------------------------------------------------------------------------
-
-#include "FinImportDialog.h"
-#include "editing/DemoInstallation.h"
-#include "remote/ui/EtatInternetDialog.h"
-#include "remote/ui/MajInternetDialog.h"
-#include "startup/DataFolder.h"
-#include "startup/Prompter.h"
-#include "startup/SingleInstance.h"
-#include "startup/Textes.h"
-#include "startup/ui/StartupWindow.h"
-
-#include <QFile>
-#include <QHash>
-#include <QSet>
 
 namespace {
 // Answers No and Cancel, shows nothing.

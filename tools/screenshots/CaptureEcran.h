@@ -7,7 +7,7 @@
 // simulator of this build on COM1, and the picture of a window. Each
 // failure says why on standard error.
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/PortTable.h"
 #include "programmer/SimulatorProcess.h"
