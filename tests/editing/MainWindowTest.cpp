@@ -8,9 +8,7 @@
 #include "model/CResidence.h"
 #include "startup/UserSettings.h"
 #include "startup/ui/ClavierDialogue.h"
-#include "support/Attente.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestEnvironment.h"
+#include "support/FenetrePrincipaleTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,20 +25,10 @@
 #include <sys/stat.h>
 
 namespace {
-class FenetrePrincipale : public ::testing::Test {
+class FenetrePrincipale : public FenetrePrincipaleTest {
 protected:
-    void TearDown() override
-    {
-        if (w && w->isVisible() && !w->dialogueOuvert())
-            w->close();
-    }
-
-    void demarre()
-    {
-        w = std::make_unique<MainWindow>();
-        w->show();
-        ATTEND_QUE(!ctx().premiereActivation, 5000);
-    }
+    // The main window alone: no other window registered.
+    void demarre() { FenetrePrincipaleTest::demarre(false); }
 
     // The program closes and starts again on the same data folder.
     void redemarre()
@@ -50,35 +38,15 @@ protected:
         demarre();
     }
 
-    ContexteSelection &ctx() { return w->contexte(); }
-
-    template <typename T = QWidget> T *dans(QWidget *parent, const QString &nom)
-    {
-        T *t = parent->findChild<T *>(nom);
-        EXPECT_NE(t, nullptr) << qPrintable(nom);
-        return t;
-    }
-    template <typename T = QWidget> T *ici(const QString &nom) { return dans<T>(w.get(), nom); }
-    QWidget *dialogue() { return w->dialogueOuvert(); }
-
     bool actif(const QString &nom) { return ici(nom)->isEnabled(); }
     bool visible(const QString &nom) { return ici(nom)->isVisible(); }
-
-    void clique(QWidget *parent, const QString &nom)
-    {
-        auto *b = dans<QPushButton>(parent, nom);
-        ASSERT_TRUE(b);
-        ASSERT_TRUE(b->isEnabled() && b->isVisible()) << qPrintable(nom);
-        b->click();
-    }
 
     // A command of the main window that opens a dialog.
     QWidget *ouvre(const QString &commande)
     {
-        clique(w.get(), commande);
-        EXPECT_TRUE(dialogue());
+        QWidget *d = FenetrePrincipaleTest::ouvre(commande);
         EXPECT_FALSE(w->isEnabled()); // disabled while the dialog is open
-        return dialogue();
+        return d;
     }
 
     // The dialog has closed: the main window is back, refreshed and saved.
@@ -97,15 +65,6 @@ protected:
         saisit(d, "Txtresidence", nom);
         clique(d, "Cmdok");
         attendsRetour();
-    }
-
-    void choisit(const QString &combo, const QString &texte)
-    {
-        auto *c = ici<QComboBox>(combo);
-        const int index = c->findText(texte);
-        ASSERT_GE(index, 0) << qPrintable(texte);
-        c->setCurrentIndex(index);
-        emit c->activated(index);
     }
 
     // P0003 in creation: name, family boxes ticked in order, fields, then Créer.
@@ -157,10 +116,6 @@ protected:
         EXPECT_TRUE(LitBase(env.file("Base.sgbd"), r).ok);
         return r;
     }
-
-    TestEnvironment env;
-    ScriptedPrompter boite;
-    std::unique_ptr<MainWindow> w;
 };
 
 TEST_F(FenetrePrincipale, EtatAuChargement)
