@@ -5,7 +5,7 @@
 // With a folder, the unit dialog (creation, letter-box family ticked) and
 // the unit information box are saved there too, to check their layout, and
 // the apartment dialog, the record dialog and the door panel of a unit with
-// a door panel (screenshot-P0005.png, -P0007.png, -P0013.png).
+// a door panel (P0005.png, P0007.png, P0013.png).
 #include "CaptureEcran.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
             return 1;
         choisit("cboresidence", QStringLiteral("Parc des Érables"));
         choisit("cbocentrale", QStringLiteral("Portail"));
-        const bool apparts = capture("Cmdcreer", "screenshot-P0005.png", [](QWidget *d) {
+        const bool apparts = capture("Cmdcreer", "P0005.png", [](QWidget *d) {
             d->findChild<QLineEdit *>("TxtAppart")->setText(QStringLiteral("Apt 11"));
             d->findChild<QLineEdit *>("TxtLabel")->setText(QStringLiteral("Famille Lefèvre"));
             d->findChild<QLineEdit *>("TxtNum")->setText(QStringLiteral("0011"));
@@ -88,8 +88,8 @@ int main(int argc, char **argv)
         const QModelIndex fiche = fenetre.grille().index(2, 0);
         QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
         QTest::qWait(100);
-        const bool fiches = capture("Cmdmodifier", "screenshot-P0007.png", [](QWidget *) {})
-            && capture("cmdVuPlatine", "screenshot-P0013.png", [](QWidget *d) {
+        const bool fiches = capture("Cmdmodifier", "P0007.png", [](QWidget *) {})
+            && capture("cmdVuPlatine", "P0013.png", [](QWidget *d) {
                    d->findChild<QPushButton *>("cmdsuivant")->click();
                    d->findChild<QPushButton *>("cmdsuivant")->click();
                });

@@ -93,7 +93,7 @@ int main(int argc, char **argv)
         auto fenetre = fenetreDemo();
         if (!fenetre)
             return 1;
-        ok = ecran(sortie.filePath("screenshot-main-english.png"));
+        ok = ecran(sortie.filePath("P0001-english.png"));
         fenetre->close();
     }
 
@@ -103,7 +103,7 @@ int main(int argc, char **argv)
         if (!fenetre)
             return 1;
         QTimer::singleShot(500, [&] {
-            ok = ecran(sortie.filePath("screenshot-message-french.png")) && ok;
+            ok = ecran(sortie.filePath("message-french.png")) && ok;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 box->button(QMessageBox::No)->click();
         });
