@@ -43,6 +43,26 @@ bool isFreeRecord(const QByteArray &r)
     return quint8(r[28]) == 0xFF && (r[29] == 0 || quint8(r[29]) == 0xFF);
 }
 
+// A record's telephone number: 12 nibbles in 6 bytes, the first in the
+// high nibble; 0xA is a dash, 0xE "#", 0xF "*", 0xD marks the end.
+QString telephoneText(const QByteArray &bytes)
+{
+    QString text;
+    for (int i = 0; i < 12 && i / 2 < bytes.size(); ++i) {
+        const quint8 byte = quint8(bytes[i / 2]);
+        const int n = i % 2 == 0 ? byte >> 4 : byte & 0x0F;
+        if (n == 0xA)
+            text += u'-';
+        else if (n == 0xE)
+            text += u'#';
+        else if (n == 0xF)
+            text += u'*';
+        else if (n != 0xD)
+            text += QString::number(n, 16).toUpper();
+    }
+    return text;
+}
+
 struct RecordKey {
     int group;
     QString name;
@@ -333,7 +353,7 @@ QString PstnUnit::dump() const
                          .arg(le16(r, 28))
                          .arg(le16(r, 0))
                          .arg(k.group)
-                         .arg(DecodeTelephone(r.mid(2, 6)), k.name, k.identifier));
+                         .arg(telephoneText(r.mid(2, 6)), k.name, k.identifier));
     }
     return lines.join(u'\n') + u'\n';
 }
