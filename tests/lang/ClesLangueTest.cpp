@@ -77,7 +77,7 @@ TEST(ClesLangue, FichierReluEtRange)
     const QByteArray contenu
         = "; commentaire\r\n[msgbox]\r\nB=deux\r\nA=un \xE9t\xE9 \r\n\r\n[P0002]\r\nCree=\"/ Cr\xE9"
           "ation\"\r\n[MsgBox]\r\nb=doublon\r\nC=X1*/*X2\r\n";
-    const FichierLangue fichier = LitFichierLangue(contenu);
+    const FichierLangueLu fichier = LitFichierLangue(contenu);
     const QList<SectionLangue> &lues = fichier.sections;
     ASSERT_EQ(lues.size(), 2);
     EXPECT_EQ(lues.at(0).nom, "msgbox");

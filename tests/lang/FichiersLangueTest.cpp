@@ -27,7 +27,7 @@ TEST(FichiersLangue, LeFichierFrancaisLivreAChaqueCleDuProgramme)
     EXPECT_TRUE(programme.nonResolues.isEmpty()) << qPrintable(programme.nonResolues.join("\n"));
 
     bool lu = false;
-    const FichierLangue francais = LitFichierLangue(QStringLiteral(DORVANE_SOURCE_DIR "/lang/French.lng"), &lu);
+    const FichierLangueLu francais = LitFichierLangue(QStringLiteral(DORVANE_SOURCE_DIR "/lang/French.lng"), &lu);
     ASSERT_TRUE(lu);
     EXPECT_TRUE(francais.sectionsRepetees.isEmpty()) << qPrintable(francais.sectionsRepetees.join("\n"));
     const ComparaisonLangue r = CompareLangue(programme.cles, francais.sections);

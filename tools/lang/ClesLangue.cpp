@@ -502,10 +502,10 @@ ScanSources ScanneDossier(const QString &dossier)
 
 // ------------------------------------------------------------ language files
 
-FichierLangue LitFichierLangue(const QByteArray &contenu)
+FichierLangueLu LitFichierLangue(const QByteArray &contenu)
 {
     const ProfileFile profil = ProfileFile::parse(contenu);
-    FichierLangue r;
+    FichierLangueLu r;
     r.sectionsRepetees = profil.repeatedSections();
     for (const QString &section : profil.sections()) {
         SectionLangue s { section, {} };
@@ -519,13 +519,13 @@ FichierLangue LitFichierLangue(const QByteArray &contenu)
     return r;
 }
 
-FichierLangue LitFichierLangue(const QString &chemin, bool *ok)
+FichierLangueLu LitFichierLangue(const QString &chemin, bool *ok)
 {
     QFile f(chemin);
     const bool ouvert = f.open(QIODevice::ReadOnly);
     if (ok)
         *ok = ouvert;
-    return ouvert ? LitFichierLangue(f.readAll()) : FichierLangue {};
+    return ouvert ? LitFichierLangue(f.readAll()) : FichierLangueLu {};
 }
 
 namespace {
@@ -645,7 +645,7 @@ QString une(const CleLangue &c)
 int VerifieFichierLangue(const QList<CleLangue> &connues, const QString &chemin, QTextStream &out, QTextStream &err)
 {
     bool ok = false;
-    const FichierLangue fichier = LitFichierLangue(chemin, &ok);
+    const FichierLangueLu fichier = LitFichierLangue(chemin, &ok);
     if (!ok) {
         err << "cannot read " << chemin << "\n";
         return 2;

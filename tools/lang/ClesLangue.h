@@ -55,12 +55,12 @@ struct SectionLangue {
 // A language file as the program reads it (ProfileFile, with the current
 // code page), in its own order: the first occurrence of a section or key
 // wins, and the lines of a section met again are not read at all.
-struct FichierLangue {
+struct FichierLangueLu {
     QList<SectionLangue> sections;
     QStringList sectionsRepetees; // as written, each time met again
 };
-FichierLangue LitFichierLangue(const QByteArray &contenu);
-FichierLangue LitFichierLangue(const QString &chemin, bool *ok = nullptr);
+FichierLangueLu LitFichierLangue(const QByteArray &contenu);
+FichierLangueLu LitFichierLangue(const QString &chemin, bool *ok = nullptr);
 
 // Sections in the order translators expect (IP001, P0001 … by number, then
 // MsgBox, Dynamique, Doublon, Fichier, Impression, Evt, then the others by

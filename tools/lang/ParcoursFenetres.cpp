@@ -2,6 +2,7 @@
 
 #include "demo/DemoInstallation.h"
 #include "editing/GrilleModele.h"
+#include "editing/ui/AppartDialog.h"
 #include "editing/ui/FinImportDialog.h"
 #include "editing/ui/MainWindow.h"
 #include "remote/ui/EtatInternetDialog.h"
@@ -170,6 +171,9 @@ ClesDuProgramme CollecteClesDuProgramme(
             fermeAutres(principale);
             // Windows no command of the main window opens by itself.
             delete new FinImportDialog(principale, 0, nullptr);
+            // The key dialog of the standard families, which the walk's
+            // first grid rows (apartments) do not open.
+            delete new AppartDialog(principale, QStringLiteral("P0006"));
             delete new MajInternetDialog(principale);
             delete new EtatInternetDialog(principale);
             principale.close();

@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
     }
 
     const QString francais = QDir(dossierLangues).filePath("French.lng");
-    const FichierLangue ancien = LitFichierLangue(francais);
+    const FichierLangueLu ancien = LitFichierLangue(francais);
     QSet<QString> connues;
     for (const CleLangue &c : programme.cles)
         connues.insert(c.identite());
