@@ -74,7 +74,7 @@ TEST_F(CommandeDb, ConvertEcritLaDispositionActuelle)
     QDir().mkpath(env.file("in/RTC"));
     QFile::copy(Fixtures + "v107/Base.sgbd", env.file("in/Base.sgbd"));
     QFile::copy(Fixtures + "v107/RTC/Tour A.jrl", env.file("in/RTC/Tour A.jrl"));
-    ASSERT_EQ(lance({ "convert", env.file("in/Base.sgbd"), env.file("out.sgbd") }).code, 0);
+    ASSERT_EQ(lance({ "convert", env.file("in/Base.sgbd"), env.file("out.sgbd") }).status, 0);
     EXPECT_TRUE(QFile::exists(env.file("in/RTC/Tour A.jrl")));
     EXPECT_TRUE(QFile::exists(env.file("out.sgbd.bak")));
     ASSERT_TRUE(LitBase(env.file("out.sgbd"), relues).ok);
@@ -89,7 +89,7 @@ TEST_F(CommandeDb, ConvertNEcritRienSiLaLectureEchoue)
     EXPECT_EQ(s.status, 1);
     EXPECT_TRUE(s.err.contains("not written"));
     EXPECT_EQ(env.read("out.sgbd"), "ancien");
-    EXPECT_EQ(lance({ "convert", env.file("absent.sgbd"), env.file("out.sgbd") }).code, 1);
+    EXPECT_EQ(lance({ "convert", env.file("absent.sgbd"), env.file("out.sgbd") }).status, 1);
 }
 
 TEST_F(CommandeDb, ConvertRefuseTantQueLeProgrammeTientLaBase)
@@ -109,11 +109,11 @@ TEST_F(CommandeDb, ConvertRefuseTantQueLeProgrammeTientLaBase)
         ASSERT_EQ(::symlink(QFile::encodeName(env.file("Base.sgbd")).constData(),
                       QFile::encodeName(env.file("ailleurs/lien.sgbd")).constData()),
             0);
-        EXPECT_EQ(lance({ "convert", entree, env.file("ailleurs/lien.sgbd") }).code, 1);
+        EXPECT_EQ(lance({ "convert", entree, env.file("ailleurs/lien.sgbd") }).status, 1);
         EXPECT_EQ(env.read("Base.sgbd"), "v1.2.1\r\n 0 \r\nOuverte\r\n");
         EXPECT_FALSE(QFile::exists(env.file("Base.sgbd.bak")));
         // Other files of the folder are no database of the program.
-        EXPECT_EQ(lance({ "convert", entree, env.file("copie.sgbd") }).code, 0);
+        EXPECT_EQ(lance({ "convert", entree, env.file("copie.sgbd") }).status, 0);
     }
     // Once the program has ended, the same command writes.
     const CliRun s = lance({ "convert", entree, env.file("Base.sgbd") });

@@ -27,7 +27,8 @@ protected:
             return;
         if (QWidget *d = w->dialogueOuvert()) {
             d->close();
-            QTest::qWaitFor([this] { return !w->dialogueOuvert(); }, 5000);
+            if (!QTest::qWaitFor([this] { return !w->dialogueOuvert(); }, 5000))
+                ADD_FAILURE() << "a dialog stayed open";
         }
         if (w->isVisible())
             w->close();

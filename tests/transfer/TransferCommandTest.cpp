@@ -98,10 +98,10 @@ TEST_F(CommandesTransfert, AllerRetourParFamille)
         { 4, "keys", cles + ",box=9" },
     };
     for (const Cas &c : cas) {
-        SCOPED_TRACE(qPrintable(QStringLiteral("code %1 %2").arg(c.status).arg(c.vue)));
+        SCOPED_TRACE(qPrintable(QStringLiteral("code %1 %2").arg(c.code).arg(c.vue)));
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), installation()).ok);
-        const QString pleine = QStringLiteral("Pleine %1").arg(c.status),
-                      vide = QStringLiteral("Vide %1").arg(c.status);
+        const QString pleine = QStringLiteral("Pleine %1").arg(c.code),
+                      vide = QStringLiteral("Vide %1").arg(c.code);
         CliRun s = exporte(pleine, c.vue, "un.txt");
         ASSERT_EQ(s.status, 0) << qPrintable(s.err);
         const QByteArray un = env.read("un.txt");
@@ -167,7 +167,7 @@ TEST_F(CommandesTransfert, ErreursDePage1RienNEstEcrit)
     }
     EXPECT_EQ(env.read("Base.sgbd"), avant);
     EXPECT_FALSE(QFile::exists(env.file("Base.sgbd.bak")));
-    EXPECT_EQ(importe("Vide 0", "liste.txt", "apartment=1", { "--separator", "tabs" }).code, 2);
+    EXPECT_EQ(importe("Vide 0", "liste.txt", "apartment=1", { "--separator", "tabs" }).status, 2);
 }
 
 TEST_F(CommandesTransfert, ErreursDExport)
@@ -179,7 +179,7 @@ TEST_F(CommandesTransfert, ErreursDExport)
         { "--db", env.file("Base.sgbd"), "--residence", "Ailleurs", "--unit", "Pleine 1", "--out", env.file("x.txt") });
     EXPECT_EQ(s.status, 1);
     EXPECT_TRUE(s.err.contains("unknown residence: Ailleurs"));
-    EXPECT_EQ(exporte("Pleine 1", "all", "x.txt").code, 2);
+    EXPECT_EQ(exporte("Pleine 1", "all", "x.txt").status, 2);
     EXPECT_FALSE(QFile::exists(env.file("x.txt")));
     // The keys view is the default; an empty unit gives an empty file.
     s = LanceCli(ExportCommand(),
