@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DORVANE_BUILD_DIR:-$root/build}"
 out="$(mkdir -p "${1:-$root/docs/windows}" && cd "${1:-$root/docs/windows}" && pwd)"
 tools=(editing_screenshot editing_search_screenshot update_screenshot events_screenshot transfer_screenshot)
-tools+=(remote_screenshot)
+tools+=(remote_screenshot cable_screenshot editing_screenshot_langue)
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DORVANE_BUILD_TYPE:-RelWithDebInfo}"
 fi
@@ -29,6 +29,10 @@ run "$bin/update_screenshot" "$out"
 run "$bin/events_screenshot" "$out/P0027.png" "$out/P0028.png"
 # Export (P0009), import choice (P0010), import wizard (P0011), backups (P0017).
 run "$bin/transfer_screenshot" "$out"
+# Backup card read (P0016), unit import (P0018) and update (P0019) over the direct cable.
+run "$bin/cable_screenshot" "$out"
+# The main window in English and a French question, on a 1024 x 768 screen.
+xvfb-run -a -s '-screen 0 1024x768x24' "$bin/editing_screenshot_langue" "$out"
 # Internet update (P0025) and its status (P0026), against local servers.
 cmake --build "$build" --target remote_internet_screenshot
 run "$bin/remote_internet_screenshot" "$out"

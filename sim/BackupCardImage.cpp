@@ -114,12 +114,12 @@ QByteArray BackupCardImage(const QString &unitSerial)
     header[0] = char(0x55);
     header[1] = char(0xAA);
     header[7] = 2;
-    header.replace(8, 4, SerialWire(unitSerial));
+    header.replace(UnitSerialOffset, 4, SerialWire(unitSerial));
     const int events = int(std::size(demoEvents));
     // Ring pointers: the first record, and just past the newest one.
-    put16(header, 12, quint16(EventAddress + 0));
-    put16(header, 16, quint16(EventAddress + 8 * events));
-    header[31] = char(Crc8Range(header, 0, 31));
+    put16(header, RingFirstOffset, quint16(EventAddress + 0));
+    put16(header, RingEndOffset, quint16(EventAddress + 8 * events));
+    header[ChecksumOffset] = char(Crc8Range(header, 0, ChecksumOffset));
     image.replace(0, HeaderSize, header);
 
     image.replace(SectorAddress, SectorSize, sector());

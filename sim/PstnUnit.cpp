@@ -1,17 +1,15 @@
 #include "PstnUnit.h"
 
-#include "BackupCardImage.h"
+#include "BackupCardLayout.h"
+#include "DtmfDigits.h"
 
 #include "programmer/Crc8.h"
 #include "programmer/Frames.h"
 #include "programmer/PackNom.h"
-#include "update/ImageCarte.h"
 
 #include <algorithm>
 
 namespace {
-constexpr int SectorIdOffset = 18758;
-constexpr int PstnRecordTable = 6664;
 
 quint32 le32(const QByteArray &b, int at)
 {
@@ -22,20 +20,6 @@ quint32 le32(const QByteArray &b, int at)
 int le16(const QByteArray &b, int at)
 {
     return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8);
-}
-
-int nibble(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'D')
-        return u - u'A' + 10;
-    if (u == u'*')
-        return 14;
-    if (u == u'#')
-        return 15;
-    return -1;
 }
 
 // A BCD number (its base-16 digits read as decimal digits), -1 when a digit
@@ -57,6 +41,26 @@ int fromBcd(int bcd)
 bool isFreeRecord(const QByteArray &r)
 {
     return quint8(r[28]) == 0xFF && (r[29] == 0 || quint8(r[29]) == 0xFF);
+}
+
+// A record's telephone number: 12 nibbles in 6 bytes, the first in the
+// high nibble; 0xA is a dash, 0xE "#", 0xF "*", 0xD marks the end.
+QString telephoneText(const QByteArray &bytes)
+{
+    QString text;
+    for (int i = 0; i < 12 && i / 2 < bytes.size(); ++i) {
+        const quint8 byte = quint8(bytes[i / 2]);
+        const int n = i % 2 == 0 ? byte >> 4 : byte & 0x0F;
+        if (n == 0xA)
+            text += u'-';
+        else if (n == 0xE)
+            text += u'#';
+        else if (n == 0xF)
+            text += u'*';
+        else if (n != 0xD)
+            text += QString::number(n, 16).toUpper();
+    }
+    return text;
 }
 
 struct RecordKey {
@@ -106,11 +110,11 @@ bool PstnUnit::loadCard(const QByteArray &bytes, QString *error)
             m_keys[serial] = key;
     }
     for (int slot = 0; slot < RecordSlots; ++slot) {
-        const QByteArray record = sector.mid(PstnRecordTable + slot * RecordSize, RecordSize);
+        const QByteArray record = sector.mid(BackupCard::RecordTableOffset + slot * RecordSize, RecordSize);
         if (!isFreeRecord(record))
             m_records.append(record);
     }
-    m_id = quint16(le16(sector, SectorIdOffset));
+    m_id = quint16(le16(sector, BackupCard::IdentifierOffset));
     return true;
 }
 
@@ -129,7 +133,7 @@ void PstnUnit::callEnded()
 
 std::optional<QByteArray> PstnUnit::digit(QChar c)
 {
-    const int n = nibble(c);
+    const int n = Dtmf::nibble(c);
     if (n < 0)
         return std::nullopt;
     if (!m_half) {
@@ -215,9 +219,8 @@ QByteArray PstnUnit::identify(const QByteArray &data) const
     reply[12] = char(keyCount() >> 8);
     reply[13] = char(recordCount() & 0xFF);
     reply[14] = char(recordCount() >> 8);
-    const TamponJournal crcs = stamp();
-    reply[15] = char(crcs.crcCles);
-    reply[16] = char(crcs.crcFiches);
+    reply[15] = char(keysCrc());
+    reply[16] = char(recordsCrc());
     reply[17] = char(m_id & 0xFF);
     reply[18] = char(m_id >> 8);
     return reply;
@@ -306,22 +309,20 @@ QList<QByteArray> PstnUnit::recordsInCardOrder() const
     return sorted;
 }
 
-TamponJournal PstnUnit::stamp() const
+quint8 PstnUnit::keysCrc() const
 {
-    // The tables laid out as on the unit's card, summed as the program
-    // stamps its journal when it builds that card.
-    QByteArray image(ImageCarte::TailleImage, char(0xFF));
-    int at = ImageCarte::OffsetCles;
-    for (const auto &entry : m_keys) {
-        image.replace(at, KeySize, entry.second);
-        at += KeySize;
-    }
-    at = ImageCarte::OffsetFiches;
-    for (const QByteArray &record : recordsInCardOrder()) {
-        image.replace(at, RecordSize, record);
-        at += RecordSize;
-    }
-    return CalculeTampon(image, m_id, keyCount(), recordCount());
+    QByteArray keys; // in serial order, from the table's first slot
+    for (const auto &entry : m_keys)
+        keys += entry.second;
+    return Crc8(keys);
+}
+
+quint8 PstnUnit::recordsCrc() const
+{
+    QByteArray records;
+    for (const QByteArray &record : recordsInCardOrder())
+        records += record;
+    return Crc8(records);
 }
 
 QString PstnUnit::dump() const
@@ -352,7 +353,7 @@ QString PstnUnit::dump() const
                          .arg(le16(r, 28))
                          .arg(le16(r, 0))
                          .arg(k.group)
-                         .arg(DecodeTelephone(r.mid(2, 6)), k.name, k.identifier));
+                         .arg(telephoneText(r.mid(2, 6)), k.name, k.identifier));
     }
     return lines.join(u'\n') + u'\n';
 }

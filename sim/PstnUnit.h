@@ -1,7 +1,8 @@
 #pragma once
 
+#include "BackupCardLayout.h"
+
 #include "programmer/DeviceSecrets.h"
-#include "update/ImageCarte.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,9 +44,6 @@ public:
     // Counts and CRCs as the identification reports them.
     int keyCount() const { return int(m_keys.size()); }
     int recordCount() const { return int(m_records.size()); }
-    // Identifier, counts and CRC-8s as the journal stamp of a card holding
-    // these tables.
-    TamponJournal stamp() const;
     quint16 id() const { return m_id; }
 
     // The state as text: "id: N", then one "key:" line per key in serial
@@ -53,13 +51,17 @@ public:
     // identifier order.
     QString dump() const;
 
-    static constexpr int KeySize = 18, RecordSize = 30, KeySlots = 1500, RecordSlots = 400;
+    static constexpr int KeySize = BackupCard::KeySize, RecordSize = BackupCard::PstnRecordSize,
+                         KeySlots = BackupCard::KeySlots, RecordSlots = BackupCard::PstnRecordSlots;
 
 private:
     std::optional<QByteArray> frame(const QByteArray &bytes);
     QByteArray identify(const QByteArray &data) const;
     quint8 change(const QByteArray &data);
     QList<QByteArray> recordsInCardOrder() const;
+    // The CRC-8 of each table as it stands on the unit's card.
+    quint8 keysCrc() const;
+    quint8 recordsCrc() const;
 
     QString m_password;
     Cle m_key;

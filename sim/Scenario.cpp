@@ -1,5 +1,6 @@
 #include "Scenario.h"
 
+#include "BackupCardLayout.h"
 #include "EventRing.h"
 
 #include <QFile>
@@ -227,7 +228,8 @@ CommandResult events(const QStringList &words, SimState &state)
         SimCard card = *state.programmer->card();
         AddCardEvents(card.memory, count, keys, quint32(seed));
         // A card kept in a dump file gets its header and ring back there.
-        if (!WriteBackDump(card, 0, 132) || !WriteBackDump(card, 48048, 64152 - 48048))
+        if (!WriteBackDump(card, 0, BackupCard::HeaderSize)
+            || !WriteBackDump(card, BackupCard::EventAddress, BackupCard::EventAreaEnd - BackupCard::EventAddress))
             return error("events: cannot write the card dump " + card.dumpPath);
         state.programmer->insertCard(std::move(card));
         return ok();

@@ -1,5 +1,7 @@
 #include "VoiceModem.h"
 
+#include "DtmfDigits.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -17,7 +19,7 @@ QString VoiceModem::dialDigits(const QString &text)
 {
     QString digits;
     for (QChar c : text.toUpper())
-        if ((c >= u'0' && c <= u'9') || c == u'*' || c == u'#' || (c >= u'A' && c <= u'D'))
+        if (Dtmf::nibble(c) >= 0)
             digits.append(c);
     return digits;
 }
@@ -231,7 +233,6 @@ void VoiceModem::unitHeard(QChar digit, qint64 nowNs)
     const auto reply = m_unit->digit(digit);
     if (!reply)
         return;
-    static const char digitOf[] = "0123456789ABCD*#";
     qint64 due = qMax(nowNs, m_lineFreeNs) + (rateEmulation ? 200 * Ms : 0);
     for (const char byte : *reply)
         for (int n : { quint8(byte) >> 4, quint8(byte) & 0xF }) {
@@ -240,7 +241,7 @@ void VoiceModem::unitHeard(QChar digit, qint64 nowNs)
                 --loseDigits;
                 continue;
             }
-            const char c = digitOf[n];
+            const char c = Dtmf::digit(n);
             // Reported when the tone ends.
             at(due - (rateEmulation ? digitNs() - ToneNs : 0),
                 [this, c](qint64) { m_output.append(QByteArray(1, Dle) + c); });

@@ -1,21 +1,36 @@
-// dorvane: the installer's desktop program. This part needs Qt Core only:
-// it finds the data folder, loads the settings, takes the folder's lock and
-// starts reading the database, then opens the window module, whose toolkit
-// libraries load while the read goes on.
-#include "app/ModuleFenetres.h"
-#include "editing/DemoInstallation.h"
+// dorvane: the installer's desktop program. It finds the data folder, loads
+// the settings, takes the folder's lock and starts reading the database on
+// a thread of its own, then starts the windows: the toolkit, the start-up
+// window with its programmer check and the main window come while the file
+// is read.
+#include "app/Fenetres.h"
+#include "app/MesureDemarrage.h"
+#include "app/cli/StreamPrompter.h"
+#include "demo/DemoCentrale.h"
+#include "demo/DemoInstallation.h"
+#include "demo/DemoModem.h"
+#include "demo/DemoProgrammer.h"
 #include "editing/LectureBase.h"
 #include "editing/StockageBase.h"
+#include "editing/ui/MainWindow.h"
+#include "programmer/SerialLine.h"
+#include "programmer/VerifieProgrammateur.h"
 #include "startup/DataFolder.h"
 #include "startup/NomsFichiers.h"
 #include "startup/Parametres.h"
+#include "startup/Prompter.h"
 #include "startup/SingleInstance.h"
+#include "startup/UserSettings.h"
+#include "startup/ui/QtPrompter.h"
+#include "startup/ui/StartupWindow.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QTextStream>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -52,35 +67,28 @@ QString executableDir(const char *argv0)
     return QFileInfo(CheminAbsolu(NomDepuisNatif(QByteArray(argv0)))).path();
 }
 
-// The window module, looked up beside the program's folder (bin/ and
-// lib/<triplet>/dorvane/ in the build folder and once installed), or in it.
-FonctionLanceFenetres ouvreFenetres(const QString &exeDir)
-{
-    QByteArray erreurs;
-    for (const char *relatif : { "/../" DORVANE_DOSSIER_MODULES "/dorvane-fenetres.so", "/dorvane-fenetres.so" }) {
-        const QByteArray chemin = NomNatif(exeDir) + relatif;
-        if (::access(chemin.constData(), F_OK) != 0)
-            continue;
-        void *module = ::dlopen(chemin.constData(), RTLD_LAZY | RTLD_LOCAL);
-        if (!module) {
-            erreurs += QByteArray("  ") + ::dlerror() + '\n';
-            continue;
-        }
-        auto version = reinterpret_cast<FonctionVersionFenetres>(::dlsym(module, SymboleVersionFenetres));
-        auto lance = reinterpret_cast<FonctionLanceFenetres>(::dlsym(module, SymboleLanceFenetres));
-        if (!version || !lance || std::strcmp(version(), DORVANE_VERSION) != 0) {
-            erreurs += "  " + chemin + ": not the windows of dorvane " DORVANE_VERSION "\n";
-            ::dlclose(module);
-            continue;
-        }
-        return lance;
+// Demo mode: the simulated programmer, the demo's autonomous unit on a
+// second port and a voice modem with its telephone-line unit; each
+// simulator stops with its object.
+struct AppareilsDemo {
+    DemoProgrammer programmateur;
+    DemoCentrale centrale;
+    DemoModem modem;
+
+    void demarre(const QString &exeDir)
+    {
+        if (!programmateur.start(exeDir))
+            std::fprintf(stderr, "dorvane: demo programmer not started: %s\n", qPrintable(programmateur.error()));
+        if (!centrale.start(exeDir, programmateur.port()))
+            std::fprintf(stderr, "dorvane: demo unit not started: %s\n", qPrintable(centrale.error()));
+        else if (UserSettings::get("ComCentrale", "").isEmpty())
+            UserSettings::set("ComCentrale", QStringLiteral("Com%1").arg(centrale.port()));
+        if (!modem.start(exeDir, qMax(centrale.port(), programmateur.port())))
+            std::fprintf(stderr, "dorvane: demo modem not started: %s\n", qPrintable(modem.error()));
+        else if (UserSettings::get("Modem", "").isEmpty())
+            UserSettings::set("Modem", modem.modem());
     }
-    std::fprintf(stderr,
-        "dorvane: the window module dorvane-fenetres.so cannot be opened (looked for in %s/../" DORVANE_DOSSIER_MODULES
-        " and %s)\n%s",
-        NomNatif(exeDir).constData(), NomNatif(exeDir).constData(), erreurs.constData());
-    return nullptr;
-}
+};
 } // namespace
 
 int main(int argc, char *argv[])
@@ -130,31 +138,64 @@ int main(int argc, char *argv[])
     DataFolder::setShippedLanguageFolder(DataFolder::shippedLanguageFolderOf(exeDir));
 
     // The database is read from here on, on a thread of its own, while the
-    // window module and its toolkit load, the start-up window checks for the
-    // programmer and the main window is built: on a large site most of the
-    // start. It needs the settings (code page, language of its messages)
-    // and, because a damaged file is copied aside, this copy's hold on the
-    // data folder; a copy that is refused reads nothing.
+    // toolkit starts, the start-up window checks for the programmer and the
+    // main window is built: on a large site most of the start. It needs the
+    // settings (code page, language of its messages) and, because a damaged
+    // file is copied aside, this copy's hold on the data folder; a copy that
+    // is refused reads nothing.
     ChargeParametresEtLangue(DataFolder::iniFile());
     SingleInstance instance(folder);
-    DemarrageFenetres fenetres;
+    std::unique_ptr<LectureBase> lecture;
     if (instance.acquire()) {
+        // Only the copy that holds the folder writes the demo installation.
         if (demo) {
             QString error;
             if (!PrepareDemoInstallation(folder, &error))
                 std::fprintf(stderr, "dorvane: demo installation not written: %s\n", qPrintable(error));
         }
-        fenetres.lecture = std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile()));
+        lecture = std::make_unique<LectureBase>(StockageFichier(DataFolder::databaseFile()));
     }
 
-    const FonctionLanceFenetres lanceFenetres = ouvreFenetres(exeDir);
-    if (!lanceFenetres)
-        return 1;
-    fenetres.argc = &argc;
-    fenetres.argv = argv;
-    fenetres.dossierProgramme = exeDir;
-    fenetres.demo = demo;
-    fenetres.instance = &instance;
-    fenetres.mesureDemarrage = mesure;
-    return lanceFenetres(fenetres);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Dorvane");
+    // Serial waits let window events through (progress repaints, cancel).
+    SetSerialPump([] { QCoreApplication::processEvents(); });
+    AppareilsDemo appareils;
+    if (demo)
+        appareils.demarre(exeDir);
+    QtPrompter prompter;
+    InstalleBoite(&prompter);
+    // A measured start shows no box: they go to standard error.
+    QTextStream erreurs(stderr);
+    std::optional<StreamPrompter> boiteMesure;
+    if (mesure)
+        boiteMesure.emplace(erreurs);
+    std::unique_ptr<MesureDemarrage> mesureDemarrage;
+
+    std::unique_ptr<MainWindow> mainWindow;
+    StartupWindow::ProgrammerCheck verification = VerifieProgrammateur;
+    if (mesure)
+        verification = [] { return false; }; // no device wait in a measured start
+    StartupWindow startup(instance, verification, StartupWindow::Reglages::DejaCharges);
+    QObject::connect(&startup, &StartupWindow::finished, [&](bool mayContinue) {
+        if (!mayContinue) {
+            QApplication::exit(0);
+            return;
+        }
+        if (FinProgrammeDemandee()) { // the programmer's firmware write failed
+            QApplication::exit(1);
+            return;
+        }
+        mainWindow = std::make_unique<MainWindow>(std::move(lecture));
+        EnregistreFenetres(*mainWindow);
+        if (mesure)
+            mesureDemarrage = std::make_unique<MesureDemarrage>(*mainWindow, *boiteMesure);
+        mainWindow->show();
+    });
+    startup.show();
+    const int status = app.exec();
+    mesureDemarrage.reset();
+    mainWindow.reset();
+    InstalleBoite(nullptr);
+    return status;
 }

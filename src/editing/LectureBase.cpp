@@ -1,12 +1,9 @@
 #include "LectureBase.h"
 
 #include "model/CResidence.h"
-#include "model/GrandesPages.h"
 
 #include <QMetaObject>
 #include <QObject>
-
-#include <algorithm>
 
 LectureBase::LectureBase(std::unique_ptr<StockageBase> stockage)
     : m_stockage(std::move(stockage))
@@ -27,10 +24,6 @@ LectureBase::~LectureBase()
 
 void LectureBase::lit()
 {
-    // The tree's texts and lists and the file's block come from this
-    // thread's heap: about three times the file (its objects come from the
-    // model's pools).
-    pool_objets::prepareTasDuFil(std::size_t(std::max<qint64>(m_stockage->tailleALire(), 0)) * 3);
     IssueBase issue = m_stockage->lit(*m_residences);
     {
         const std::lock_guard verrou(m_mutex);

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include <QFileInfo>
 #include <QObject>
 
 #include <atomic>
@@ -62,8 +61,6 @@ public:
     }
 
     int progressionLecture() const override { return m_progression.load(std::memory_order_relaxed); }
-
-    qint64 tailleALire() const override { return QFileInfo(m_base.Chemin()).size(); }
 
     void marqueModifiee(const CResidence *residence) override { m_cache.marque(residence); }
 

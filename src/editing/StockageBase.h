@@ -29,8 +29,6 @@ public:
     virtual IssueBase lit(Residences &residences) = 0;
     // How far the read in progress is, in thousandths (any thread).
     virtual int progressionLecture() const { return 0; }
-    // The size in bytes of what lit reads, when known (0 otherwise).
-    virtual qint64 tailleALire() const { return 0; }
     // Hands the installation's state over to be written. A store that
     // writes on a thread of its own returns at once with a success; the
     // outcome comes later through suitEcritures and attend.

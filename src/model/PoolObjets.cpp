@@ -1,20 +1,10 @@
 #include "PoolObjets.h"
 #include "GrandesPages.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #ifdef __linux__
 #include <sys/mman.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DORVANE_ALLOCATEUR_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DORVANE_ALLOCATEUR_ASAN 1
-#endif
 #endif
 
 namespace pool_objets {
@@ -30,41 +20,6 @@ void grandesPages(void *debut, std::size_t taille) noexcept
 #else
     (void)debut;
     (void)taille;
-#endif
-}
-
-void prepareTasDuFil(std::size_t octets) noexcept
-{
-#if defined(__linux__) && defined(__GLIBC__) && !defined(DORVANE_ALLOCATEUR_ASAN)
-    // glibc takes a block from a thread's heap only below its mapping
-    // threshold (128 KiB at first; larger blocks are mapped on their own).
-    // That threshold rises to the size of the last mapped block freed, up
-    // to 32 MiB: hence a first block of 29 MiB, mapped and freed untouched.
-    // The blocks of 28 MiB that follow then come from the heap, which grows
-    // by their size at once; freed, they stay its free room (below the trim
-    // threshold, which rose with the mapping threshold).
-    constexpr std::size_t Bloc = std::size_t(28) << 20;
-    octets = std::min(octets, 2 * Bloc);
-    if (octets < GrandePage)
-        return;
-    void *volatile seuil = std::malloc(Bloc + GrandePage / 2);
-    std::free(seuil);
-    void *blocs[2] = {};
-    std::size_t reste = octets;
-    for (void *&bloc : blocs) {
-        if (reste == 0)
-            break;
-        const std::size_t taille = std::min(reste, Bloc);
-        bloc = std::malloc(taille);
-        if (!bloc)
-            break;
-        grandesPages(bloc, taille);
-        reste -= taille;
-    }
-    for (void *bloc : blocs)
-        std::free(bloc);
-#else
-    (void)octets;
 #endif
 }
 

@@ -14,14 +14,18 @@ ProfileFile ProfileFile::parse(const QByteArray &bytes)
     QHash<QString, QString> *current = nullptr;
     QStringList *currentNames = nullptr;
     bool currentIsDuplicate = false;
+    QString currentName;
     for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
-            const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString().toLower();
+            const QString written = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString();
+            const QString name = written.toLower();
             currentIsDuplicate = profile.m_sections.contains(name);
+            (currentIsDuplicate ? profile.m_repeated : profile.m_sectionNames).append(written);
+            currentName = name;
             current = &profile.m_sections[name];
             currentNames = &profile.m_keyNames[name];
             continue;
@@ -37,6 +41,8 @@ ProfileFile ProfileFile::parse(const QByteArray &bytes)
         QStringView value = line.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = value.mid(1, value.size() - 2);
+        if (value.size() > MaxValueLength)
+            profile.m_cutLengths.insert(currentName + u'\n' + key, value.size());
         current->insert(key, value.left(MaxValueLength).toString());
         currentNames->append(line.left(eq).trimmed().toString());
     }
@@ -72,6 +78,14 @@ QString ProfileFile::value(const QString &section, const QString &key, const QSt
 QStringList ProfileFile::keys(const QString &section) const
 {
     return m_keyNames.value(section.trimmed().toLower());
+}
+
+qsizetype ProfileFile::writtenLength(const QString &section, const QString &key) const
+{
+    if (!contains(section, key))
+        return -1;
+    const auto cut = m_cutLengths.constFind(section.trimmed().toLower() + u'\n' + key.trimmed().toLower());
+    return cut != m_cutLengths.cend() ? *cut : value(section, key).size();
 }
 
 namespace {

@@ -31,10 +31,21 @@ public:
     QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
     // Key names of the section as written, in file order (first occurrence).
     QStringList keys(const QString &section) const;
+    // Section names as written, in file order (first occurrence).
+    QStringList sections() const { return m_sectionNames; }
+    // Sections met again further down, as written there, in file order:
+    // their lines are not read.
+    QStringList repeatedSections() const { return m_repeated; }
+    // Length of the key's value as written, before the cut to
+    // MaxValueLength; -1 when the key is missing.
+    qsizetype writtenLength(const QString &section, const QString &key) const;
 
 private:
     QHash<QString, QHash<QString, QString>> m_sections; // names in lower case
     QHash<QString, QStringList> m_keyNames; // by section in lower case
+    QStringList m_sectionNames;
+    QStringList m_repeated;
+    QHash<QString, qsizetype> m_cutLengths; // "section\nkey" in lower case, values cut only
 };
 
 // Profile files are looked up for every text shown; this cache reads each

@@ -3,14 +3,12 @@
 // clicked, answers scripted; the model, the grid, Base.sgbd read back and
 // the journal of the telephone-line unit checked after each operation.
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
-#include "support/Attente.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestEnvironment.h"
+#include "support/FenetrePrincipaleTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,47 +21,17 @@
 #include <memory>
 
 namespace {
-class Dialogues : public ::testing::Test {
+class Dialogues : public FenetrePrincipaleTest {
 protected:
     void SetUp() override
     {
         QString erreur;
         ASSERT_TRUE(PrepareDemoInstallation(env.path(), &erreur)) << qPrintable(erreur);
-        w = std::make_unique<MainWindow>();
-        EnregistreFenetres(*w);
-        w->show();
-        ATTEND_QUE(!ctx().premiereActivation, 5000);
-    }
-    void TearDown() override
-    {
-        if (QWidget *d = w->dialogueOuvert())
-            d->close();
-        ATTEND_QUE(!w->dialogueOuvert(), 5000);
-        w->close();
+        demarre();
     }
 
-    ContexteSelection &ctx() { return w->contexte(); }
     GrilleModele &grille() { return w->grille(); }
 
-    template <typename T = QWidget> T *dans(QWidget *parent, const QString &nom)
-    {
-        T *t = parent->findChild<T *>(nom);
-        EXPECT_NE(t, nullptr) << qPrintable(nom);
-        return t;
-    }
-    void clique(QWidget *parent, const QString &nom)
-    {
-        auto *b = dans<QPushButton>(parent, nom);
-        ASSERT_TRUE(b);
-        ASSERT_TRUE(b->isEnabled() && b->isVisible()) << qPrintable(nom);
-        b->click();
-    }
-    QWidget *ouvre(const QString &commande)
-    {
-        clique(w.get(), commande);
-        EXPECT_TRUE(w->dialogueOuvert()) << qPrintable(commande);
-        return w->dialogueOuvert();
-    }
     // apresEtat: the dialog changed the model and ended with display state
     // 11, 12 or 13, which leaves nothing current.
     void attendsRetour(bool apresEtat = true)
@@ -83,14 +51,6 @@ protected:
         auto *t = dans<QLineEdit>(d, champ);
         t->setText(texte);
         emit t->editingFinished();
-    }
-    void choisit(const QString &combo, const QString &texte)
-    {
-        auto *c = dans<QComboBox>(w.get(), combo);
-        const int index = c->findText(texte);
-        ASSERT_GE(index, 0) << qPrintable(texte);
-        c->setCurrentIndex(index);
-        emit c->activated(index);
     }
     void unite(const QString &residence, const QString &centrale)
     {
@@ -151,10 +111,6 @@ protected:
             ops << QStringLiteral("%1:%2").arg(j->GetOperation(i)->GetNumOp()).arg(j->GetOperation(i)->GetIdent());
         return ops;
     }
-
-    TestEnvironment env;
-    ScriptedPrompter boite;
-    std::unique_ptr<MainWindow> w;
 };
 
 const QString Erables = QStringLiteral("Parc des Érables");

@@ -13,6 +13,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -156,6 +158,28 @@ TEST(LectureBase, AttendJusquALaFinOuLeDelai)
 }
 
 namespace {
+// Runs an action when the main window puts up its loading status.
+class AuStatut : public QObject {
+public:
+    explicit AuStatut(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *objet, QEvent *event) override
+    {
+        if (!vu && event->type() == QEvent::Show && objet->objectName() == QLatin1String("fraChargement")) {
+            vu = true;
+            m_action();
+        }
+        return false;
+    }
+    bool vu = false;
+
+private:
+    std::function<void()> m_action;
+};
+
 class FenetreEtLecture : public ::testing::Test {
 protected:
     TestEnvironment env;
@@ -202,32 +226,40 @@ TEST_F(FenetreEtLecture, UneLectureFinieAvantLaFenetreEstPriseALaPremiereActivat
 
 // A read that ends within a few milliseconds of the first activation is
 // waited for: the window never shows the loading status for it.
+// A read that ends while the first activation waits for it is never
+// shown behind the loading bar. The read is let go as the activation puts
+// up its status, just before it waits; the wait is made long enough here
+// that no load of the machine outlasts it.
 TEST_F(FenetreEtLecture, UneLecturePresqueFinieEstAttendueSansLaBarre)
 {
+    struct Attente {
+        std::chrono::milliseconds normale = MainWindow::attenteLectureAvantPeinture;
+        ~Attente() { MainWindow::attenteLectureAvantPeinture = normale; }
+    } attente;
+    MainWindow::attenteLectureAvantPeinture = std::chrono::seconds(30);
     auto porte = std::make_shared<StockageRetenu::Porte>();
+    struct Ouvreur {
+        std::thread fil;
+        ~Ouvreur()
+        {
+            if (fil.joinable())
+                fil.join();
+        }
+    } ouvreur;
+    AuStatut auStatut([&] { ouvreur.fil = std::thread([porte] { porte->ouvre(); }); });
     MainWindow w(lectureRetenue(porte));
     const OuvreEnFin garde { porte };
     bool barreVue = false;
-    const auto debut = std::chrono::steady_clock::now();
-    std::atomic<qint64> ouverteApresMs { -1 };
-    std::thread ouvreur([porte, debut, &ouverteApresMs] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        porte->ouvre();
-        ouverteApresMs
-            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut).count();
-    });
     w.show();
     while (w.contexte().premiereActivation && !barreVue) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const QWidget *cadre = w.findChild<QWidget *>("fraChargement");
         barreVue = cadre && cadre->isVisible() && w.contexte().premiereActivation;
     }
-    ouvreur.join();
     ATTEND_QUE(!w.contexte().premiereActivation, 5000);
-    EXPECT_EQ(w.findChild<QComboBox *>("cboresidence")->itemText(0), QStringLiteral("Les Tilleuls"));
-    if (barreVue && ouverteApresMs > 25)
-        GTEST_SKIP() << "the machine let the read end only after " << ouverteApresMs << " ms";
+    EXPECT_TRUE(auStatut.vu);
     EXPECT_FALSE(barreVue);
+    EXPECT_EQ(w.findChild<QComboBox *>("cboresidence")->itemText(0), QStringLiteral("Les Tilleuls"));
 }
 
 // The program's own order: settings and language first, the lock, the

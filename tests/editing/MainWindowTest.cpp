@@ -1,7 +1,7 @@
 // The main window P0001 and its residence and unit dialogs, driven as an
 // installer drives them: commands clicked, fields typed, answers scripted.
 #include "editing/ui/MainWindow.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/GrilleModele.h"
 #include "editing/ui/FinImportDialog.h"
 #include "model/BaseFichier.h"
@@ -9,9 +9,7 @@
 #include "startup/Textes.h"
 #include "startup/UserSettings.h"
 #include "startup/ui/ClavierDialogue.h"
-#include "support/Attente.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestEnvironment.h"
+#include "support/FenetrePrincipaleTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,20 +27,10 @@
 #include <sys/stat.h>
 
 namespace {
-class FenetrePrincipale : public ::testing::Test {
+class FenetrePrincipale : public FenetrePrincipaleTest {
 protected:
-    void TearDown() override
-    {
-        if (w && w->isVisible() && !w->dialogueOuvert())
-            w->close();
-    }
-
-    void demarre()
-    {
-        w = std::make_unique<MainWindow>();
-        w->show();
-        ATTEND_QUE(!ctx().premiereActivation, 5000);
-    }
+    // The main window alone: no other window registered.
+    void demarre() { FenetrePrincipaleTest::demarre(false); }
 
     // The program closes and starts again on the same data folder.
     void redemarre()
@@ -52,35 +40,15 @@ protected:
         demarre();
     }
 
-    ContexteSelection &ctx() { return w->contexte(); }
-
-    template <typename T = QWidget> T *dans(QWidget *parent, const QString &nom)
-    {
-        T *t = parent->findChild<T *>(nom);
-        EXPECT_NE(t, nullptr) << qPrintable(nom);
-        return t;
-    }
-    template <typename T = QWidget> T *ici(const QString &nom) { return dans<T>(w.get(), nom); }
-    QWidget *dialogue() { return w->dialogueOuvert(); }
-
     bool actif(const QString &nom) { return ici(nom)->isEnabled(); }
     bool visible(const QString &nom) { return ici(nom)->isVisible(); }
-
-    void clique(QWidget *parent, const QString &nom)
-    {
-        auto *b = dans<QPushButton>(parent, nom);
-        ASSERT_TRUE(b);
-        ASSERT_TRUE(b->isEnabled() && b->isVisible()) << qPrintable(nom);
-        b->click();
-    }
 
     // A command of the main window that opens a dialog.
     QWidget *ouvre(const QString &commande)
     {
-        clique(w.get(), commande);
-        EXPECT_TRUE(dialogue());
+        QWidget *d = FenetrePrincipaleTest::ouvre(commande);
         EXPECT_FALSE(w->isEnabled()); // disabled while the dialog is open
-        return dialogue();
+        return d;
     }
 
     // The dialog has closed: the main window is back, refreshed and saved.
@@ -99,15 +67,6 @@ protected:
         saisit(d, "Txtresidence", nom);
         clique(d, "Cmdok");
         attendsRetour();
-    }
-
-    void choisit(const QString &combo, const QString &texte)
-    {
-        auto *c = ici<QComboBox>(combo);
-        const int index = c->findText(texte);
-        ASSERT_GE(index, 0) << qPrintable(texte);
-        c->setCurrentIndex(index);
-        emit c->activated(index);
     }
 
     // P0003 in creation: name, family boxes ticked in order, fields, then Créer.
@@ -159,10 +118,6 @@ protected:
         EXPECT_TRUE(LitBase(env.file("Base.sgbd"), r).ok);
         return r;
     }
-
-    TestEnvironment env;
-    ScriptedPrompter boite;
-    std::unique_ptr<MainWindow> w;
 };
 
 TEST_F(FenetrePrincipale, EtatAuChargement)

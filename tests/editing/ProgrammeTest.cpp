@@ -1,7 +1,7 @@
-// The desktop program as a process: `dorvane` reads the database while it
-// opens its window module, then shows the tree (--measure-start ends it
-// there and prints when).
-#include "editing/DemoInstallation.h"
+// The desktop program as a process: `dorvane` reads the database while its
+// windows start, then shows the tree (--measure-start ends it there and
+// prints when).
+#include "demo/DemoInstallation.h"
 #include "startup/SingleInstance.h"
 #include "support/TestEnvironment.h"
 
@@ -100,34 +100,6 @@ TEST_F(Programme, UneSecondeCopieNeLitRien)
     EXPECT_TRUE(s.err.contains("déjà en cours d'exécution")) << s.err.constData();
     EXPECT_TRUE(s.out.isEmpty());
     EXPECT_EQ(fichiers(env.path()), avant);
-}
-
-// Without its window module beside it, or with something else in its
-// place, the program says so and ends.
-TEST_F(Programme, SansModuleDeFenetres)
-{
-    struct Cas {
-        const char *nom;
-        QByteArray module; // empty: none
-    };
-    const Cas cas[] = {
-        { "no module", {} },
-        { "not a module", "not an ELF file" },
-    };
-    for (const Cas &c : cas) {
-        SCOPED_TRACE(c.nom);
-        TestEnvironment autre;
-        const QString bin = autre.file("bin");
-        QDir().mkpath(bin);
-        ASSERT_TRUE(QFile::copy(::Programme, bin + "/dorvane"));
-        if (!c.module.isEmpty())
-            autre.write("bin/dorvane-fenetres.so", c.module);
-        QDir().mkpath(autre.file("donnees"));
-        const Sortie s = demarre(bin + "/dorvane", autre.file("donnees"));
-        EXPECT_EQ(s.code, 1);
-        EXPECT_TRUE(s.err.contains("the window module dorvane-fenetres.so cannot be opened")) << s.err.constData();
-        EXPECT_TRUE(s.out.isEmpty());
-    }
 }
 
 } // namespace

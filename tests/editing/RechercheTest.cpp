@@ -7,8 +7,8 @@
 #include "editing/ui/RechercheWindow.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
-#include "support/Attente.h"
-#include "support/ScriptedPrompter.h"
+#include "support/FenetrePrincipaleTest.h"
+#include "support/LanceCli.h"
 #include "support/TestEnvironment.h"
 
 #include <QComboBox>
@@ -169,11 +169,9 @@ TEST(editing_search_tests, command_line_lists_every_match)
     const QString base = env.file("Base.sgbd");
     ASSERT_TRUE(EcritBase(base, installation()).ok);
     const auto lance = [&](const QStringList &args, QString *sortie) {
-        QString erreurs;
-        QTextStream out(sortie), err(&erreurs);
-        const int code = FindCommand().run(args + QStringList { "--db", base, "--data-dir", env.path() }, out, err);
-        out.flush();
-        return code;
+        const CliRun run = LanceCli(FindCommand(), args + QStringList { "--db", base, "--data-dir", env.path() });
+        *sortie += run.out;
+        return run.status;
     };
     QString sortie;
     EXPECT_EQ(lance({ "0a1b2c" }, &sortie), 0);
@@ -190,22 +188,14 @@ TEST(editing_search_tests, command_line_lists_every_match)
 }
 
 namespace {
-class FenetreRecherche : public ::testing::Test {
+class FenetreRecherche : public FenetrePrincipaleTest {
 protected:
     void SetUp() override
     {
-        w = std::make_unique<MainWindow>();
-        w->enregistreFenetre("Recherche", [](MainWindow &m) { RechercheWindow::Ouvre(m); });
-        w->show();
-        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
+        demarre();
         w->contexte().residences = installation();
         w->active(); // what every dialog's end does: the installation changed
         w->montreResidences();
-    }
-    void TearDown() override
-    {
-        if (w)
-            w->close();
     }
     RechercheWindow *ouvre()
     {
@@ -217,10 +207,6 @@ protected:
         return r;
     }
     QTableWidget *liste(RechercheWindow *r) { return r->findChild<QTableWidget *>("lstresultats"); }
-
-    TestEnvironment env;
-    ScriptedPrompter prompter;
-    std::unique_ptr<MainWindow> w;
 };
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "EventRing.h"
 #include "Scenario.h"
 
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "events/Evenements.h"
 #include "events/LectureEvenements.h"
 #include "model/CResidence.h"

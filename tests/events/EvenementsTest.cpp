@@ -1,7 +1,7 @@
 // Event records: key and date texts, ring reading, unit identification,
 // the list file and the destination checks of printing.
 #include "events/Evenements.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "events/LectureEvenements.h"
 #include "events/ListeImpression.h"
 #include "model/CResidence.h"

@@ -4,7 +4,7 @@
 #include "SimulatorFixture.h"
 
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "events/Evenements.h"
 #include "events/ListeImpression.h"
@@ -17,6 +17,7 @@
 #include "startup/EtatCom.h"
 #include "startup/Parametres.h"
 #include "startup/Textes.h"
+#include "support/FenetrePrincipaleTest.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -44,7 +45,7 @@ constexpr int Port = 5;
 // Keys of "Hall B" (71A1B2C2) in the demo installation.
 const char HallBKeys[] = "DF10116C,5CA68335,89FE33CA,F78FC93B";
 
-class Visionneuse : public ::testing::Test {
+class Visionneuse : public FenetrePrincipaleTest {
 protected:
     void SetUp() override
     {
@@ -59,10 +60,7 @@ protected:
         Parametres().modeLiaison = 0;
         Parametres().portProg = Port;
         PortTable::setEntry(Port, sim.path());
-        w = std::make_unique<MainWindow>();
-        EnregistreFenetres(*w);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->contexte().premiereActivation; }, 5000));
+        FenetrePrincipaleTest::demarre();
         EXPECT_TRUE(w->findChild<QPushButton *>("cmdEvts")->isEnabled());
         w->findChild<QPushButton *>("cmdEvts")->click();
         v = qobject_cast<EvenementsWindow *>(w->dialogueOuvert());
@@ -75,10 +73,7 @@ protected:
     {
         DialogueImprimante() = {};
         CrochetApercu() = {};
-        if (v)
-            v->close();
-        if (w && w->isVisible())
-            w->close();
+        FenetrePrincipaleTest::TearDown();
         DefinitFichierLangue({});
     }
 
@@ -119,11 +114,8 @@ protected:
         EXPECT_TRUE(vu);
     }
 
-    TestEnvironment env;
     IsolatedPortTable table;
-    ScriptedPrompter boite;
     Simulator sim { env.path() };
-    std::unique_ptr<MainWindow> w;
     QPointer<EvenementsWindow> v;
 };
 

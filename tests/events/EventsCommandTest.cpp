@@ -6,31 +6,26 @@
 #include "EventRing.h"
 
 #include "app/cli/EventsCommand.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "programmer/SerialControl.h"
+#include "support/LanceCli.h"
 #include "support/TestEnvironment.h"
 #include "update/LiaisonCarte.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-struct CliRun {
+// The command's lines, without the empty ones.
+struct Lignes {
     int status = -1;
     QStringList out;
     QString err;
 };
 
-CliRun events(const QStringList &args)
+Lignes events(const QStringList &args)
 {
-    CliRun run;
-    QString out;
-    QTextStream sortie(&out);
-    QTextStream err(&run.err);
-    run.status = EventsCommand().run(args, sortie, err);
-    sortie.flush();
-    err.flush();
-    run.out = out.split(u'\n', Qt::SkipEmptyParts);
-    return run;
+    const CliRun run = LanceCli(EventsCommand(), args);
+    return { run.status, run.out.split(u'\n', Qt::SkipEmptyParts), run.err };
 }
 } // namespace
 
@@ -43,7 +38,7 @@ TEST(EventsCommand, DumpWithAndWithoutTheUnit)
     AddCardEvents(carte, 5, { "DF10116C" });
     env.write("carte.bin", carte);
 
-    CliRun run = events({ "--dump", env.file("carte.bin"), "--data-dir", env.path() });
+    Lignes run = events({ "--dump", env.file("carte.bin"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     ASSERT_EQ(run.out.size(), 9);
     EXPECT_EQ(run.out[0], "unit: 71A1B2C2\tLes Tilleuls\tHall B");
@@ -84,7 +79,7 @@ TEST(EventsCommand, ThroughTheProgrammer)
     env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM3=%1\nDetection=NON\n").arg(sim.path()).toUtf8());
     ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     ASSERT_TRUE(sim("events 20 keys DF10116C"));
-    CliRun run = events({ "--port", "COM3", "--data-dir", env.path() });
+    Lignes run = events({ "--port", "COM3", "--data-dir", env.path() });
     EXPECT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out.size(), 24);
     EXPECT_EQ(run.out.value(0), "unit: 71A1B2C2\tInconnue du logiciel\tInconnue du logiciel");

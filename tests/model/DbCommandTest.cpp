@@ -3,6 +3,7 @@
 #include "model/BaseFichier.h"
 #include "startup/NomsFichiers.h"
 #include "startup/SingleInstance.h"
+#include "support/LanceCli.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -18,20 +19,9 @@
 namespace {
 const QString Fixtures = QStringLiteral(DORVANE_SOURCE_DIR "/tests/model/fixtures/");
 
-struct Sortie {
-    int code;
-    QString out;
-    QString err;
-};
-
-Sortie lance(const QStringList &args)
+CliRun lance(const QStringList &args)
 {
-    QString out, err;
-    QTextStream sout(&out), serr(&err);
-    const int code = DbCommand().run(args, sout, serr);
-    sout.flush();
-    serr.flush();
-    return { code, out, err };
+    return LanceCli(DbCommand(), args);
 }
 
 class CommandeDb : public ::testing::Test {
@@ -45,16 +35,16 @@ TEST_F(CommandeDb, CheckCompteEtNeChangeRien)
     QFile::copy(Fixtures + "v107/Base.sgbd", env.file("Base.sgbd"));
     QFile::copy(Fixtures + "v107/RTC/Tour A.jrl", env.file("RTC/Tour A.jrl"));
     const QStringList avant = QDir(env.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const Sortie s = lance({ "check", env.file("Base.sgbd") });
-    EXPECT_EQ(s.code, 0) << s.err.toStdString();
+    const CliRun s = lance({ "check", env.file("Base.sgbd") });
+    EXPECT_EQ(s.status, 0) << s.err.toStdString();
     EXPECT_TRUE(s.out.startsWith("version: v1.0.7\nresidences: 1\nunits: 3\napartments: 0\nkeys: 0\nrecords: 0\n"
                                  "journal operations: 2\n"))
         << s.out.toStdString();
     EXPECT_TRUE(QFile::exists(env.file("RTC/Tour A.jrl")));
     EXPECT_EQ(QDir(env.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), avant);
 
-    const Sortie v102 = lance({ "check", Fixtures + "v102.sgbd" });
-    EXPECT_EQ(v102.code, 0);
+    const CliRun v102 = lance({ "check", Fixtures + "v102.sgbd" });
+    EXPECT_EQ(v102.status, 0);
     EXPECT_TRUE(v102.out.contains("keys: 2\nrecords: 2\n")) << v102.out.toStdString();
 }
 
@@ -62,8 +52,8 @@ TEST_F(CommandeDb, CheckDUnFichierEndommage)
 {
     const QByteArray octets = "v1.2.1\r\n 1 \r\nR\r\n 7 \r\n";
     env.write("Base.sgbd", octets);
-    const Sortie s = lance({ "check", env.file("Base.sgbd") });
-    EXPECT_EQ(s.code, 1);
+    const CliRun s = lance({ "check", env.file("Base.sgbd") });
+    EXPECT_EQ(s.status, 1);
     EXPECT_TRUE(s.out.contains("residences: 1\n"));
     EXPECT_TRUE(s.out.contains("journal operations: 0\nread error: line 4: ")) << s.out.toStdString();
     EXPECT_EQ(env.read("Base.sgbd"), octets);
@@ -72,8 +62,8 @@ TEST_F(CommandeDb, CheckDUnFichierEndommage)
 
 TEST_F(CommandeDb, ConvertEcritLaDispositionActuelle)
 {
-    const Sortie s = lance({ "convert", Fixtures + "v101.sgbd", env.file("out.sgbd") });
-    ASSERT_EQ(s.code, 0) << s.err.toStdString();
+    const CliRun s = lance({ "convert", Fixtures + "v101.sgbd", env.file("out.sgbd") });
+    ASSERT_EQ(s.status, 0) << s.err.toStdString();
     Residences relues;
     const ResultatLecture lu = LitBase(env.file("out.sgbd"), relues);
     ASSERT_TRUE(lu.ok);
@@ -84,7 +74,7 @@ TEST_F(CommandeDb, ConvertEcritLaDispositionActuelle)
     QDir().mkpath(env.file("in/RTC"));
     QFile::copy(Fixtures + "v107/Base.sgbd", env.file("in/Base.sgbd"));
     QFile::copy(Fixtures + "v107/RTC/Tour A.jrl", env.file("in/RTC/Tour A.jrl"));
-    ASSERT_EQ(lance({ "convert", env.file("in/Base.sgbd"), env.file("out.sgbd") }).code, 0);
+    ASSERT_EQ(lance({ "convert", env.file("in/Base.sgbd"), env.file("out.sgbd") }).status, 0);
     EXPECT_TRUE(QFile::exists(env.file("in/RTC/Tour A.jrl")));
     EXPECT_TRUE(QFile::exists(env.file("out.sgbd.bak")));
     ASSERT_TRUE(LitBase(env.file("out.sgbd"), relues).ok);
@@ -95,11 +85,11 @@ TEST_F(CommandeDb, ConvertNEcritRienSiLaLectureEchoue)
 {
     env.write("in.sgbd", "v1.2.1\r\n 1 \r\nR\r\n");
     env.write("out.sgbd", "ancien");
-    const Sortie s = lance({ "convert", env.file("in.sgbd"), env.file("out.sgbd") });
-    EXPECT_EQ(s.code, 1);
+    const CliRun s = lance({ "convert", env.file("in.sgbd"), env.file("out.sgbd") });
+    EXPECT_EQ(s.status, 1);
     EXPECT_TRUE(s.err.contains("not written"));
     EXPECT_EQ(env.read("out.sgbd"), "ancien");
-    EXPECT_EQ(lance({ "convert", env.file("absent.sgbd"), env.file("out.sgbd") }).code, 1);
+    EXPECT_EQ(lance({ "convert", env.file("absent.sgbd"), env.file("out.sgbd") }).status, 1);
 }
 
 TEST_F(CommandeDb, ConvertRefuseTantQueLeProgrammeTientLaBase)
@@ -110,8 +100,8 @@ TEST_F(CommandeDb, ConvertRefuseTantQueLeProgrammeTientLaBase)
         SingleInstance programme(env.path()); // the program on this data folder
         ASSERT_TRUE(programme.acquire());
         for (const QString &sortie : { env.file("Base.sgbd"), env.file("BASE.SGBD"), env.path() + "/./Base.sgbd" }) {
-            const Sortie s = lance({ "convert", entree, sortie });
-            EXPECT_EQ(s.code, 1);
+            const CliRun s = lance({ "convert", entree, sortie });
+            EXPECT_EQ(s.status, 1);
             EXPECT_TRUE(s.err.contains("in use")) << s.err.toStdString();
         }
         // Through a symbolic link to it, from another folder.
@@ -119,15 +109,15 @@ TEST_F(CommandeDb, ConvertRefuseTantQueLeProgrammeTientLaBase)
         ASSERT_EQ(::symlink(QFile::encodeName(env.file("Base.sgbd")).constData(),
                       QFile::encodeName(env.file("ailleurs/lien.sgbd")).constData()),
             0);
-        EXPECT_EQ(lance({ "convert", entree, env.file("ailleurs/lien.sgbd") }).code, 1);
+        EXPECT_EQ(lance({ "convert", entree, env.file("ailleurs/lien.sgbd") }).status, 1);
         EXPECT_EQ(env.read("Base.sgbd"), "v1.2.1\r\n 0 \r\nOuverte\r\n");
         EXPECT_FALSE(QFile::exists(env.file("Base.sgbd.bak")));
         // Other files of the folder are no database of the program.
-        EXPECT_EQ(lance({ "convert", entree, env.file("copie.sgbd") }).code, 0);
+        EXPECT_EQ(lance({ "convert", entree, env.file("copie.sgbd") }).status, 0);
     }
     // Once the program has ended, the same command writes.
-    const Sortie s = lance({ "convert", entree, env.file("Base.sgbd") });
-    EXPECT_EQ(s.code, 0) << s.err.toStdString();
+    const CliRun s = lance({ "convert", entree, env.file("Base.sgbd") });
+    EXPECT_EQ(s.status, 0) << s.err.toStdString();
     EXPECT_TRUE(QFile::exists(env.file("Base.sgbd.bak")));
 }
 
@@ -144,11 +134,11 @@ TEST_F(CommandeDb, UnNomQuiNEstPasDeLUtf8EstLuEtEcritTelQuel)
     ASSERT_EQ(::write(fd, octets.constData(), size_t(octets.size())), octets.size());
     ::close(fd);
 
-    const Sortie check = lance({ "check", NomDepuisNatif(entree) });
-    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    const CliRun check = lance({ "check", NomDepuisNatif(entree) });
+    EXPECT_EQ(check.status, 0) << check.err.toStdString();
     EXPECT_TRUE(check.out.contains("residences: 1")) << check.out.toStdString();
-    const Sortie convert = lance({ "convert", NomDepuisNatif(entree), NomDepuisNatif(sortie) });
-    EXPECT_EQ(convert.code, 0) << convert.err.toStdString();
+    const CliRun convert = lance({ "convert", NomDepuisNatif(entree), NomDepuisNatif(sortie) });
+    EXPECT_EQ(convert.status, 0) << convert.err.toStdString();
     struct stat st;
     EXPECT_EQ(::stat(sortie.constData(), &st), 0);
     // Nothing else was made under another spelling of the name.
@@ -218,8 +208,8 @@ TEST_F(CommandeDb, AideEtErreursDUsage)
         { { "check", "--code-page" }, 2, "--code-page needs a number" },
     };
     for (const Cas &c : cas) {
-        const Sortie s = lance(c.args);
-        EXPECT_EQ(s.code, c.code) << c.args.join(' ').toStdString();
+        const CliRun s = lance(c.args);
+        EXPECT_EQ(s.status, c.code) << c.args.join(' ').toStdString();
         EXPECT_TRUE((s.out + s.err).contains(c.texte)) << c.args.join(' ').toStdString();
     }
 }

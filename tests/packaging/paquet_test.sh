@@ -37,14 +37,12 @@ for f in usr/bin/dorvane usr/bin/dorvane-cli usr/bin/dorvane-sim \
     [ -e "$racine/$f" ] || faute "missing /$f"
 done
 
-ls "$racine"/usr/lib/*/dorvane/dorvane-fenetres.so > /dev/null 2>&1 || faute "missing /usr/lib/<triplet>/dorvane/dorvane-fenetres.so"
-
 # The programs start from the unpacked tree; nothing is written there.
 home="$scratch/home"
 mkdir -p "$home"
 version=$(HOME="$home" "$racine/usr/bin/dorvane" --version) || faute "dorvane --version"
 echo "$version" | grep -q '^dorvane ' || faute "dorvane --version printed: $version"
-# The desktop program opens its windows from the package's lib/<triplet>/dorvane.
+# The desktop program shows its window from the unpacked tree.
 HOME="$home" QT_QPA_PLATFORM=offscreen "$racine/usr/bin/dorvane" --data-dir "$scratch/donnees" --measure-start \
     > "$scratch/demarrage.txt" 2>&1 || { cat "$scratch/demarrage.txt"; faute "dorvane --measure-start"; }
 grep -q '^painted at .*usable at' "$scratch/demarrage.txt" || faute "dorvane did not show its window"
@@ -67,7 +65,7 @@ zcat "$racine/usr/share/man/man1/dorvane-cli.1.gz" | grep -q '^dorvane-cli \\- '
 champs=$(dpkg-deb -f "$paquet" Package Architecture Depends)
 echo "$champs"
 echo "$champs" | grep -q 'libqt6core6' || faute "Depends does not name the Qt runtime"
-echo "$champs" | grep -q 'libqt6widgets6' || faute "Depends does not name Qt Widgets (the window module's)"
+echo "$champs" | grep -q 'libqt6widgets6' || faute "Depends does not name Qt Widgets"
 echo "$champs" | grep -q 'libcurl4' || faute "Depends does not name libcurl4 (opened at the first transfer)"
 
 if command -v appstreamcli >/dev/null 2>&1; then

@@ -2,8 +2,8 @@
 // pseudo-terminal, with both serial drivers.
 #include "SimulatorFixture.h"
 
+#include "demo/DemoProgrammer.h"
 #include "programmer/BadgeAccess.h"
-#include "programmer/DemoProgrammer.h"
 #include "programmer/DeviceSecrets.h"
 #include "programmer/Frames.h"
 #include "programmer/Identification.h"

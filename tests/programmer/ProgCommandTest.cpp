@@ -3,6 +3,7 @@
 
 #include "app/cli/ProgCommand.h"
 
+#include "support/LanceCli.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -10,21 +11,9 @@
 #include <sys/stat.h>
 
 namespace {
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CliRun progInfo(const QString &dataDir)
 {
-    CliRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.status = ProgCommand().run({ "info", "--data-dir", dataDir }, out, err);
-    out.flush();
-    err.flush();
-    return run;
+    return LanceCli(ProgCommand(), { "info", "--data-dir", dataDir });
 }
 } // namespace
 

@@ -3,12 +3,12 @@
 // received, so the modem update sends only the pending changes.
 #include "programmer/SimulatorFixture.h"
 
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
+#include "demo/DemoModem.h"
 #include "model/CCentrale.h"
 #include "model/CJournal.h"
 #include "model/CResidence.h"
 #include "remote/ControleTAPI.h"
-#include "remote/DemoModem.h"
 #include "remote/MajRTC.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"

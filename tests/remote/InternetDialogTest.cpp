@@ -9,6 +9,7 @@
 #include "remote/ui/EtatInternetDialog.h"
 #include "remote/ui/MajInternetDialog.h"
 #include "support/Attente.h"
+#include "support/FenetrePrincipaleTest.h"
 #include "support/PageCompte.h"
 #include "support/ScriptedPrompter.h"
 #include "support/ServeursLocaux.h"
@@ -26,23 +27,15 @@
 namespace {
 const QString Residence = QString::fromUtf8("Parc des Érables");
 
-class InternetDialog : public ::testing::Test {
+class InternetDialog : public FenetrePrincipaleTest {
 protected:
-    TestEnvironment env;
-    ScriptedPrompter boite;
     ServeursLocaux serveurs { env.file("serveurs") };
-    std::unique_ptr<MainWindow> w;
 
     void SetUp() override
     {
         MajInternetDialog::delaiFermetureMs = 0;
         EtatInternetDialog::delaiFermetureMs = 0;
         QDir().mkpath(env.file("serveurs"));
-    }
-    void TearDown() override
-    {
-        if (w && w->isVisible() && !w->dialogueOuvert())
-            w->close();
     }
 
     // Servers up (or the FTP server's place empty), settings, the database.
@@ -67,17 +60,12 @@ protected:
         c->SetNumMAJ(numMaj);
         residences.Ajoute(CResidence(QStringLiteral("Autre")));
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), residences).ok);
-        w = std::make_unique<MainWindow>();
-        EnregistreFenetres(*w);
-        w->show();
-        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
+        FenetrePrincipaleTest::demarre();
         choisit("cboresidence", Residence);
     }
-    void choisit(const char *nom, const QString &texte)
+    void choisit(const QString &liste, const QString &texte)
     {
-        auto *combo = w->findChild<QComboBox *>(nom);
-        combo->setCurrentIndex(combo->findText(texte));
-        emit combo->activated(combo->currentIndex());
+        FenetrePrincipaleTest::choisit(liste, texte);
         QCoreApplication::processEvents();
     }
     QWidget *ouvreP0025()

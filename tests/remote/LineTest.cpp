@@ -10,6 +10,7 @@
 #include "remote/ControleTAPI.h"
 #include "remote/ModemV253.h"
 #include "startup/Parametres.h"
+#include "support/LanceCli.h"
 #include "support/TestEnvironment.h"
 #include "update/ImageCarte.h"
 
@@ -22,21 +23,9 @@
 namespace {
 const char Tel[] = "01 23 45 67 89";
 
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CliRun remote(const QStringList &args)
 {
-    CliRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.status = RemoteCommand().run(args, out, err);
-    out.flush();
-    err.flush();
-    return run;
+    return LanceCli(RemoteCommand(), args);
 }
 
 class RemoteLine : public ::testing::Test {

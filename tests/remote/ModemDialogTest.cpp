@@ -17,6 +17,7 @@
 #include "startup/Parametres.h"
 #include "startup/UserSettings.h"
 #include "support/Attente.h"
+#include "support/FenetrePrincipaleTest.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 
@@ -52,7 +53,7 @@ public:
     FinAppel fin() const override { return FinAppel::Aucune; }
 };
 
-class remote_modem_dialog_test : public ::testing::Test {
+class remote_modem_dialog_test : public FenetrePrincipaleTest {
 protected:
     void SetUp() override
     {
@@ -64,10 +65,7 @@ protected:
     {
         SetSerialPump({});
         SetFabriqueTelephony({});
-        if (w && w->dialogueOuvert())
-            w->dialogueOuvert()->close();
-        if (w)
-            w->close();
+        FenetrePrincipaleTest::TearDown();
     }
 
     // The database holds the unit as its card was last written (the journal
@@ -87,10 +85,7 @@ protected:
             centrale->GetJournal()->Ajout(CAction(OpAjoutCle, serie));
         }
         rtc_test::ecritDossier(DataFolder::path(), *centrale);
-        w = std::make_unique<MainWindow>();
-        EnregistreFenetres(*w);
-        w->show();
-        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
+        FenetrePrincipaleTest::demarre();
         ASSERT_TRUE(w->contexte().choisitResidence(Residence));
         ASSERT_TRUE(w->contexte().choisitCentrale("Rue"));
     }
@@ -133,12 +128,9 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    TestEnvironment env;
-    ScriptedPrompter prompter;
     // A second modem, on a port that does not exist.
     rtc_test::LigneSimulee ligne { env, QStringLiteral("Autre=COM7\n") };
     Simulator &sim = ligne.sim;
-    std::unique_ptr<MainWindow> w;
 };
 } // namespace
 
@@ -175,10 +167,10 @@ TEST_F(remote_modem_dialog_test, OpensFromTheChoiceWithTheModemsAndTheUnitsValue
 
     // "Mise à jour totale": ticked only after Yes; No goes back to the journal.
     auto *totale = dans<QCheckBox>(d, "ChkMAJTotale");
-    prompter.repondra(Prompter::Reponse::Non);
+    boite.repondra(Prompter::Reponse::Non);
     totale->click();
     EXPECT_FALSE(totale->isChecked());
-    EXPECT_TRUE(prompter.dernier().startsWith("La mise à jour totale de la centrale durerait"));
+    EXPECT_TRUE(boite.dernier().startsWith("La mise à jour totale de la centrale durerait"));
     EXPECT_FALSE(d->session()->RazTotale());
     totale->click(); // the script is empty: Yes
     EXPECT_TRUE(totale->isChecked());
@@ -215,11 +207,11 @@ TEST_F(remote_modem_dialog_test, UpdateChecksWhatIsTypedInOrder)
         dans<QLineEdit>(d, "TxtPasse")->setText(c.passe);
         dans<QComboBox>(d, "CboModem")->setCurrentIndex(c.modem ? 0 : -1);
         dans<QLineEdit>(d, "TxtNum")->setText(c.numero);
-        prompter.efface();
+        boite.efface();
         dans<QPushButton>(d, "CmdMAJ")->click();
         ASSERT_TRUE(d);
-        EXPECT_EQ(prompter.dernier(), c.message);
-        EXPECT_EQ(prompter.affiches().size(), 1);
+        EXPECT_EQ(boite.dernier(), c.message);
+        EXPECT_EQ(boite.affiches().size(), 1);
         EXPECT_EQ(d->focusWidget() ? d->focusWidget()->objectName() : QString(), c.focus);
         EXPECT_TRUE(dans(d, "CmdMAJ")->isEnabled());
     }
@@ -242,7 +234,7 @@ TEST_F(remote_modem_dialog_test, SuccessfulUpdateStampsTheJournalAndCloses)
     espion.start();
     dans<QPushButton>(d, "CmdMAJ")->click();
     espion.stop();
-    EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+    EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
     EXPECT_TRUE(decompte); // the countdown ran while a call was connected
     ATTEND_QUE(!d, 5000);
     EXPECT_EQ(w->dialogueOuvert(), nullptr);
@@ -306,7 +298,7 @@ TEST_F(remote_modem_dialog_test, WrongPasswordKeepsTheWindowOpen)
     ASSERT_TRUE(d);
     dans<QPushButton>(d, "CmdMAJ")->click();
     ASSERT_TRUE(d);
-    EXPECT_EQ(prompter.dernier(), "Mot de passe incorrect !");
+    EXPECT_EQ(boite.dernier(), "Mot de passe incorrect !");
     EXPECT_TRUE(dans(d, "CmdMAJ")->isEnabled());
     EXPECT_GT(unite()->GetJournal()->GetNBOperations(), 0);
 }
@@ -317,7 +309,7 @@ TEST_F(remote_modem_dialog_test, UnusableTelephonyClosesAtActivation)
     SetFabriqueTelephony([] { return std::make_unique<TelephonieAbsente>(); });
     ModemDialog::Ouvre(*w);
     ATTEND_QUE(w->dialogueOuvert() == nullptr, 5000);
-    EXPECT_EQ(prompter.dernier(),
+    EXPECT_EQ(boite.dernier(),
         "Votre système d'exploitation\r\nne supporte pas l'utilisation\r\nde l'objet téléphonie TAPI3.0");
     EXPECT_TRUE(w->isEnabled());
 }

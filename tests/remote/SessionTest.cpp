@@ -14,6 +14,7 @@
 #include "remote/MajRTC.h"
 #include "startup/Parametres.h"
 #include "startup/SingleInstance.h"
+#include "support/LanceCli.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "update/ImageCarte.h"
@@ -388,21 +389,9 @@ TEST_F(remote_session_test, CardUpdateThenRemoteUpdateSendsOnlyTheChanges)
 }
 
 namespace {
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CliRun remote(const QStringList &args)
 {
-    CliRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.status = RemoteCommand().run(args, out, err);
-    out.flush();
-    err.flush();
-    return run;
+    return LanceCli(RemoteCommand(), args);
 }
 } // namespace
 

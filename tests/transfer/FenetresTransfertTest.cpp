@@ -9,6 +9,7 @@
 #include "model/CResidence.h"
 #include "startup/CodePage.h"
 #include "startup/Textes.h"
+#include "support/FenetrePrincipaleTest.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "transfer/ImportTexte.h"
@@ -162,15 +163,12 @@ QByteArray exportAttendu(const std::vector<Ligne> &lignes, int code)
     return CurrentCodePage().encode(t);
 }
 
-class FenetresTransfert : public ::testing::Test {
+class FenetresTransfert : public FenetrePrincipaleTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), installation()).ok);
-        w = std::make_unique<MainWindow>();
-        EnregistreFenetres(*w);
-        w->show();
-        ATTEND(!w->contexte().premiereActivation);
+        FenetrePrincipaleTest::demarre();
     }
 
     void TearDown() override
@@ -179,17 +177,7 @@ protected:
             if (t != w.get() && t->isVisible())
                 t->close();
         QTest::qWait(20);
-        if (w && w->isVisible())
-            w->close();
-    }
-
-    void choisit(const char *combo, const QString &texte)
-    {
-        auto *c = w->findChild<QComboBox *>(combo);
-        ASSERT_NE(c, nullptr);
-        c->setCurrentIndex(c->findText(texte));
-        ASSERT_GE(c->currentIndex(), 0) << qPrintable(texte);
-        emit c->activated(c->currentIndex());
+        FenetrePrincipaleTest::TearDown();
     }
 
     void choisitCentrale(const QString &nom)
@@ -197,13 +185,6 @@ protected:
         choisit("cboresidence", "Les Tilleuls");
         choisit("cbocentrale", nom);
         ASSERT_NE(w->contexte().centraleCourante, nullptr);
-    }
-
-    template <typename T = QWidget> T *dans(QWidget *parent, const QString &nom)
-    {
-        T *t = parent ? parent->findChild<T *>(nom) : nullptr;
-        EXPECT_NE(t, nullptr) << qPrintable(nom);
-        return t;
     }
 
     void clique(QWidget *parent, const QString &nom)
@@ -285,10 +266,6 @@ protected:
         ATTEND_OU_CONTINUE(w->isEnabled() && !w->dialogueOuvert());
         return env.read("export.txt");
     }
-
-    TestEnvironment env;
-    ScriptedPrompter boite;
-    std::unique_ptr<MainWindow> w;
 };
 
 TEST_F(FenetresTransfert, ListeDe300LignesDansChaqueFamille)

@@ -8,6 +8,7 @@
 #include "programmer/SerialLine.h"
 #include "startup/UserSettings.h"
 #include "support/Attente.h"
+#include "support/FenetrePrincipaleTest.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "transfer/LectureSauvegarde.h"
@@ -84,7 +85,6 @@ TEST(LectureSauvegarde, HeaderOfAHandledUnknownUnsupportedOrBlankBackup)
 
 TEST(LectureSauvegarde, TextFileOfEachFamily)
 {
-    TestEnvironment env;
     // Panel with records: keys up to the first free slot, then records whose handset is set.
     QByteArray panel = secteur(253);
     EcritCle(panel, ImageCarte::OffsetCles, 1, cle("0A1B2C3D"));
@@ -152,7 +152,7 @@ QByteArray carte(quint8 b8, quint8 b11, const QByteArray &sect, bool blank = fal
     return c;
 }
 
-class P0016Test : public ::testing::Test {
+class P0016Test : public FenetrePrincipaleTest {
 protected:
     void SetUp() override
     {
@@ -162,28 +162,25 @@ protected:
         SetSerialPump([] { QCoreApplication::processEvents(); });
         Residences vide;
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), vide).ok);
-        w = std::make_unique<MainWindow>();
-        w->show();
-        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
+        FenetrePrincipaleTest::demarre(false);
     }
     void TearDown() override
     {
         SetSerialPump({});
-        if (w && w->isVisible() && !w->dialogueOuvert())
-            w->close();
+        FenetrePrincipaleTest::TearDown();
     }
     QPointer<QWidget> ouvre(const QByteArray &card)
     {
         env.write("card.bin", card);
         EXPECT_TRUE(sim(QStringLiteral("card backup 5E6F7081 dump %1").arg(env.file("card.bin"))));
-        prompter.efface();
+        boite.efface();
         ImportSauvegardeDialog::Ouvre(*w);
         QPointer<QWidget> d = w->dialogueOuvert();
         // Loading and reading run once the window shows.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == QString::fromUtf8("Lecture terminée")
-                    || !prompter.affiches().isEmpty();
+                    || !boite.affiches().isEmpty();
             },
             20000));
         return d;
@@ -191,9 +188,7 @@ protected:
 
     TestEnvironment env;
     IsolatedPortTable table;
-    ScriptedPrompter prompter;
     Simulator sim { env.path() };
-    std::unique_ptr<MainWindow> w;
 };
 
 TEST_F(P0016Test, ReadsEachFamilyIntoTheFile)
@@ -216,10 +211,10 @@ TEST_F(P0016Test, ReadsEachFamilyIntoTheFile)
             EcritCle(s, ImageCarte::OffsetCles, 1, cle("44444444"));
         QPointer<QWidget> d = ouvre(carte(0x12, 0x71, s));
         ASSERT_TRUE(d);
-        EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+        EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
         EXPECT_TRUE(d->findChild<QPushButton *>("cmdfichier")->isEnabled());
         d->findChild<QPushButton *>("cmdfichier")->click();
-        EXPECT_TRUE(prompter.dernier().startsWith("Veuillez entrer un nom de fichier"));
+        EXPECT_TRUE(boite.dernier().startsWith("Veuillez entrer un nom de fichier"));
         d->findChild<QLineEdit *>("Txtfichier")->setText(env.file("svg.txt"));
         d->findChild<QPushButton *>("cmdfichier")->click();
         ATTEND_QUE(!d, 2000);
@@ -250,23 +245,23 @@ TEST_F(P0016Test, BlankUnknownAndUnsupportedBackupsCloseTheWindow)
         SCOPED_TRACE(c.message);
         QPointer<QWidget> d = ouvre(c.card);
         ATTEND_QUE(!d, 5000);
-        ASSERT_EQ(prompter.affiches().size(), 1);
-        EXPECT_EQ(prompter.dernier(), QString::fromUtf8(c.message));
-        EXPECT_EQ(prompter.affiches().first().icone, c.icone);
+        ASSERT_EQ(boite.affiches().size(), 1);
+        EXPECT_EQ(boite.dernier(), QString::fromUtf8(c.message));
+        EXPECT_EQ(boite.affiches().first().icone, c.icone);
         EXPECT_TRUE(w->isEnabled());
     }
     // No card at all, then a card that is not a backup card.
     ASSERT_TRUE(sim("nocard"));
-    prompter.efface();
+    boite.efface();
     ImportSauvegardeDialog::Ouvre(*w);
     QPointer<QWidget> d = w->dialogueOuvert();
     ATTEND_QUE(!d, 10000);
-    EXPECT_EQ(prompter.dernier(), "Vérifiez si la sauvegarde de la carte est bien inserée !");
+    EXPECT_EQ(boite.dernier(), "Vérifiez si la sauvegarde de la carte est bien inserée !");
     ASSERT_TRUE(sim("card memory PROG 12345678"));
-    prompter.efface();
+    boite.efface();
     ImportSauvegardeDialog::Ouvre(*w);
     d = w->dialogueOuvert();
     ATTEND_QUE(!d, 10000);
-    EXPECT_EQ(prompter.dernier(), "La carte inserée n'est pas une carte de sauvegarde !");
+    EXPECT_EQ(boite.dernier(), "La carte inserée n'est pas une carte de sauvegarde !");
 }
 } // namespace

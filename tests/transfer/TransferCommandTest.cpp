@@ -5,27 +5,13 @@
 #include "model/BaseFichier.h"
 #include "model/CCentrale.h"
 #include "model/CResidence.h"
+#include "support/LanceCli.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-struct Sortie {
-    int code;
-    QString out;
-    QString err;
-};
-
-Sortie lance(const CliCommand &commande, const QStringList &args)
-{
-    QString out, err;
-    QTextStream sout(&out), serr(&err);
-    const int code = commande.run(args, sout, serr);
-    sout.flush();
-    serr.flush();
-    return { code, out, err };
-}
 
 // One residence with, per family, a filled unit "Pleine N" and an empty
 // one "Vide N".
@@ -77,16 +63,16 @@ class CommandesTransfert : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), installation()).ok); }
 
-    Sortie exporte(const QString &unite, const QString &vue, const QString &sortie)
+    CliRun exporte(const QString &unite, const QString &vue, const QString &sortie)
     {
-        return lance(ExportCommand(),
+        return LanceCli(ExportCommand(),
             { "--db", env.file("Base.sgbd"), "--residence", "Résidence", "--unit", unite, "--view", vue, "--out",
                 env.file(sortie) });
     }
 
-    Sortie importe(const QString &unite, const QString &entree, const QString &colonnes, QStringList plus = {})
+    CliRun importe(const QString &unite, const QString &entree, const QString &colonnes, QStringList plus = {})
     {
-        return lance(ImportCommand(),
+        return LanceCli(ImportCommand(),
             QStringList { "--db", env.file("Base.sgbd"), "--residence", "Résidence", "--unit", unite, "--in",
                 env.file(entree), "--columns", colonnes }
                 + plus);
@@ -114,16 +100,17 @@ TEST_F(CommandesTransfert, AllerRetourParFamille)
     for (const Cas &c : cas) {
         SCOPED_TRACE(qPrintable(QStringLiteral("code %1 %2").arg(c.code).arg(c.vue)));
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), installation()).ok);
-        const QString pleine = QStringLiteral("Pleine %1").arg(c.code), vide = QStringLiteral("Vide %1").arg(c.code);
-        Sortie s = exporte(pleine, c.vue, "un.txt");
-        ASSERT_EQ(s.code, 0) << qPrintable(s.err);
+        const QString pleine = QStringLiteral("Pleine %1").arg(c.code),
+                      vide = QStringLiteral("Vide %1").arg(c.code);
+        CliRun s = exporte(pleine, c.vue, "un.txt");
+        ASSERT_EQ(s.status, 0) << qPrintable(s.err);
         const QByteArray un = env.read("un.txt");
         ASSERT_FALSE(un.isEmpty());
         s = importe(vide, "un.txt", c.colonnes);
-        ASSERT_EQ(s.code, 0) << qPrintable(s.err);
+        ASSERT_EQ(s.status, 0) << qPrintable(s.err);
         EXPECT_TRUE(s.out.endsWith("refused: 0\n")) << qPrintable(s.out);
         s = exporte(vide, c.vue, "deux.txt");
-        ASSERT_EQ(s.code, 0) << qPrintable(s.err);
+        ASSERT_EQ(s.status, 0) << qPrintable(s.err);
         EXPECT_EQ(env.read("deux.txt"), un);
     }
 }
@@ -135,8 +122,8 @@ TEST_F(CommandesTransfert, LignesRefuseesEtEssai)
         "A2;0000AAAA\r\n" // the same badge
         "A3;XYZ\r\n");
     const QByteArray avant = env.read("Base.sgbd");
-    Sortie s = importe("Vide 1", "liste.txt", "apartment=1,serial=2", { "--separator", "semicolon", "--dry-run" });
-    EXPECT_EQ(s.code, 0) << qPrintable(s.err);
+    CliRun s = importe("Vide 1", "liste.txt", "apartment=1,serial=2", { "--separator", "semicolon", "--dry-run" });
+    EXPECT_EQ(s.status, 0) << qPrintable(s.err);
     EXPECT_EQ(s.out,
         "line 2: Doublon de clé\n"
         "line 3: Erreur n° de série\n"
@@ -144,7 +131,7 @@ TEST_F(CommandesTransfert, LignesRefuseesEtEssai)
         "refused: 2\n");
     EXPECT_EQ(env.read("Base.sgbd"), avant);
     s = importe("Vide 1", "liste.txt", "apartment=1,serial=2", { "--separator", ";" });
-    EXPECT_EQ(s.code, 0);
+    EXPECT_EQ(s.status, 0);
     EXPECT_NE(env.read("Base.sgbd"), avant);
     EXPECT_EQ(env.read("Base.sgbd.bak"), avant);
     Residences lues;
@@ -202,32 +189,32 @@ TEST_F(CommandesTransfert, ErreursDePage1RienNEstEcrit)
         { "Nulle", "liste.txt", "apartment=1", "unknown unit: Nulle" },
     };
     for (const Cas &c : cas) {
-        const Sortie s
+        const CliRun s
             = importe(QString::fromUtf8(c.unite), QString::fromUtf8(c.entree), QString::fromUtf8(c.colonnes));
-        EXPECT_EQ(s.code, 1) << c.colonnes;
+        EXPECT_EQ(s.status, 1) << c.colonnes;
         EXPECT_TRUE(s.err.contains(QString::fromUtf8(c.message))) << qPrintable(s.err);
         EXPECT_TRUE(s.out.isEmpty());
     }
     EXPECT_EQ(env.read("Base.sgbd"), avant);
     EXPECT_FALSE(QFile::exists(env.file("Base.sgbd.bak")));
-    EXPECT_EQ(importe("Vide 0", "liste.txt", "apartment=1", { "--separator", "tabs" }).code, 2);
+    EXPECT_EQ(importe("Vide 0", "liste.txt", "apartment=1", { "--separator", "tabs" }).status, 2);
 }
 
 TEST_F(CommandesTransfert, ErreursDExport)
 {
-    Sortie s = exporte("Pleine 1", "records", "x.txt");
-    EXPECT_EQ(s.code, 1);
+    CliRun s = exporte("Pleine 1", "records", "x.txt");
+    EXPECT_EQ(s.status, 1);
     EXPECT_TRUE(s.err.contains("has no intercom records")) << qPrintable(s.err);
-    s = lance(ExportCommand(),
+    s = LanceCli(ExportCommand(),
         { "--db", env.file("Base.sgbd"), "--residence", "Ailleurs", "--unit", "Pleine 1", "--out", env.file("x.txt") });
-    EXPECT_EQ(s.code, 1);
+    EXPECT_EQ(s.status, 1);
     EXPECT_TRUE(s.err.contains("unknown residence: Ailleurs"));
-    EXPECT_EQ(exporte("Pleine 1", "all", "x.txt").code, 2);
+    EXPECT_EQ(exporte("Pleine 1", "all", "x.txt").status, 2);
     EXPECT_FALSE(QFile::exists(env.file("x.txt")));
     // The keys view is the default; an empty unit gives an empty file.
-    s = lance(ExportCommand(),
+    s = LanceCli(ExportCommand(),
         { "--db", env.file("Base.sgbd"), "--residence", "Résidence", "--unit", "Vide 4", "--out", env.file("x.txt") });
-    EXPECT_EQ(s.code, 0);
+    EXPECT_EQ(s.status, 0);
     EXPECT_TRUE(QFile::exists(env.file("x.txt")));
     EXPECT_TRUE(env.read("x.txt").isEmpty());
 }

@@ -12,6 +12,7 @@
 #include "startup/EtatCom.h"
 #include "startup/UserSettings.h"
 #include "support/Attente.h"
+#include "support/FenetrePrincipaleTest.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "transfer/ui/ImportCentraleDialog.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr int Port = 4;
 constexpr int Unit = 12;
 
-class CableDialogTest : public ::testing::Test {
+class CableDialogTest : public FenetrePrincipaleTest {
 protected:
     void SetUp() override
     {
@@ -52,8 +53,7 @@ protected:
     {
         SetSerialPump({});
         EtatCom() = EtatCommunication {};
-        if (w && w->isVisible() && !w->dialogueOuvert())
-            w->close();
+        FenetrePrincipaleTest::TearDown();
     }
 
     // The database: one residence, one autonomous unit with n keys.
@@ -68,9 +68,7 @@ protected:
         appart->SetNom("A1");
         residences.Ajoute(std::move(residence));
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), residences).ok);
-        w = std::make_unique<MainWindow>();
-        w->show();
-        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
+        FenetrePrincipaleTest::demarre(false);
         choisit("cboresidence", "Les Tilleuls");
         choisit("cbocentrale", "Hall");
         ASSERT_TRUE(w->contexte().centraleCourante);
@@ -86,21 +84,6 @@ protected:
         }
     }
 
-    void choisit(const QString &combo, const QString &texte)
-    {
-        auto *c = dans<QComboBox>(w.get(), combo);
-        ASSERT_TRUE(c);
-        const int index = c->findText(texte);
-        ASSERT_GE(index, 0) << qPrintable(texte);
-        c->setCurrentIndex(index);
-        emit c->activated(index);
-    }
-    template <typename T = QWidget> T *dans(QWidget *parent, const QString &nom)
-    {
-        T *t = parent->findChild<T *>(nom);
-        EXPECT_NE(t, nullptr) << qPrintable(nom);
-        return t;
-    }
     void tape(QWidget *d, const QString &nom, const QString &texte)
     {
         if (auto *combo = qobject_cast<QComboBox *>(dans(d, nom)))
@@ -120,11 +103,8 @@ protected:
         return w->dialogueOuvert();
     }
 
-    TestEnvironment env;
     IsolatedPortTable table;
-    ScriptedPrompter prompter;
     Simulator sim { env.path() };
-    std::unique_ptr<MainWindow> w;
 };
 
 TEST_F(CableDialogTest, P0018ChecksWhatIsTypedThenWritesTheKeys)
@@ -157,15 +137,15 @@ TEST_F(CableDialogTest, P0018ChecksWhatIsTypedThenWritesTheKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        prompter.efface();
+        boite.efface();
         tape(d, "TxtAdresse", c.adresse);
         tape(d, "CboCom", c.port);
         tape(d, "TxtMdp", c.code);
         tape(d, "Txtfichier", QString(c.fichier).isEmpty() ? QString() : out);
         clique(d, "cmdfichier");
         ASSERT_TRUE(d);
-        ASSERT_EQ(prompter.affiches().size(), 1);
-        EXPECT_TRUE(prompter.dernier().startsWith(QString::fromUtf8(c.message))) << qPrintable(prompter.dernier());
+        ASSERT_EQ(boite.affiches().size(), 1);
+        EXPECT_TRUE(boite.dernier().startsWith(QString::fromUtf8(c.message))) << qPrintable(boite.dernier());
         if (*c.emptied) {
             EXPECT_TRUE(dans<QLineEdit>(d, c.emptied)->text().isEmpty());
         }
@@ -174,13 +154,13 @@ TEST_F(CableDialogTest, P0018ChecksWhatIsTypedThenWritesTheKeys)
     // The digit alone is remembered as "Com4"; a typed "com4" as typed.
     EXPECT_EQ(UserSettings::get("ComCentrale", ""), "Com4");
 
-    prompter.efface();
+    boite.efface();
     tape(d, "TxtAdresse", "12");
     tape(d, "CboCom", "com4");
     tape(d, "TxtMdp", "4321");
     tape(d, "Txtfichier", out);
     clique(d, "cmdfichier");
-    EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+    EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
     ATTEND_QUE(!d, 2000); // closed
     EXPECT_EQ(env.read("cles.txt"), "DEAD0001\tLMMJVSD\t00:00-00:00\t00:00-00:00\t00:00-00:00\tX\tX\t\t\r\n");
     EXPECT_EQ(UserSettings::get("ComCentrale", ""), "com4");
@@ -207,8 +187,8 @@ TEST_F(CableDialogTest, P0018StopsWhenAskedAndStaysOpen)
     stop.start();
     clique(d, "cmdfichier");
     ASSERT_TRUE(d);
-    ASSERT_EQ(prompter.affiches().size(), 1);
-    EXPECT_EQ(prompter.dernier(), "Communication interrompue par l'utilisateur !");
+    ASSERT_EQ(boite.affiches().size(), 1);
+    EXPECT_EQ(boite.dernier(), "Communication interrompue par l'utilisateur !");
     EXPECT_LT(EtatCom().octetsFaits, 4096);
     EXPECT_EQ(EtatCom().etat, EtatEchange::Repos);
     EXPECT_FALSE(QFile::exists(env.file("cles.txt")));
@@ -227,7 +207,7 @@ TEST_F(CableDialogTest, P0019WritesAtMost2000KeysInSerialOrderAndReadsBackTheDat
     EXPECT_EQ(dans<QLineEdit>(d, "TxtMdp")->text(), "4321");
     tape(d, "CboCom", "Com4");
     clique(d, "Cmdok");
-    EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+    EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
     ATTEND_QUE(!d, 2000);
 
     // Read back through P0018: the database's keys, the old one gone.
@@ -251,19 +231,19 @@ TEST_F(CableDialogTest, P0019RefusalsAndAStoppedOrOldUnit)
     QPointer<QWidget> d = p0019();
     tape(d, "TxtAdresse", "0");
     clique(d, "Cmdok");
-    EXPECT_TRUE(prompter.dernier().startsWith("L'adresse doit être"));
+    EXPECT_TRUE(boite.dernier().startsWith("L'adresse doit être"));
     tape(d, "TxtAdresse", "12");
     tape(d, "CboCom", "x4");
     clique(d, "Cmdok");
-    EXPECT_TRUE(prompter.dernier().startsWith("Le numéro du port Com"));
+    EXPECT_TRUE(boite.dernier().startsWith("Le numéro du port Com"));
 
-    prompter.efface();
+    boite.efface();
     ASSERT_TRUE(sim(QStringLiteral("unit %1 4321 old").arg(Unit)));
     tape(d, "CboCom", "4");
     clique(d, "Cmdok");
-    ASSERT_EQ(prompter.affiches().size(), 2);
-    EXPECT_TRUE(prompter.affiches()[0].texte.startsWith("Cette centrale ne peut pas envoyer ses données."));
-    EXPECT_EQ(prompter.dernier(), "Communication interrompue par l'utilisateur !");
+    ASSERT_EQ(boite.affiches().size(), 2);
+    EXPECT_TRUE(boite.affiches()[0].texte.startsWith("Cette centrale ne peut pas envoyer ses données."));
+    EXPECT_EQ(boite.dernier(), "Communication interrompue par l'utilisateur !");
     EXPECT_EQ(EtatCom().etat, EtatEchange::Repos);
     EXPECT_TRUE(dans<QPushButton>(d, "Cmdok")->isEnabled());
     clique(d, "Cmdannuler");

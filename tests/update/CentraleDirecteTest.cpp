@@ -5,7 +5,8 @@
 
 #include "app/cli/ProgCommand.h"
 #include "app/cli/UnitCommand.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoCentrale.h"
+#include "demo/DemoInstallation.h"
 #include "model/BaseFichier.h"
 #include "model/CAppart.h"
 #include "model/CCentrale.h"
@@ -14,10 +15,10 @@
 #include "programmer/SerialControl.h"
 #include "startup/EtatCom.h"
 #include "startup/Parametres.h"
+#include "support/LanceCli.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "update/CentraleDirecte.h"
-#include "update/DemoCentrale.h"
 #include "update/ImageMemoire.h"
 
 #include <QFile>
@@ -217,28 +218,11 @@ TEST_F(CableTest, AWrongCodeOrAnOldUnitFails)
     EXPECT_EQ(prompter.affiches().size(), 1);
 }
 
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const CliCommand &command, const QStringList &args)
-{
-    CliRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.status = command.run(args, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
-
 TEST_F(CableTest, UnitReadAndWriteCommands)
 {
     env.write("Dorvane.ini", QStringLiteral("[Ports]\nCOM%1=%2\nDetection=NON\n").arg(Port).arg(sim.path()).toUtf8());
     const QString out = env.file("keys.txt");
-    CliRun run = cli(UnitCommand(),
+    CliRun run = LanceCli(UnitCommand(),
         { "read", "--port", QStringLiteral("COM%1").arg(Port), "--address", QString::number(Unit), "--code", "4321",
             "--out", out, "--data-dir", env.path() });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
@@ -255,7 +239,7 @@ TEST_F(CableTest, UnitReadAndWriteCommands)
     residence.AjouteCentrale(uniteAvecCles({ "2000000B", "1000000A" }));
     residences.Ajoute(std::move(residence));
     ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), residences).ok);
-    run = cli(UnitCommand(),
+    run = LanceCli(UnitCommand(),
         { "write", "--port", QString::number(Port), "--db", env.file("Base.sgbd"), "--residence", "Les Tilleuls",
             "--unit", "Hall", "--data-dir", env.path() });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
@@ -277,11 +261,11 @@ TEST_F(CableTest, UnitReadAndWriteCommands)
             "no unit 'Nope'" },
     };
     for (const Failure &f : failures) {
-        run = cli(UnitCommand(), f.args + QStringList { "--data-dir", env.path() });
+        run = LanceCli(UnitCommand(), f.args + QStringList { "--data-dir", env.path() });
         EXPECT_EQ(run.status, 1) << qPrintable(f.args.join(' '));
         EXPECT_TRUE(run.err.contains(f.reason)) << qPrintable(run.err);
     }
-    EXPECT_EQ(cli(UnitCommand(), { "read", "--port", "4" }).status, 2);
+    EXPECT_EQ(LanceCli(UnitCommand(), { "read", "--port", "4" }).status, 2);
 }
 
 TEST(DemoUnit, ASecondPortLeadsToTheDemoInstallationsAutonomousUnit)
@@ -320,23 +304,23 @@ TEST(ProgUpdate, ImageVersionAndFirmwareRewrite)
     env.write("prog.prg", image);
     env.write("cut.prg", image.left(1000));
 
-    CliRun run = cli(ProgCommand(), { "image-version", env.file("prog.prg") });
+    CliRun run = LanceCli(ProgCommand(), { "image-version", env.file("prog.prg") });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "V81.12\n");
-    EXPECT_EQ(cli(ProgCommand(), { "image-version", env.file("cut.prg") }).out, "(non disponible)\n");
-    EXPECT_EQ(cli(ProgCommand(), { "image-version", env.file("none.prg") }).status, 1);
+    EXPECT_EQ(LanceCli(ProgCommand(), { "image-version", env.file("cut.prg") }).out, "(non disponible)\n");
+    EXPECT_EQ(LanceCli(ProgCommand(), { "image-version", env.file("none.prg") }).status, 1);
 
-    run = cli(ProgCommand(), { "update", "--image", env.file("cut.prg"), "--data-dir", env.path() });
+    run = LanceCli(ProgCommand(), { "update", "--image", env.file("cut.prg"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("not a whole firmware image")) << qPrintable(run.err);
 
-    run = cli(ProgCommand(), { "update", "--image", env.file("prog.prg"), "--data-dir", env.path() });
+    run = LanceCli(ProgCommand(), { "update", "--image", env.file("prog.prg"), "--data-dir", env.path() });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, "port: COM3\nversion: 81.07\nimage: V81.12\nwritten; version now: 81.12\n");
     EXPECT_TRUE(run.err.contains("writing firmware: 100%"));
 
     ASSERT_TRUE(sim("fault drop cmd 3"));
-    run = cli(ProgCommand(), { "update", "--image", env.file("prog.prg"), "--data-dir", env.path() });
+    run = LanceCli(ProgCommand(), { "update", "--image", env.file("prog.prg"), "--data-dir", env.path() });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("255.255")) << qPrintable(run.err);
 }

@@ -12,6 +12,8 @@
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 #include "support/Attente.h"
+#include "support/FenetrePrincipaleTest.h"
+#include "support/LanceCli.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "update/ImageCarte.h"
@@ -83,24 +85,12 @@ QByteArray hasard(int taille)
     return octets;
 }
 
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CliRun card(const QStringList &args)
 {
-    CliRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.status = CardCommand().run(args, out, err);
-    out.flush();
-    err.flush();
-    return run;
+    return LanceCli(CardCommand(), args);
 }
 
-class MajCarte : public ::testing::Test {
+class MajCarte : public FenetrePrincipaleTest {
 protected:
     // device: the [Device] lines of Dorvane.ini, which the simulator reads
     // when it starts.
@@ -120,22 +110,12 @@ protected:
         dump = env.path() + "/card.bin";
         ASSERT_TRUE(sim("card backup 5E6F7081 dump " + dump));
     }
-    void TearDown() override
-    {
-        if (w && w->dialogueOuvert())
-            w->dialogueOuvert()->close();
-        if (w)
-            w->close();
-    }
 
     void demarre(const Residences &residences = installation())
     {
         ASSERT_TRUE(EcritBase(DataFolder::databaseFile(), residences).ok);
         QFile::copy(DataFolder::databaseFile(), env.path() + "/avant.sgbd");
-        w = std::make_unique<MainWindow>();
-        EnregistreFenetres(*w);
-        w->show();
-        ATTEND_QUE(!w->contexte().premiereActivation, 5000);
+        FenetrePrincipaleTest::demarre();
     }
 
     void choisit(const QString &unite)
@@ -144,7 +124,6 @@ protected:
         ASSERT_TRUE(w->contexte().choisitCentrale(unite));
     }
 
-    QWidget *dialogue() { return w->dialogueOuvert(); }
     QString message() { return dialogue()->findChild<QLineEdit *>("TxtMessage")->text(); }
     void clique(const QString &nom)
     {
@@ -160,7 +139,7 @@ protected:
         if (dialogue() && dialogue()->objectName() == "P0023")
             clique("Cmdok");
         QDeadlineTimer limite(20000);
-        while (dialogue() && message() != "En attente" && prompter.affiches().isEmpty() && !limite.hasExpired())
+        while (dialogue() && message() != "En attente" && boite.affiches().isEmpty() && !limite.hasExpired())
             QTest::qWait(5);
         return dialogue() && dialogue()->objectName() == "P0014" && message() == "En attente";
     }
@@ -176,13 +155,10 @@ protected:
         return section;
     }
 
-    TestEnvironment env;
     QByteArray m_device;
     QByteArray m_section = sectionDevice();
     IsolatedPortTable table;
-    ScriptedPrompter prompter;
     Simulator sim { env.path() };
-    std::unique_ptr<MainWindow> w;
     QString dump;
 };
 
@@ -205,12 +181,12 @@ TEST_F(MajCarte, EachFamilyWritesTheCardCardBuildMakes)
         ASSERT_TRUE(sim("card backup 5E6F7081 dump " + dump));
         const QByteArray avant = fileBytes(dump);
         choisit(unite);
-        ASSERT_TRUE(ouvreMiseAJour()) << qPrintable(prompter.dernier());
+        ASSERT_TRUE(ouvreMiseAJour()) << qPrintable(boite.dernier());
         EXPECT_EQ(
             dialogue()->findChild<QWidget *>("Lblcentrale")->property("text").toString(), "Centrale     : " + unite);
         clique("CmdMAJ");
         attendsFermeture();
-        EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+        EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
 
         const QByteArray apres = fileBytes(dump);
         ASSERT_EQ(apres.size(), CarteSauvegarde::FinEvenements);
@@ -258,17 +234,17 @@ TEST_F(MajCarte, AnInterruptedWriteKeepsTheHeaderAndLetsTheInstallerStartOver)
     ASSERT_TRUE(ouvreMiseAJour());
     ASSERT_TRUE(sim("fault drop cmd 14 after 100"));
     clique("CmdMAJ");
-    ATTEND_QUE(!prompter.affiches().isEmpty(), 20000);
-    EXPECT_EQ(prompter.dernier(), "Interruption lors de la mise à jour, veuillez recommencer !");
+    ATTEND_QUE(!boite.affiches().isEmpty(), 20000);
+    EXPECT_EQ(boite.dernier(), "Interruption lors de la mise à jour, veuillez recommencer !");
     ASSERT_TRUE(dialogue());
     EXPECT_TRUE(dialogue()->findChild<QPushButton *>("CmdMAJ")->isEnabled());
     EXPECT_EQ(fileBytes(dump).left(TailleEntete), avant.left(TailleEntete));
 
     // The card still reads as the header says, and a second try goes through.
-    prompter.efface();
+    boite.efface();
     clique("CmdMAJ");
     attendsFermeture();
-    EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+    EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
     EXPECT_EQ(fileBytes(dump).mid(8, 4), QByteArray(4, '\0'));
 }
 
@@ -293,31 +269,31 @@ TEST_F(MajCarte, FailureMessages)
         SCOPED_TRACE(c.scenario);
         ASSERT_TRUE(sim("card backup 5E6F7081"));
         ASSERT_TRUE(sim(c.scenario));
-        prompter.efface();
+        boite.efface();
         EXPECT_FALSE(ouvreMiseAJour());
         attendsFermeture();
-        ASSERT_EQ(prompter.affiches().size(), 1);
-        EXPECT_EQ(prompter.dernier(), c.message);
+        ASSERT_EQ(boite.affiches().size(), 1);
+        EXPECT_EQ(boite.dernier(), c.message);
         ASSERT_TRUE(sim("fault clear"));
     }
 
     // A card of another access code reads, but the update refuses it.
     ASSERT_TRUE(sim("card backup 5E6F7081 code 4321"));
-    prompter.efface();
+    boite.efface();
     ASSERT_TRUE(ouvreMiseAJour());
     clique("CmdMAJ");
-    ATTEND_QUE(!prompter.affiches().isEmpty(), 20000);
-    EXPECT_EQ(prompter.dernier(), "Pas ou plus de programmateur connecté");
+    ATTEND_QUE(!boite.affiches().isEmpty(), 20000);
+    EXPECT_EQ(boite.dernier(), "Pas ou plus de programmateur connecté");
     EXPECT_TRUE(dialogue());
     clique("cmdQuite");
     attendsFermeture();
 
     // No programmer at all.
     ASSERT_TRUE(sim("programmer off"));
-    prompter.efface();
+    boite.efface();
     EXPECT_FALSE(ouvreMiseAJour());
     attendsFermeture();
-    EXPECT_TRUE(prompter.dernier().startsWith("Le programmateur n'a pas été trouvé !!!"));
+    EXPECT_TRUE(boite.dernier().startsWith("Le programmateur n'a pas été trouvé !!!"));
 }
 
 TEST_F(MajCarte, SectorFileReplacesTheSectorRead)
@@ -336,10 +312,10 @@ TEST_F(MajCarte, SectorFileReplacesTheSectorRead)
         ASSERT_EQ(quint8(apres[CarteSauvegarde::AdresseSecteur + i]), i % 200) << i;
 
     env.write("secteur1.svg", "1,2,3\r\n");
-    prompter.efface();
+    boite.efface();
     EXPECT_FALSE(ouvreMiseAJour());
     attendsFermeture();
-    EXPECT_EQ(prompter.dernier(), "Erreur de lecture de la sauvegarde !");
+    EXPECT_EQ(boite.dernier(), "Erreur de lecture de la sauvegarde !");
 }
 
 TEST_F(MajCarte, FullKeyTableWritesNothing)
@@ -350,8 +326,7 @@ TEST_F(MajCarte, FullKeyTableWritesNothing)
     ASSERT_TRUE(ouvreMiseAJour());
     clique("CmdMAJ");
     attendsFermeture();
-    EXPECT_TRUE(prompter.dernier().startsWith("La table des clés de la carte est pleine"))
-        << qPrintable(prompter.dernier());
+    EXPECT_TRUE(boite.dernier().startsWith("La table des clés de la carte est pleine")) << qPrintable(boite.dernier());
     EXPECT_EQ(fileBytes(dump), avant);
 }
 
@@ -366,7 +341,7 @@ TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
         Parametres().versionProg = c.version;
-        prompter.efface();
+        boite.efface();
         w->ouvre("MajCentrale");
         if (c.opens) {
             ASSERT_TRUE(dialogue());
@@ -376,7 +351,7 @@ TEST_F(MajCarte, GateByFamilyAndFirmwareVersion)
             attendsFermeture();
         } else {
             EXPECT_FALSE(dialogue());
-            EXPECT_EQ(prompter.dernier(),
+            EXPECT_EQ(boite.dernier(),
                 "Votre programmateur n'a pas été mis à jour.\r\nLa fonction de mise à jour "
                 "de centrale ne peut donc pas être utilisée !\r\nVeuillez contacter votre "
                 "revendeur !");
@@ -546,10 +521,10 @@ TEST_F(MajCarteAutreCode, EveryCardPathSendsTheConfiguredCode)
 
     demarre();
     choisit("U2");
-    ASSERT_TRUE(ouvreMiseAJour()) << qPrintable(prompter.dernier());
+    ASSERT_TRUE(ouvreMiseAJour()) << qPrintable(boite.dernier());
     clique("CmdMAJ");
     attendsFermeture();
-    EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
+    EXPECT_TRUE(boite.affiches().isEmpty()) << qPrintable(boite.dernier());
     EXPECT_EQ(fileBytes(dump).mid(8, 4), QByteArray(4, '\0'));
 }
 } // namespace

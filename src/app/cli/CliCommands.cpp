@@ -4,7 +4,6 @@
 #include "DbCommand.h"
 #include "EventsCommand.h"
 #include "FindCommand.h"
-#include "LangCommand.h"
 #include "ProgCommand.h"
 #include "RemoteCommand.h"
 #include "TransferCommand.h"
@@ -13,5 +12,5 @@
 QList<CliCommand> CliCommands()
 {
     return { DbCommand(), ProgCommand(), CardCommand(), UnitCommand(), ExportCommand(), ImportCommand(),
-        EventsCommand(), RemoteCommand(), FindCommand(), LangCommand() };
+        EventsCommand(), RemoteCommand(), FindCommand() };
 }

@@ -41,10 +41,6 @@
 namespace {
 const QString Section = QStringLiteral("P0001");
 
-// How long the first activation waits for a read that is not over yet
-// before it shows the loading bar (the window is not painted meanwhile).
-constexpr std::chrono::milliseconds AttenteLectureAvantPeinture { 40 };
-
 // The hourglass pointer for the life of the object.
 class Sablier {
 public:
@@ -82,6 +78,8 @@ void remplitCombo(QComboBox *combo, QStringList noms, const QString &courant)
     combo->setCurrentIndex(courant.isNull() ? -1 : int(noms.indexOf(courant)));
 }
 } // namespace
+
+std::chrono::milliseconds MainWindow::attenteLectureAvantPeinture { 40 };
 
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(std::unique_ptr<LectureBase>(), parent)
@@ -682,7 +680,7 @@ void MainWindow::commenceChargement()
     // still going. One nearly over is waited for a moment, so that the
     // first paint shows the tree instead of the bar for a few milliseconds
     // (and is not painted while the tree is ready).
-    if (!m_lecture || m_lecture->attends(AttenteLectureAvantPeinture)) {
+    if (!m_lecture || m_lecture->attends(attenteLectureAvantPeinture)) {
         finChargement();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -64,6 +65,9 @@ public:
     static constexpr int MargeCadre = 8; // border the window manager adds
     static constexpr int HauteurTitre = 32; // its title bar
     static constexpr int GrilleLargeurMinimale = 320;
+    // How long the first activation waits for a read that is not over yet
+    // before it shows the loading bar (the window is not painted meanwhile).
+    static std::chrono::milliseconds attenteLectureAvantPeinture;
 
     // The activation routine: grid refilled from the model, then the
     // database read (first time) or written (every other time).
