@@ -56,10 +56,15 @@ QString Page(const QString &langue)
 
 QSet<QString> EntreesDeLaPage(const QString &page)
 {
+    // The entries are the headings of class "message"; their id is the key.
     QSet<QString> cles;
-    static const QRegularExpression ancre(QStringLiteral(R"(id="([A-Za-z0-9]+-[^"]+)\" class="[^"]*message)"));
-    for (const QRegularExpressionMatch &m : ancre.globalMatch(page))
-        cles << m.captured(1);
+    static const QRegularExpression titre(QStringLiteral(R"(<h[1-6]([^>]*)>)"));
+    static const QRegularExpression ancre(QStringLiteral(R"(\bid="([^"]+)")"));
+    for (const QRegularExpressionMatch &m : titre.globalMatch(page)) {
+        const QString attributs = m.captured(1);
+        if (attributs.contains(QLatin1String("class=\"message\"")))
+            cles << ancre.match(attributs).captured(1);
+    }
     return cles;
 }
 
