@@ -4,6 +4,7 @@
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>

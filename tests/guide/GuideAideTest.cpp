@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -57,15 +59,18 @@ protected:
         emit c->activated(c->currentIndex());
     }
     // The page asked for by F1 pressed in `widget`.
-    QString f1(QWidget *widget)
+    std::string f1(QWidget *widget)
     {
         demandees.clear();
         QTest::keyClick(widget, Qt::Key_F1);
-        return demandees.size() == 1 ? demandees.first().toString() : QStringLiteral("%1 pages").arg(demandees.size());
+        if (demandees.size() != 1)
+            return std::to_string(demandees.size()) + " pages asked for";
+        return demandees.first().toString().toStdString();
     }
-    static QString page(const QString &langue, const QString &page)
+    static std::string page(const QString &langue, const QString &page)
     {
-        return QUrl::fromLocalFile(Guide + QLatin1Char('/') + langue + QLatin1Char('/')).toString() + page;
+        return (QUrl::fromLocalFile(Guide + QLatin1Char('/') + langue + QLatin1Char('/')).toString() + page)
+            .toStdString();
     }
 
     TestEnvironment env;
@@ -88,7 +93,7 @@ TEST_F(AideFenetres, f1_opens_the_page_of_the_window_in_front)
     w->findChild<QPushButton *>("cmdexporter")->click();
     QWidget *exportation = w->dialogueOuvert();
     ASSERT_TRUE(exportation);
-    EXPECT_EQ(exportation->objectName(), "P0009");
+    EXPECT_EQ(exportation->objectName().toStdString(), "P0009");
     EXPECT_EQ(f1(exportation->findChild<QLineEdit *>()), page("fr", "export.html"));
     exportation->close();
     ATTEND_QUE(!w->dialogueOuvert(), 5000);
@@ -104,7 +109,7 @@ TEST_F(AideFenetres, f1_opens_the_page_of_the_window_in_front)
     demandees.clear();
     w->findChild<QPushButton *>("cmdAide")->click();
     ASSERT_EQ(demandees.size(), 1);
-    EXPECT_EQ(demandees.first().toString(), page("fr", "index.html#fenetre-principale"));
+    EXPECT_EQ(demandees.first().toString().toStdString(), page("fr", "index.html#fenetre-principale"));
     EXPECT_TRUE(prompter.affiches().isEmpty()) << qPrintable(prompter.dernier());
 }
 
@@ -156,9 +161,10 @@ TEST(guide_pages, every_window_has_its_page_and_anchor_in_both_languages)
             QFile page(fichier);
             ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << qPrintable(fenetre + ": " + fichier);
             const QString ancre = cible.section('#', 1);
-            if (!ancre.isEmpty())
+            if (!ancre.isEmpty()) {
                 EXPECT_TRUE(page.readAll().contains(QStringLiteral("id=\"%1\"").arg(ancre).toUtf8()))
                     << qPrintable(fenetre + ": " + fichier + " has no anchor " + ancre);
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -59,7 +60,7 @@ QSet<QString> EntreesDeLaPage(const QString &page)
     // The entries are the headings of class "message"; their id is the key.
     QSet<QString> cles;
     static const QRegularExpression titre(QStringLiteral(R"(<h[1-6]([^>]*)>)"));
-    static const QRegularExpression ancre(QStringLiteral(R"(\bid="([^"]+)")"));
+    static const QRegularExpression ancre(QStringLiteral(R"re(\bid="([^"]+)")re"));
     for (const QRegularExpressionMatch &m : titre.globalMatch(page)) {
         const QString attributs = m.captured(1);
         if (attributs.contains(QLatin1String("class=\"message\"")))
@@ -68,11 +69,12 @@ QSet<QString> EntreesDeLaPage(const QString &page)
     return cles;
 }
 
-QStringList Difference(const QSet<QString> &a, const QSet<QString> &b)
+// The keys of `a` that `b` lacks, sorted, on one line.
+std::string Difference(const QSet<QString> &a, const QSet<QString> &b)
 {
     QStringList d = (a - b).values();
     d.sort();
-    return d;
+    return d.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
@@ -93,8 +95,8 @@ TEST(guide_messages, the_page_lists_every_message_of_the_french_file)
     for (const Cas &cas : { Cas { "fr", francais }, Cas { "en", anglais } }) {
         const QString page = Page(cas.langue);
         const QSet<QString> entrees = EntreesDeLaPage(page);
-        EXPECT_EQ(Difference(attendues, entrees), QStringList()) << cas.langue << ": keys missing from the page";
-        EXPECT_EQ(Difference(entrees, attendues), QStringList()) << cas.langue << ": entries that are no message";
+        EXPECT_EQ(Difference(attendues, entrees), "") << cas.langue << ": keys missing from the page";
+        EXPECT_EQ(Difference(entrees, attendues), "") << cas.langue << ": entries that are no message";
         // Each text as the installer reads it, in the page's language when
         // its file has it (its first line: "*/*" breaks the line).
         for (const char *cle : { "NomAppVide", "ErrNumTel", "PortDroits" }) {
