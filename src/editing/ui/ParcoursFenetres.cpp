@@ -55,7 +55,8 @@ void presseCommandes(MainWindow &principale)
             modal->close();
     });
     veilleur.start();
-    const QStringList sauf { "cmdQuite", "cmdLecteur(4)", "cmdPlatine(2)" };
+    // "?" opens the guide in the desktop's browser, no window of the program.
+    const QStringList sauf { "cmdQuite", "cmdLecteur(4)", "cmdPlatine(2)", "cmdAide" };
     for (QPushButton *b : principale.findChildren<QPushButton *>()) {
         if (sauf.contains(b->objectName()) || !b->isVisible() || !b->isEnabled() || !principale.isEnabled())
             continue;
