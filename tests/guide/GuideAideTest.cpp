@@ -15,8 +15,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,4 +169,30 @@ TEST(guide_pages, every_window_has_its_page_and_anchor_in_both_languages)
             }
         }
     }
+}
+
+TEST(guide_pages, every_picture_shown_is_there)
+{
+#ifndef DORVANE_GUIDE_CONSTRUIT
+    GTEST_SKIP() << "the guide is not built (pandoc missing)";
+#endif
+    // A window's picture renamed or dropped from docs/windows leaves a hole
+    // in the page that shows it.
+    static const QRegularExpression image(QStringLiteral(R"re(<img src="([^"]+)")re"));
+    int images = 0;
+    for (const QString &langue : { QStringLiteral("fr"), QStringLiteral("en") }) {
+        const QDir dossier(Guide + QLatin1Char('/') + langue);
+        const QStringList pages = dossier.entryList({ QStringLiteral("*.html") });
+        EXPECT_GE(pages.size(), 13) << qPrintable(langue);
+        for (const QString &nom : pages) {
+            QFile page(dossier.filePath(nom));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            for (const QRegularExpressionMatch &m : image.globalMatch(QString::fromUtf8(page.readAll()))) {
+                ++images;
+                EXPECT_TRUE(QFileInfo::exists(dossier.filePath(m.captured(1))))
+                    << qPrintable(langue + "/" + nom + ": " + m.captured(1));
+            }
+        }
+    }
+    EXPECT_GT(images, 40);
 }
