@@ -143,6 +143,16 @@ TEST_F(AideFenetres, a_missing_guide_is_reported_and_nothing_opened)
     EXPECT_EQ(prompter.affiches().size(), 1);
 }
 
+TEST(guide_pages, found_beside_the_program_in_the_build_tree_and_installed)
+{
+    // The build writes the guide where the package installs it, relative to bin/.
+    EXPECT_EQ(DossierGuide(QStringLiteral("/usr/bin")), QStringLiteral("/usr/share/doc/dorvane/guide"));
+    EXPECT_EQ(DossierGuide(QStringLiteral(DORVANE_BINARY_DIR "/bin")), Guide);
+#ifdef DORVANE_GUIDE_CONSTRUIT
+    EXPECT_TRUE(QFileInfo::exists(DossierGuide(QCoreApplication::applicationDirPath()) + "/fr/index.html"));
+#endif
+}
+
 TEST(guide_pages, every_window_has_its_page_and_anchor_in_both_languages)
 {
 #ifndef DORVANE_GUIDE_CONSTRUIT
