@@ -15,6 +15,7 @@ packages=(
   fusefat
   qt6-translations-l10n
   lintian appstream
+  pandoc
 )
 
 missing=()

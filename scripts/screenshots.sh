@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Takes a picture of every window on a virtual screen, driving the demo
-# installation and the device simulator, so the pictures in the README stay
-# true to the program. Builds the picture tools first (into build/, or
-# $DORVANE_BUILD_DIR).
+# Takes a picture of every window on a virtual screen of 1024 x 768 (an
+# installer's laptop), driving the demo installation and the device
+# simulator, so the pictures in the README and the installer's guide
+# (docs/guide) stay true to the program. Builds the picture tools first (into
+# build/, or $DORVANE_BUILD_DIR).
 #   scripts/screenshots.sh [OUT_DIR]      (default docs/windows)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,7 +18,7 @@ cmake --build "$build" --target "${tools[@]}" dorvane-sim
 command -v xvfb-run >/dev/null || { echo "xvfb-run is needed (apt-get install xvfb)" >&2; exit 1; }
 
 bin="$build/bin"
-run() { xvfb-run -a -s '-screen 0 1280x1024x24' "$@"; }
+run() { xvfb-run -a -s '-screen 0 1024x768x24' "$@"; }
 # Main window (P0001) and the residence, unit, apartment, key, record and
 # door-panel dialogs (P0002 - P0007, P0013, P0020 - P0022).
 run "$bin/editing_screenshot" "$out/P0001.png" "$out"
@@ -32,7 +33,7 @@ run "$bin/transfer_screenshot" "$out"
 # Backup card read (P0016), unit import (P0018) and update (P0019) over the direct cable.
 run "$bin/cable_screenshot" "$out"
 # The main window in English and a French question, on a 1024 x 768 screen.
-xvfb-run -a -s '-screen 0 1024x768x24' "$bin/editing_screenshot_langue" "$out"
+run "$bin/editing_screenshot_langue" "$out"
 # Internet update (P0025) and its status (P0026), against local servers.
 cmake --build "$build" --target remote_internet_screenshot
 run "$bin/remote_internet_screenshot" "$out"

@@ -1,5 +1,7 @@
 #include "app/Fenetres.h"
 
+#include "app/GuideAide.h"
+
 #include "editing/ui/AppartDialog.h"
 #include "editing/ui/FichesDialog.h"
 #include "editing/ui/MainWindow.h"
@@ -18,6 +20,8 @@
 #include "transfer/ui/SauvegardeDialog.h"
 #include "update/ui/MajCableDialog.h"
 #include "update/ui/MajCarteDialog.h"
+
+#include <QCoreApplication>
 
 void EnregistreFenetres(MainWindow &fenetre)
 {
@@ -58,4 +62,8 @@ void EnregistreFenetres(MainWindow &fenetre)
 
     // Find a badge in every residence and unit.
     fenetre.enregistreFenetre("Recherche", [](MainWindow &m) { RechercheWindow::Ouvre(m); });
+
+    // The installer's guide: F1 in every window, "?" in the main window.
+    auto *aide = new GuideAide(DossierGuide(QCoreApplication::applicationDirPath()), &fenetre);
+    fenetre.enregistreFenetre("Aide", [aide](MainWindow &m) { aide->ouvre(m.objectName()); });
 }

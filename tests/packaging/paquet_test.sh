@@ -37,6 +37,14 @@ for f in usr/bin/dorvane usr/bin/dorvane-cli usr/bin/dorvane-sim \
     [ -e "$racine/$f" ] || faute "missing /$f"
 done
 
+# The installer's guide, where F1 looks for it (share/doc/dorvane/guide
+# beside bin/), when this build made it (pandoc present).
+if [ -e "$build/share/doc/dorvane/guide/fr/index.html" ]; then
+    for f in fr/index.html fr/messages.html en/index.html en/messages.html guide.css images/P0001.png; do
+        [ -e "$racine/usr/share/doc/dorvane/guide/$f" ] || faute "missing /usr/share/doc/dorvane/guide/$f"
+    done
+fi
+
 # The programs start from the unpacked tree; nothing is written there.
 home="$scratch/home"
 mkdir -p "$home"

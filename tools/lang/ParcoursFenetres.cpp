@@ -75,7 +75,8 @@ void presseCommandes(MainWindow &principale)
             modal->close();
     });
     veilleur.start();
-    const QStringList sauf { "cmdQuite", "cmdLecteur(4)", "cmdPlatine(2)" };
+    // "?" opens the guide in the desktop's browser, no window of the program.
+    const QStringList sauf { "cmdQuite", "cmdLecteur(4)", "cmdPlatine(2)", "cmdAide" };
     // Commands that act on the selected row: a dialog closed before may
     // have left none selected, so the first row is chosen again.
     const QStringList surLigne { "cmdLireCle", "CmdDupliquer", "Cmdmodifier", "Cmdsupprimer" };

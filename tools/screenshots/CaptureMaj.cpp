@@ -1,7 +1,7 @@
 // Pictures of the update and key-reading windows, to check their layout:
 //   update_screenshot FOLDER   (run under xvfb-run for a real display)
 // saves P0014.png (card read, waiting for the update),
-// screenshot-status-carte.png (the main window after the update), P0023.png,
+// status-carte.png (the main window after the update), P0023.png,
 // P0008.png (a black badge just read) and couleurs.png (every colour
 // picture, 0 - 15) into FOLDER, against a dorvane-sim of this build.
 #include "CaptureEcran.h"
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     fenetre.montreCentrales();
     fenetre.remplitGrille();
     QTest::qWait(200);
-    enregistre(&fenetre, "screenshot-status-carte.png");
+    enregistre(&fenetre, "status-carte.png");
 
     c.choisitCentrale("Hall B");
     fenetre.ouvre("MajCentrale");

@@ -467,8 +467,12 @@ QWidget *MainWindow::construitCommandes()
         QStringLiteral("Trouver un badge dans toutes les résidences"), colonne);
     recherche->setShortcut(QKeySequence::Find);
     connect(recherche, &QPushButton::clicked, this, [this] { ouvre("Recherche"); });
+    // The installer's guide at this window's page (F1 does the same in every window).
+    auto *aide = commande("cmdAide", QStringLiteral("?"), QStringLiteral("Guide de l'installateur (F1)"), colonne);
+    connect(aide, &QPushButton::clicked, this, [this] { ouvre("Aide"); });
     l->addSpacing(12);
     l->addWidget(recherche);
+    l->addWidget(aide);
     l->addStretch(1);
     for (QPushButton *b : { exporter, importer, evts, sauver })
         l->addWidget(b);
@@ -528,6 +532,7 @@ bool MainWindow::disponible(const QString &commande) const
         { "cmdEvts", "P0027" },
         { "Cmdsauver", "P0017" },
         { "cmdRecherche", "Recherche" },
+        { "cmdAide", "Aide" },
     };
     if (commande == QLatin1String("Cmdcreer"))
         return m_ouvreurs.contains(formulaireCreation());
@@ -590,7 +595,7 @@ void MainWindow::enregistreFenetre(const QString &formulaire, Ouvreur ouvreur)
 {
     m_ouvreurs.insert(formulaire, std::move(ouvreur));
     // Commands that no display state governs follow their window at once.
-    for (const char *nom : { "cmdEvts", "Cmdsauver", "cmdVuPlatine", "cmdRecherche" })
+    for (const char *nom : { "cmdEvts", "Cmdsauver", "cmdVuPlatine", "cmdRecherche", "cmdAide" })
         regleActif(QString::fromLatin1(nom), true);
     marqueDisponibilites();
 }
