@@ -100,8 +100,7 @@ TEST_F(CommandesTransfert, AllerRetourParFamille)
     for (const Cas &c : cas) {
         SCOPED_TRACE(qPrintable(QStringLiteral("code %1 %2").arg(c.code).arg(c.vue)));
         ASSERT_TRUE(EcritBase(env.file("Base.sgbd"), installation()).ok);
-        const QString pleine = QStringLiteral("Pleine %1").arg(c.code),
-                      vide = QStringLiteral("Vide %1").arg(c.code);
+        const QString pleine = QStringLiteral("Pleine %1").arg(c.code), vide = QStringLiteral("Vide %1").arg(c.code);
         CliRun s = exporte(pleine, c.vue, "un.txt");
         ASSERT_EQ(s.status, 0) << qPrintable(s.err);
         const QByteArray un = env.read("un.txt");
