@@ -140,12 +140,29 @@ public:
             const qint32 nb = m_items.compte();
             m_budget.ajoute(CoutResidence + (lues ? qint64(sizeof(ResidenceLue)) : 0), m_items);
             CResidence *residence = out.Ajoute(CResidence(texte()));
-            for (qint32 i = 0; i < nb; ++i)
+            if (!lues) {
+                for (qint32 i = 0; i < nb; ++i)
+                    litCentrale(*residence);
+                residence->Set_NbCentrale(nb);
+                continue;
+            }
+            ResidenceLue lue;
+            lue.debut = debutResidence - debut;
+            lue.tailleEntete = m_items.position() - debutResidence;
+            lue.telleQuelle = m_dispositionCourante && m_items.formeEcrivain();
+            lue.enteteTelQuel = lue.telleQuelle;
+            for (qint32 i = 0; i < nb; ++i) {
+                const char *debutCentrale = m_items.position();
+                m_items.nouvelleForme();
                 litCentrale(*residence);
+                const bool telleQuelle = m_dispositionCourante && m_items.formeEcrivain();
+                m_budget.ajoute(qint64(sizeof(CentraleLue)), m_items);
+                lue.centrales.push_back({ debutCentrale - debut, m_items.position() - debutCentrale, telleQuelle });
+                lue.telleQuelle = lue.telleQuelle && telleQuelle;
+            }
             residence->Set_NbCentrale(nb);
-            if (lues)
-                lues->push_back({ debutResidence - debut, m_items.position() - debutResidence,
-                    m_dispositionCourante && m_items.formeEcrivain() });
+            lue.taille = m_items.position() - debutResidence;
+            lues->push_back(std::move(lue));
         }
     }
 
@@ -453,13 +470,17 @@ public:
     {
         // The real number of units: the file must hold as many as it
         // announces.
-        m_items.nombre(residence.Get_QteCentrales());
-        m_items.texte(residence.GetNom());
+        entete(residence.GetNom(), residence.Get_QteCentrales());
         for (qint32 i = 1; i <= residence.Get_QteCentrales(); ++i)
             ecrit(*residence.GetCentrale(i));
     }
 
-private:
+    void entete(const QString &nom, qint32 nbCentrales)
+    {
+        m_items.nombre(nbCentrales);
+        m_items.texte(nom);
+    }
+
     // The layout follows the family code; fields come through the unit's
     // accessors, so an object can never put the file out of step.
     void ecrit(const CCentrale &centrale)
@@ -500,6 +521,7 @@ private:
             ecrit(*centrale.GetAppart(i), code);
     }
 
+private:
     void ecrit(const CJournal &journal)
     {
         m_items.texte(journal.GetIDDorvane());
@@ -575,38 +597,31 @@ private:
 
 namespace {
 // A size estimate, so the bytes are written into one block.
+qsizetype estimeTaille(const CCentrale &centrale)
+{
+    qsizetype taille = 256;
+    if (const CJournal *journal = centrale.GetJournal())
+        taille += 64 + 24 * qsizetype(journal->GetNBOperations());
+    for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
+        const CAppart &appart = *centrale.GetAppart(a);
+        taille += 96 + 80 * qsizetype(appart.GetNbCle()) + 96 * qsizetype(appart.GetNbPlatine());
+    }
+    return taille;
+}
+
 qsizetype estimeTaille(const CResidence &residence)
 {
     qsizetype taille = 16 + residence.GetNom().size();
-    for (qint32 i = 1; i <= residence.Get_QteCentrales(); ++i) {
-        const CCentrale &centrale = *residence.GetCentrale(i);
-        taille += 256;
-        if (const CJournal *journal = centrale.GetJournal())
-            taille += 64 + 24 * qsizetype(journal->GetNBOperations());
-        for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
-            const CAppart &appart = *centrale.GetAppart(a);
-            taille += 96 + 80 * qsizetype(appart.GetNbCle()) + 96 * qsizetype(appart.GetNbPlatine());
-        }
-    }
+    for (qint32 i = 1; i <= residence.Get_QteCentrales(); ++i)
+        taille += estimeTaille(*residence.GetCentrale(i));
     return taille;
 }
 
 qsizetype estimeTaille(const Residences &residences)
 {
     qsizetype taille = 64;
-    for (const auto &residence : residences) {
-        taille += 16 + residence->GetNom().size();
-        for (qint32 i = 1; i <= residence->Get_QteCentrales(); ++i) {
-            const CCentrale &centrale = *residence->GetCentrale(i);
-            taille += 256;
-            if (const CJournal *journal = centrale.GetJournal())
-                taille += 64 + 24 * qsizetype(journal->GetNBOperations());
-            for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
-                const CAppart &appart = *centrale.GetAppart(a);
-                taille += 96 + 80 * qsizetype(appart.GetNbCle()) + 96 * qsizetype(appart.GetNbPlatine());
-            }
-        }
-    }
+    for (const auto &residence : residences)
+        taille += estimeTaille(*residence);
     return taille;
 }
 
@@ -831,6 +846,26 @@ QByteArray OctetsResidence(const CResidence &residence)
     {
         EcrivainItems items(octets, CurrentCodePage(), estimeTaille(residence));
         EcrivainBase(items).ecrit(residence);
+    }
+    return octets;
+}
+
+QByteArray OctetsEnteteResidence(const QString &nom, qint32 nbCentrales)
+{
+    QByteArray octets;
+    {
+        EcrivainItems items(octets, CurrentCodePage(), 32 + 3 * nom.size());
+        EcrivainBase(items).entete(nom, nbCentrales);
+    }
+    return octets;
+}
+
+QByteArray OctetsCentrale(const CCentrale &centrale)
+{
+    QByteArray octets;
+    {
+        EcrivainItems items(octets, CurrentCodePage(), estimeTaille(centrale));
+        EcrivainBase(items).ecrit(centrale);
     }
     return octets;
 }

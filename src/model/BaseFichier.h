@@ -75,14 +75,26 @@ struct OptionsLecture {
     bool situerResidences = false;
 };
 
-// Where a residence's items lie in the file. telleQuelle: the file is in
-// the current layout and every item of the residence is in the form the
-// writer puts it (LecteurItems::formeEcrivain), with nothing left out on
-// reading: OctetsResidence of what was read gives back these very bytes.
-struct ResidenceLue {
+// Where a unit's items lie in the file. telleQuelle: the file is in the
+// current layout and every item of the unit is in the form the writer puts
+// it (LecteurItems::formeEcrivain), with nothing left out on reading:
+// OctetsCentrale of what was read gives back these very bytes.
+struct CentraleLue {
     qsizetype debut = 0;
     qsizetype taille = 0;
     bool telleQuelle = false;
+};
+
+// Where a residence's items lie in the file: its own items (the count of
+// units and the name, tailleEntete bytes from debut), then its units.
+// telleQuelle: the same as a unit's for every item of the residence.
+struct ResidenceLue {
+    qsizetype debut = 0;
+    qsizetype taille = 0;
+    qsizetype tailleEntete = 0;
+    bool telleQuelle = false;
+    bool enteteTelQuel = false;
+    std::vector<CentraleLue> centrales;
 };
 
 struct ResultatLecture {
@@ -119,6 +131,10 @@ void OctetsBase(const Residences &in, QByteArray &tampon);
 // followed by the bytes of each residence (OctetsResidence), in order.
 QByteArray OctetsEnteteBase();
 QByteArray OctetsResidence(const CResidence &residence);
+// The bytes of a residence are its own items (OctetsEnteteResidence: the
+// number of units and the name) followed by each unit's (OctetsCentrale).
+QByteArray OctetsEnteteResidence(const QString &nom, qint32 nbCentrales);
+QByteArray OctetsCentrale(const CCentrale &centrale);
 
 bool SupprimeJournauxHerites(const QStringList &fichiers);
 
