@@ -99,6 +99,65 @@ std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget)
 }
 } // namespace
 
+namespace {
+// The keys a search keeps: those whose serial, blanks around it left out,
+// starts with the wanted text in any letter case. A serial of printable
+// ASCII bytes is compared as bytes (the code pages decode those bytes as
+// themselves); any other is decoded first.
+class FiltreSeries {
+public:
+    FiltreSeries(const QString &prefixe, const CodePage &page)
+        : m_voulu(prefixe.trimmed().toUpper())
+    {
+        bool ascii = true;
+        for (QChar c : m_voulu)
+            ascii = ascii && c.unicode() < 0x80;
+        for (int b = 0x21; b < 0x7f; ++b)
+            ascii = ascii && page.decodeChar(uchar(b)) == QChar(b);
+        if (ascii)
+            m_octets = m_voulu.toLatin1();
+        m_ascii = ascii;
+    }
+
+    bool actif() const { return !m_voulu.isEmpty(); }
+
+    bool garde(QByteArrayView brut, const LecteurItems &items) const
+    {
+        if (m_ascii && brut.size() >= m_octets.size() && quint8(brut[0]) > 0x20 && quint8(brut[0]) < 0x7f) {
+            if (egauxDebut(brut, m_octets.size()))
+                return true;
+            // Only a byte above ASCII may decode to what matches.
+            for (qsizetype i = 0; i < m_octets.size(); ++i)
+                if (quint8(brut[i]) >= 0x80)
+                    return lent(brut, items);
+            return false;
+        }
+        return lent(brut, items);
+    }
+
+private:
+    bool egauxDebut(QByteArrayView brut, qsizetype n) const
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            char c = brut[i];
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+            if (c != m_octets[i])
+                return false;
+        }
+        return true;
+    }
+    bool lent(QByteArrayView brut, const LecteurItems &items) const
+    {
+        return items.decode(brut).trimmed().toUpper().startsWith(m_voulu);
+    }
+
+    QString m_voulu;
+    QByteArray m_octets;
+    bool m_ascii = false;
+};
+} // namespace
+
 qint64 BudgetMemoireLecture(qint64 tailleFichier)
 {
     return std::max(FacteurMemoireLecture * tailleFichier, PlancherMemoireLecture);
@@ -109,8 +168,9 @@ qint64 BudgetMemoireLecture(qint64 tailleFichier)
 class LecteurBase {
 public:
     LecteurBase(LecteurItems &items, const QString &version, const QString &dossierJournaux, ResultatLecture &resultat,
-        qint64 budget)
+        qint64 budget, const FiltreSeries *filtre = nullptr)
         : m_items(items)
+        , m_filtre(filtre && filtre->actif() ? filtre : nullptr)
         , m_budget(budget)
         , m_dossierJournaux(dossierJournaux)
         , m_resultat(resultat)
@@ -286,6 +346,8 @@ private:
 
     void litAppart(CCentrale &centrale)
     {
+        if (m_filtre)
+            return litAppartFiltre(centrale);
         std::unique_ptr<CAppart> nouveau = centrale.NouvelAppart();
         const GenreAppart genre = nouveau->Genre();
         m_budget.ajoute(CoutAppart, m_items);
@@ -337,6 +399,107 @@ private:
         }
     }
 
+    // The same items as litAppart, only the keys the filter keeps made,
+    // and the apartment only when it keeps one.
+    void litAppartFiltre(CCentrale &centrale)
+    {
+        const GenreAppart genre = GenreAppartsDe(centrale.GetCentrale());
+        m_budget.ajoute(CoutAppart, m_items);
+        const qint32 nbCles = m_items.compte();
+        qint32 nbFiches = 0;
+        if (genre == GenreAppart::Seul && m_seulAvecNombreEnPlus)
+            m_items.nombre32();
+        if (genre == GenreAppart::Platine || genre == GenreAppart::RTC)
+            nbFiches = m_items.compte();
+        const QByteArrayView nom = m_items.texteBrut();
+        const QByteArrayView label = m_items.texteBrut();
+        qint16 numBoite = 0;
+        QByteArrayView combine;
+        QByteArrayView numTel;
+        if (genre == GenreAppart::Boite)
+            numBoite = m_items.nombre16();
+        else if (genre == GenreAppart::RTC && m_combineRtcIgnore)
+            m_items.texteBrut();
+        else
+            combine = m_items.texteBrut();
+        if (genre == GenreAppart::RTC)
+            numTel = m_items.texteBrut();
+
+        const qint32 maxCles = MaxClesAppartLues(centrale.GetCentrale());
+        const bool garderCles = nbCles <= maxCles;
+        if (!garderCles)
+            m_resultat.avertissements << texteMsg("BasePlafondCles",
+                "Centrale X1, appartement X2 : X3 clés dépassent la limite de X4 ; elles n'ont pas été gardées.",
+                { centrale.GetNom(), m_items.decode(nom), nbCles, maxCles });
+        std::vector<std::unique_ptr<CCleVirdel>> gardees;
+        for (qint32 i = 0; i < nbCles; ++i) {
+            const QByteArrayView serie = m_items.texteBrut();
+            if (garderCles && m_filtre->garde(serie, m_items))
+                gardees.push_back(litCle(serie));
+            else
+                sauteCle();
+        }
+        if (nbFiches > 0) {
+            const qint32 maxFiches = genre == GenreAppart::RTC ? MaxFichesAppartRTC : MaxFichesAppartPlatine;
+            if (nbFiches > maxFiches)
+                m_resultat.avertissements << texteMsg("BasePlafondFiches",
+                    "Centrale X1, appartement X2 : X3 fiches Interphone dépassent la limite de X4 ; elles n'ont pas "
+                    "été gardées.",
+                    { centrale.GetNom(), m_items.decode(nom), nbFiches, maxFiches });
+            for (qint32 i = 0; i < nbFiches; ++i)
+                sauteFiche(genre);
+        }
+        if (gardees.empty())
+            return;
+        std::unique_ptr<CAppart> nouveau = centrale.NouvelAppart();
+        nouveau->SetNom(m_items.decode(nom));
+        nouveau->SetLabel(m_items.decode(label));
+        if (genre == GenreAppart::Boite)
+            nouveau->SetNumBoite(numBoite);
+        else
+            nouveau->SetNumCombine(m_items.decode(combine));
+        if (genre == GenreAppart::RTC)
+            nouveau->SetNumtel(m_items.decode(numTel));
+        CAppart *appart = centrale.AjouteAppart(std::move(nouveau));
+        appart->ReserveCles(qint32(gardees.size()));
+        for (std::unique_ptr<CCleVirdel> &cle : gardees)
+            appart->AjouteVirdel(std::move(cle));
+    }
+
+    // The items of a key after its serial, nothing made.
+    void sauteCle()
+    {
+        m_budget.ajoute(CoutCle, m_items);
+        m_items.nombre32();
+        m_items.nombre32();
+        m_items.booleen();
+        m_items.texteBrut();
+        const qint32 nbPortes = m_items.compte();
+        const qint32 nbPlages = m_items.compte();
+        if (nbPortes == 0 && nbPlages == 0)
+            return;
+        m_budget.ajoute(qint64(sizeof(CCle::Restrictions)) + 16 + CoutPlage * (qint64(nbPortes) + nbPlages), m_items);
+        for (qint32 i = 0; i < nbPlages; ++i) {
+            m_items.texteBrut();
+            m_items.nombre32();
+        }
+        for (qint32 i = 0; i < nbPortes; ++i) {
+            m_items.texteBrut();
+            m_items.nombre32();
+        }
+    }
+
+    void sauteFiche(GenreAppart genre)
+    {
+        m_budget.ajoute(CoutFiche, m_items);
+        m_items.texteBrut();
+        m_items.texteBrut();
+        m_items.texteBrut();
+        if (genre == GenreAppart::RTC)
+            m_items.texteBrut();
+        m_items.nombre16();
+    }
+
     void plafond(
         const CCentrale &centrale, const CAppart &appart, qint32 nb, qint32 max, const char *cle, const char *defaut)
     {
@@ -344,11 +507,13 @@ private:
         m_items.horsForme(); // what was left out is not written again
     }
 
-    std::unique_ptr<CCleVirdel> litCle()
+    std::unique_ptr<CCleVirdel> litCle() { return litCle(m_items.texteBrut()); }
+
+    std::unique_ptr<CCleVirdel> litCle(QByteArrayView serie)
     {
         m_budget.ajoute(CoutCle, m_items);
         auto cle = std::make_unique<CCleVirdel>(CCle::SansDefauts {});
-        litSerie(*cle, m_items.texteBrut());
+        litSerie(*cle, serie);
         cle->m_couleur = m_items.nombre32();
         cle->m_typeCle = m_items.nombre32();
         cle->m_mestral = m_items.booleen();
@@ -429,6 +594,7 @@ private:
     }
 
     LecteurItems &m_items;
+    const FiltreSeries *m_filtre;
     std::atomic<int> *m_progression = nullptr;
     const char *m_debutFichier = nullptr;
     qsizetype m_tailleFichier = 0;
@@ -694,6 +860,19 @@ QString CheminJournalHerite(const QString &dossierJournaux, const QString &nomCe
 ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux,
     std::atomic<int> *progression, bool situerResidences)
 {
+    OptionsLecture options;
+    options.dossierJournaux = dossierJournaux;
+    options.progression = progression;
+    options.situerResidences = situerResidences;
+    return LitBaseOctets(octets, out, options);
+}
+
+ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const OptionsLecture &options)
+{
+    const QString &dossierJournaux = options.dossierJournaux;
+    std::atomic<int> *progression = options.progression;
+    const bool situerResidences = options.situerResidences;
+    const FiltreSeries filtre(options.seulementSeries, CurrentCodePage());
     ResultatLecture resultat;
     out.Vide();
     LecteurItems items(octets, CurrentCodePage());
@@ -709,7 +888,8 @@ ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QStr
                                       "de version"),
                 1 };
         resultat.version = items.decode(version);
-        LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat, BudgetMemoireLecture(octets.size()));
+        LecteurBase lecteur(
+            items, resultat.version, dossierJournaux, resultat, BudgetMemoireLecture(octets.size()), &filtre);
         if (progression)
             lecteur.suitProgression(progression, octets.data(), octets.size());
         lecteur.litResidences(out, octets.data(), situerResidences ? &resultat.residences : nullptr);
@@ -799,8 +979,9 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     const QString dossierJournaux = options.dossierJournaux.isEmpty()
         ? CheminSansCasse(QFileInfo(chemin).absoluteDir().filePath(QStringLiteral("RTC")))
         : options.dossierJournaux;
-    ResultatLecture resultat
-        = LitBaseOctets(octets, out, dossierJournaux, options.progression, options.situerResidences);
+    OptionsLecture lecture = options;
+    lecture.dossierJournaux = dossierJournaux;
+    ResultatLecture resultat = LitBaseOctets(octets, out, lecture);
     if ((!resultat.ok || !resultat.avertissements.isEmpty()) && options.garderCopie)
         resultat.copieEndommagee = garderCopie(chemin, octets);
     if (options.garderOctets)

@@ -73,6 +73,14 @@ struct OptionsLecture {
     std::atomic<int> *progression = nullptr;
     // Tell where each residence lies in the file (ResultatLecture::residences).
     bool situerResidences = false;
+    // Not empty: only the keys whose serial starts with this text (blanks
+    // around both and letter case ignored, as IndexCles::cherche) are kept,
+    // in apartments that keep nothing else but their own fields, and only
+    // the apartments that keep one; no intercom record is kept. A search
+    // that needs no tree: the file is read and checked as a whole all the
+    // same, without the time and memory of the objects it does not keep
+    // (the texts it does not keep are not counted in the element budget).
+    QString seulementSeries = {};
 };
 
 // Where a unit's items lie in the file. telleQuelle: the file is in the
@@ -117,6 +125,9 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
 // The same on bytes already in memory; no copy is kept aside.
 ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux = {},
     std::atomic<int> *progression = nullptr, bool situerResidences = false);
+// The same with options (dossierJournaux, progression, situerResidences and
+// seulementSeries are used).
+ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const OptionsLecture &options);
 
 // Writes the installation with this program's version line, atomically
 // (EcritFichierAtomique); garderPrecedent false leaves <file>.bak as it is.
