@@ -1,5 +1,6 @@
 #include "LigneCommande.h"
 
+#include "model/CResidence.h"
 #include "startup/DataFolder.h"
 #include "startup/Parametres.h"
 
@@ -46,4 +47,11 @@ void ChargeReglagesCli(const QString &dataDir)
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     DataFolder::set(DataFolder::resolve(dataDir, exeDir));
     ChargeParametres(DataFolder::iniFile());
+}
+
+Residences &ArbreJusquALaSortie()
+{
+    // Reachable until the end: not a leak to a leak checker.
+    static Residences *const arbre = new Residences;
+    return *arbre;
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+class Residences;
+
 // The command line of one dorvane-cli command: "--name VALUE" options,
 // "--name" switches and plain arguments, with the usage and error lines
 // every command prints the same way.
@@ -39,3 +41,9 @@ bool OptionsPresentes(
 // Points the program's data folder at dataDir (or the default one, as the
 // program finds it) and reads its Dorvane.ini.
 void ChargeReglagesCli(const QString &dataDir);
+
+// The tree of a command that ends once it has read and used it: one tree
+// for the process, never destroyed, so that the process does not spend a
+// tenth of its time freeing objects one by one when the system takes its
+// memory back at once. A reader empties it before filling it.
+Residences &ArbreJusquALaSortie();
