@@ -430,7 +430,7 @@ int main(int argc, char *argv[])
     out << "installation: " << t.residences << " residences, " << t.centrales << " units, " << t.cles << " keys, "
         << t.fiches << " records; file " << mo(l.taille) << " MB\n"
         << "whole processes (median (min – max) of " << l.rCheckCpu.size() << " paired runs):\n"
-        << "  plain reader (one block, split into items): CPU " << etendue(l.planCpu, 0) << " ms, wall "
+        << "  plain reader (64 KiB slices, split into items): CPU " << etendue(l.planCpu, 0) << " ms, wall "
         << etendue(l.planMur, 0) << " ms\n"
         << "  dorvane-cli db check: CPU " << etendue(l.checkCpu, 0) << " ms, wall " << etendue(l.checkMur, 0)
         << " ms, peak memory " << etendue(l.checkPic, 1) << " MB\n"
