@@ -1,10 +1,14 @@
-// Main window benchmark: an installation of 100 000 keys (--keys), the
-// current unit holding 2000 of them (an autonomous unit at its limit).
+// Main window benchmark: an installation of 100 000 keys (--keys) in units
+// of 2000 (autonomous units at their limit), five units a residence or all
+// in one residence (--layout one), the current unit one of them.
 // Measures, on the real window (offscreen) and the real database file:
-//  - one activation after a dialog that changed nothing, and one after a
-//    change in the current unit: the window's thread only (grid refill,
-//    the changed residence serialised, the state handed to the writer),
-//    budget 16 ms each;
+//  - a dialog's close as the dialogs do it (the window blocked at the
+//    opening, then the operation ended and the window activated again)
+//    after a dialog that changed nothing, and after one that changed a key
+//    of the current unit: the CPU time of the window's thread only, from
+//    the close until the activation is over (grid refill, the changed unit
+//    copied and handed to the writer), budget 16 ms each; the wall time of
+//    the same for the record;
 //  - the save that follows a change, until it is on disk, against its
 //    floor: the atomic write of the same bytes (wall and process CPU),
 //    budget 1.3 x;
@@ -18,7 +22,7 @@
 // and, for the record, the refill and the whole serialisation apart.
 // Ratios are given as median, min and max over the runs.
 //
-//   editing_main_window_bench [--runs N] [--keys N] [--dir DIR]
+//   editing_main_window_bench [--runs N] [--keys N] [--layout many|one] [--dir DIR]
 //
 // Exit status 1 when a budget is missed (median over the runs).
 #include "editing/ContenuGrille.h"
@@ -89,15 +93,15 @@ void ajouteCles(CCentrale &centrale, int nbCles, int &numero)
     }
 }
 
-// 10 residences of autonomous units of 2000 keys; the first unit of the
-// first residence is the one shown.
-Residences installation(int totalCles)
+// Autonomous units of 2000 keys, five a residence or all in one; the first
+// unit of the first residence is the one shown.
+Residences installation(int totalCles, bool uneResidence)
 {
     Residences r;
     int numero = 1;
     const int unites = std::max(1, totalCles / ClesUnite);
     for (int u = 0; u < unites; ++u) {
-        if (u % 5 == 0)
+        if (uneResidence ? u == 0 : u % 5 == 0)
             r.Ajoute(CResidence(QStringLiteral("Résidence %1").arg(u / 5 + 1)));
         CResidence *residence = r.Item(r.Count());
         CCentrale *centrale
@@ -130,6 +134,14 @@ Mesure mesure(int runs, const std::function<void(int)> &travail)
         m.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     return m;
+}
+
+// The CPU time of the calling thread alone (not the writer's).
+double cpuFilMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double cpuMs()
@@ -187,6 +199,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int runs = 30;
     int cles = 100000;
+    bool uneResidence = false;
     QString dossier;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -194,6 +207,8 @@ int main(int argc, char **argv)
             runs = args[++i].toInt();
         else if (args[i] == "--keys")
             cles = args[++i].toInt();
+        else if (args[i] == "--layout")
+            uneResidence = args[++i] == QLatin1String("one");
         else if (args[i] == "--dir")
             dossier = args[++i];
     }
@@ -204,7 +219,7 @@ int main(int argc, char **argv)
     InstalleBoite(&muet);
 
     const QString chemin = DataFolder::databaseFile();
-    if (!EcritBase(chemin, installation(cles)).ok) {
+    if (!EcritBase(chemin, installation(cles, uneResidence)).ok) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(chemin));
         return 2;
     }
@@ -223,34 +238,43 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const int lignes = fenetre.grille().nombreLignes();
 
-    std::printf("installation: %d keys, database file %.1f MB; unit shown: %d keys\n", cles, taille / 1e6, lignes);
+    std::printf("installation: %d keys in %d residence(s), database file %.1f MB; unit shown: %d keys\n", cles,
+        fenetre.contexte().residences.Count(), taille / 1e6, lignes);
 
-    // After a dialog that changed nothing: nothing to write.
-    const Mesure activation = mesure(runs, [&](int) {
-        fenetre.active();
-        QCoreApplication::processEvents();
-    });
-    // After a dialog that changed a key of the current unit: the window's
-    // thread hands the state over; the writer is waited for outside the
-    // measure, so every run starts with an idle disk.
+    // A dialog closed as every dialog closes (ProtocoleDialogue): the
+    // window blocked at the opening, the change made meanwhile, then the
+    // operation ended and the window resumed; measured from the close until
+    // the activation that follows has run. The writer is waited for outside
+    // the measure, so every run starts with an idle disk.
     CCentrale *courante = fenetre.contexte().centraleCourante;
     auto changeUneCle = [&](int i) {
         CCle *cle = courante->GetAppart(1 + (i + 1) % courante->GetNbAppart())->GetCle(1);
         cle->SetCouleur((cle->GetCouleur() + 1) % 8);
     };
-    std::vector<double> activationChange;
-    for (int i = -1; i < runs; ++i) {
-        changeUneCle(i);
-        QElapsedTimer t;
-        t.start();
-        fenetre.active();
-        QCoreApplication::processEvents();
-        if (i >= 0)
-            activationChange.push_back(double(t.nsecsElapsed()) / 1e6);
-        fenetre.attendsEcriture();
-    }
-    Mesure avecChangement;
-    avecChangement.ms = activationChange;
+    auto fermetures = [&](bool changer, Mesure &fil, Mesure &mur) {
+        for (int i = -1; i < runs; ++i) {
+            fenetre.bloquePourDialogue();
+            if (changer)
+                changeUneCle(i);
+            const quint64 generation = fenetre.contexte().generation;
+            QElapsedTimer t;
+            t.start();
+            const double c0 = cpuFilMs();
+            fenetre.finOperation();
+            fenetre.reprendApresDialogue();
+            while (fenetre.contexte().generation == generation)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
+            if (i >= 0) {
+                fil.ms.push_back(cpuFilMs() - c0);
+                mur.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            fenetre.attendsEcriture();
+        }
+    };
+    Mesure activation, activationMur, avecChangement, avecChangementMur;
+    fermetures(false, activation, activationMur);
+    fermetures(true, avecChangement, avecChangementMur);
 
     // The save until on disk against the atomic write of the same bytes,
     // paired run by run (wall and process CPU): the program's store on a
@@ -262,8 +286,7 @@ int main(int argc, char **argv)
         std::unique_ptr<StockageBase> store = StockageFichier(copie);
         Residences arbre;
         store->lit(arbre);
-        CResidence *premiere = arbre.Item(1);
-        CCentrale *unite = premiere->GetCentrale(1);
+        CCentrale *unite = arbre.Item(1)->GetCentrale(1);
         const int paires = std::max(5, runs / 3);
         for (int i = -1; i < paires; ++i) {
             CCle *cle = unite->GetAppart(1 + (i + 1) % unite->GetNbAppart())->GetCle(1);
@@ -271,7 +294,7 @@ int main(int argc, char **argv)
             double c0 = cpuMs();
             QElapsedTimer t;
             t.start();
-            store->marqueModifiee(premiere);
+            store->marqueModifiee(unite);
             store->ecrit(arbre);
             const IssueBase issue = store->attend();
             if (!issue.reussi)
@@ -357,8 +380,10 @@ int main(int argc, char **argv)
         fenetre.vueGrille()->viewport()->repaint();
     });
 
-    rapporte("activation, nothing changed", activation, 16);
-    rapporte("activation after a change (window's thread)", avecChangement, 16);
+    rapporte("dialog closed, nothing changed: thread CPU", activation, 16);
+    rapporte("  the same, wall", activationMur, 0);
+    rapporte("dialog closed after a change: thread CPU", avecChangement, 16);
+    rapporte("  the same, wall", avecChangementMur, 0);
     rapporte("filter keystroke (refill + repaint)", frappe, 16);
     rapporte("  grid refill alone", remplissage, 0);
     rapporte("    of which the rows built from the model", construction, 0);

@@ -4,8 +4,8 @@
 // 3x between runs:
 //  - reading, as whole fresh processes: `dorvane-cli db check` and a first
 //    load (this program with --load-once) against a plain reader's process
-//    (this program with --split-only: the file read in one block and split
-//    into its items, no objects made), CPU and wall; the peak memory of
+//    (this program with --split-only: the file read in slices of 64 KiB and
+//    split into its items, no objects made), CPU and wall; the peak memory of
 //    `db check` against the file's size;
 //  - growth: the same at several sizes, from about 1 MB to 130 MB
 //    (2 million keys), and the cost of each further MB from one size to
@@ -14,13 +14,19 @@
 //    spawned child's peak memory counts the memory its parent had when it
 //    was spawned);
 //  - save: EcritBase against the atomic write of the same bytes
-//    (EcritFichierAtomique), in this process, CPU and wall.
+//    (EcritFichierAtomique), in this process, CPU and wall;
+//  - conversion and search, as whole processes: `dorvane-cli db convert`
+//    against the plain reader followed by the atomic write of the bytes it
+//    read (this program with --split-write), and `dorvane-cli find SERIAL
+//    --db FILE` (a serial of the file) against `grep -c SERIAL FILE`, CPU.
 //
 //   model_database_bench [--residences N] [--units N] [--keys N] [--records N] [--runs N] [--dir DIR]
 //                        [--growth K1,K2,...]      (sizes in keys; "--growth 0" skips it)
 //   model_database_bench --write FILE [size options]   only writes the generated installation
 //   model_database_bench --load-only FILE               loads five times (profiling)
 //   model_database_bench --serialise-only FILE          serialises ten times (profiling)
+//   model_database_bench --split-write FILE OUT         the floor of db convert
+//   model_database_bench --first-serial FILE            prints the serial of the file's first key
 // Exit status 1 when a budget is missed.
 #include "model/BaseFichier.h"
 #include "startup/CodePage.h"
@@ -126,25 +132,57 @@ Residences genere(const Taille &t)
 
 const OptionsLecture SansCopie { QString(), false };
 
-// The floor of a reader as a whole process: the file read in one block
-// and split into its items (commas, line ends, double quotes followed), no
-// objects made.
-int decoupeSeule(const QString &chemin)
+// Splits the file into its items (commas, line ends and double quotes
+// followed), reading it in slices of 64 KiB into one buffer: the least a
+// reader must do, without the memory of the whole file. Calls suite with
+// each slice when given. The number of items, or -1.
+qsizetype decoupe(const QString &chemin, const std::function<bool(QByteArrayView)> &suite = {})
 {
     QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray octets = fichier.readAll();
+    if (!fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    static char tampon[64 * 1024];
     qsizetype items = 0;
     bool guillemets = false;
-    for (const char c : octets) {
-        if (c == '"')
-            guillemets = !guillemets;
-        else if (!guillemets && (c == ',' || c == '\n'))
-            ++items;
+    for (;;) {
+        const qint64 n = fichier.read(tampon, sizeof tampon);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = tampon[i];
+            if (c == '"')
+                guillemets = !guillemets;
+            else if (!guillemets && (c == ',' || c == '\n'))
+                ++items;
+        }
+        if (suite && !suite(QByteArrayView(tampon, n)))
+            return -1;
     }
+    return items;
+}
+
+// The floor of a reader as a whole process.
+int decoupeSeule(const QString &chemin)
+{
+    const qsizetype items = decoupe(chemin);
     std::printf("%lld\n", (long long)items);
-    return 0;
+    return items < 0 ? 1 : 0;
+}
+
+// The floor of db convert: the plain reader, keeping the bytes, then the
+// atomic write of those bytes.
+int decoupeEtEcrit(const QString &chemin, const QString &sortie)
+{
+    QByteArray octets;
+    octets.reserve(QFileInfo(chemin).size());
+    const qsizetype items = decoupe(chemin, [&octets](QByteArrayView tranche) {
+        octets.append(tranche);
+        return true;
+    });
+    std::printf("%lld\n", (long long)items);
+    return items >= 0 && EcritFichierAtomique(sortie, octets).ok ? 0 : 1;
 }
 
 // One whole process: wall and CPU time (ms), peak memory (bytes).
@@ -219,18 +257,37 @@ QString etendue(const std::vector<double> &v, int decimales = 2)
         + QString::number(*std::max_element(v.begin(), v.end()), 'f', decimales) + QStringLiteral(")");
 }
 
-// Reading as whole processes on one file, paired run by run.
+// Reading as whole processes on one file, paired run by run; with a
+// serial, the conversion and the search too.
 struct Lecture {
     double taille = 0;
     std::vector<double> planCpu, planMur, checkCpu, checkMur, checkPic, chargeCpu, rCheckCpu, rCheckMur, rChargeCpu,
         rChargeMur, rPic;
+    std::vector<double> convertCpu, planConvertCpu, rConvertCpu, findCpu, grepCpu, rFindCpu;
 };
 
-Lecture mesureLecture(const QString &programme, const QString &cli, const QString &chemin, int runs)
+Lecture mesureLecture(
+    const QString &programme, const QString &cli, const QString &chemin, int runs, const QString &serie = {})
 {
     Lecture l;
     l.taille = double(QFileInfo(chemin).size());
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    const QString converti = dossier + QStringLiteral("/Converti.sgbd");
+    const QString copie = dossier + QStringLiteral("/Copie.sgbd");
     for (int i = 0; i < runs; ++i) {
+        if (!serie.isEmpty()) {
+            const Processus plancher = lance({ programme, QStringLiteral("--split-write"), chemin, copie });
+            const Processus convert = lance({ cli, QStringLiteral("db"), QStringLiteral("convert"), chemin, converti });
+            const Processus grep = lance({ QStringLiteral("/usr/bin/grep"), QStringLiteral("-c"), serie, chemin });
+            const Processus find = lance({ cli, QStringLiteral("find"), serie, QStringLiteral("--db"), chemin,
+                QStringLiteral("--data-dir"), dossier });
+            l.planConvertCpu.push_back(plancher.cpu);
+            l.convertCpu.push_back(convert.cpu);
+            l.rConvertCpu.push_back(convert.cpu / plancher.cpu);
+            l.grepCpu.push_back(grep.cpu);
+            l.findCpu.push_back(find.cpu);
+            l.rFindCpu.push_back(find.cpu / std::max(grep.cpu, 0.001));
+        }
         const Processus plancher = lance({ programme, QStringLiteral("--split-only"), chemin });
         const Processus check = lance({ cli, QStringLiteral("db"), QStringLiteral("check"), chemin });
         const Processus charge = lance({ programme, QStringLiteral("--load-once"), chemin });
@@ -273,6 +330,21 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--split-only"))
         return decoupeSeule(args.at(2));
+    if (args.size() == 4 && args.at(1) == QLatin1String("--split-write"))
+        return decoupeEtEcrit(args.at(2), args.at(3));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--first-serial")) {
+        Residences lues;
+        LitBase(args.at(2), lues, SansCopie);
+        for (const auto &residence : lues)
+            for (qint32 c = 1; c <= residence->Get_QteCentrales(); ++c)
+                for (qint32 a = 1; a <= residence->GetCentrale(c)->GetNbAppart(); ++a)
+                    if (residence->GetCentrale(c)->GetAppart(a)->GetNbCle() > 0) {
+                        std::printf("%s\n", qPrintable(residence->GetCentrale(c)->GetAppart(a)->GetCle(1)->GetSerie()));
+                        std::fflush(stdout);
+                        std::_Exit(0);
+                    }
+        std::_Exit(1);
+    }
     if (args.size() == 3 && args.at(1) == QLatin1String("--load-once")) {
         Residences lues;
         const bool ok = LitBase(args.at(2), lues, SansCopie).ok;
@@ -343,18 +415,35 @@ int main(int argc, char *argv[])
         out << "the installation could not be generated\n";
         return 1;
     }
-    const Lecture l = mesureLecture(programme, cli, chemin, std::max(3, runs));
+    QString serie;
+    {
+        QProcess enfant;
+        enfant.start(programme, { QStringLiteral("--first-serial"), chemin });
+        enfant.waitForFinished(600000);
+        serie = QString::fromLatin1(enfant.readAllStandardOutput()).trimmed();
+    }
+    if (serie.isEmpty()) {
+        out << "the generated file holds no key\n";
+        return 1;
+    }
+    const Lecture l = mesureLecture(programme, cli, chemin, std::max(3, runs), serie);
     out << "installation: " << t.residences << " residences, " << t.centrales << " units, " << t.cles << " keys, "
         << t.fiches << " records; file " << mo(l.taille) << " MB\n"
         << "whole processes (median (min – max) of " << l.rCheckCpu.size() << " paired runs):\n"
-        << "  plain reader (one block, split into items): CPU " << etendue(l.planCpu, 0) << " ms, wall "
+        << "  plain reader (64 KiB slices, split into items): CPU " << etendue(l.planCpu, 0) << " ms, wall "
         << etendue(l.planMur, 0) << " ms\n"
         << "  dorvane-cli db check: CPU " << etendue(l.checkCpu, 0) << " ms, wall " << etendue(l.checkMur, 0)
         << " ms, peak memory " << etendue(l.checkPic, 1) << " MB\n"
         << "  db check / plain reader: CPU " << etendue(l.rCheckCpu) << ", wall " << etendue(l.rCheckMur) << "\n"
         << "  first load in a fresh process / plain reader: CPU " << etendue(l.rChargeCpu) << ", wall "
         << etendue(l.rChargeMur) << "\n"
-        << "  db check peak memory / file size: " << etendue(l.rPic) << "\n";
+        << "  db check peak memory / file size: " << etendue(l.rPic) << "\n"
+        << "  plain reader + atomic write: CPU " << etendue(l.planConvertCpu, 0) << " ms; dorvane-cli db convert: CPU "
+        << etendue(l.convertCpu, 0) << " ms\n"
+        << "  db convert / plain reader + atomic write: CPU " << etendue(l.rConvertCpu) << "\n"
+        << "  grep -c " << serie << ": CPU " << etendue(l.grepCpu, 0) << " ms; dorvane-cli find " << serie
+        << " --db: CPU " << etendue(l.findCpu, 0) << " ms\n"
+        << "  find / grep -c: CPU " << etendue(l.rFindCpu) << "\n";
 
     // Growth: the same at every size, each file generated by a child.
     std::vector<Lecture> tailles;
@@ -450,6 +539,9 @@ int main(int argc, char *argv[])
     const Budget budgets[] = {
         { QStringLiteral("db check within 2.5x the CPU of the plain reader's process"), mediane(l.rCheckCpu) <= 2.5 },
         { QStringLiteral("db check peak memory within 4x the file"), mediane(l.rPic) <= 4 },
+        { QStringLiteral("db convert within 3x the CPU of the plain reader + atomic write"),
+            mediane(l.rConvertCpu) <= 3 },
+        { QStringLiteral("find within 3x the CPU of grep -c"), mediane(l.rFindCpu) <= 3 },
         { QStringLiteral("save within 1.3x the atomic write of its bytes (wall)"), mediane(rSauveMur) <= 1.3 },
         { QStringLiteral("db check linear in the file's size: every further MB within 1.25x the cost of the first ones "
                          "(CPU and peak memory)"),

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace {
@@ -48,13 +47,12 @@ public:
         // reader found as the writer puts them keep the file's own bytes
         // instead of being serialised a second time.
         const bool entier = r.ok && r.avertissements.isEmpty() && !r.absent;
-        if (entier) {
+        if (entier)
             m_cache.depuisFichier(residences, r.octets, r.residences);
-        } else {
-            m_cache.toutMarque();
-            m_cache.metAJour(residences);
-        }
-        m_differeDuFichier = !(entier && memesOctets(r.octets));
+        else
+            m_cache.depuisFichier(residences, {}, {});
+        m_releve.connaitTout(residences);
+        m_surDisque = entier && memesOctets(r.octets);
         r.octets = {};
         r.residences = {};
         return { r.ok && r.avertissements.isEmpty(), MessageLecture(r) };
@@ -62,17 +60,19 @@ public:
 
     int progressionLecture() const override { return m_progression.load(std::memory_order_relaxed); }
 
-    void marqueModifiee(const CResidence *residence) override { m_cache.marque(residence); }
+    void marqueModifiee(const CResidence *residence) override { m_releve.marque(residence); }
+    void marqueModifiee(const CCentrale *centrale) override { m_releve.marque(centrale); }
 
     IssueBase ecrit(const Residences &residences) override
     {
-        const bool change = m_cache.metAJour(residences);
+        // Only what may have changed is copied here; the bytes are made on
+        // the writer's thread.
+        bool changeEventuel = true;
+        EtatInstallation etat = m_releve.releve(residences, &changeEventuel);
         std::unique_lock verrou(m_mutex);
-        const bool ecritOuEnCours = m_enAttente || m_enCours || m_issue.reussi;
-        if (!change && !m_differeDuFichier && ecritOuEnCours)
+        if (!changeEventuel && (!m_enAttente.empty() || m_enCours || m_surDisque))
             return {};
-        m_differeDuFichier = false;
-        m_enAttente = m_cache.parties();
+        m_enAttente.push_back(std::move(etat));
         ++m_soumis;
         if (!m_ecrivain.joinable())
             m_ecrivain = std::thread([this] { boucle(); });
@@ -91,7 +91,7 @@ public:
     IssueBase attend() override
     {
         std::unique_lock verrou(m_mutex);
-        m_fini.wait(verrou, [this] { return !m_enAttente && !m_enCours; });
+        m_fini.wait(verrou, [this] { return m_enAttente.empty() && !m_enCours; });
         m_livre = m_ecrit;
         return { m_issue.reussi, m_issue.reussi ? QString() : m_issue.message };
     }
@@ -115,28 +115,38 @@ private:
     {
         std::unique_lock verrou(m_mutex);
         for (;;) {
-            m_reveil.wait(verrou, [this] { return m_enAttente || m_fin; });
-            if (!m_enAttente)
+            m_reveil.wait(verrou, [this] { return !m_enAttente.empty() || m_fin; });
+            if (m_enAttente.empty())
                 return;
-            std::vector<Morceau> parties = std::move(*m_enAttente);
-            m_enAttente.reset();
+            // Each state tells what changed since the one before: all are
+            // taken in order, and only the newest is written.
+            std::vector<EtatInstallation> etats = std::move(m_enAttente);
+            m_enAttente.clear();
             m_enCours = true;
             const quint64 numero = m_soumis;
+            bool aEcrire = !m_surDisque;
             verrou.unlock();
 
-            // The parts go to the file as they are, gathered by the
-            // system: no buffer of the file's size to fill (or to map and
-            // fault) at each save.
-            std::vector<QByteArrayView> vues;
-            vues.reserve(parties.size());
-            for (const Morceau &partie : parties)
-                vues.emplace_back(partie.data(), partie.size());
-            const ResultatEcriture r = m_base.SauveParties(vues);
-            vues.clear();
-            parties.clear();
+            for (const EtatInstallation &etat : etats)
+                aEcrire = m_cache.applique(etat) || aEcrire;
+            etats.clear(); // the copies of the tree go here
+            ResultatEcriture r { true, {}, {} };
+            if (aEcrire) {
+                // The parts go to the file as they are, gathered by the
+                // system: no buffer of the file's size to fill (or to map
+                // and fault) at each save.
+                std::vector<QByteArrayView> vues;
+                vues.reserve(m_cache.parties().size());
+                for (const Morceau &partie : m_cache.parties())
+                    vues.emplace_back(partie.data(), partie.size());
+                r = m_base.SauveParties(vues);
+            } else {
+                r.avertissement = m_dernierAvertissement;
+            }
 
             verrou.lock();
             m_enCours = false;
+            m_surDisque = r.ok;
             m_ecrit = numero;
             IssueBase issue { r.ok, r.ok ? QString() : r.erreur };
             // A warning (the owner of the file could not be kept) is told
@@ -147,7 +157,7 @@ private:
             }
             m_issue = issue;
             const bool aDire = !issue.reussi || !issue.message.isEmpty();
-            if (aDire && !m_enAttente && m_suite && m_contexte) {
+            if (aDire && m_enAttente.empty() && m_suite && m_contexte) {
                 QMetaObject::invokeMethod(
                     m_contexte, [this, numero, issue] { livre(numero, issue); }, Qt::QueuedConnection);
             }
@@ -171,15 +181,16 @@ private:
     }
 
     BaseDonnees m_base; // the writer's once the file is read
-    OctetsParResidence m_cache; // the caller's thread
-    bool m_differeDuFichier = true; // the file on disk is not the state read
+    ReleveModifications m_releve; // the caller's thread
+    OctetsParResidence m_cache; // the writer's once the file is read
     std::atomic<int> m_progression { 0 };
 
     std::mutex m_mutex;
     std::condition_variable m_reveil;
     std::condition_variable m_fini;
-    std::optional<std::vector<Morceau>> m_enAttente;
+    std::vector<EtatInstallation> m_enAttente; // in the order handed over
     bool m_enCours = false;
+    bool m_surDisque = false; // the file holds the newest state taken by the writer
     bool m_fin = false;
     quint64 m_soumis = 0; // states handed over
     quint64 m_ecrit = 0; // the newest of them written or failed

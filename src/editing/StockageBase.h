@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+class CCentrale;
 class CResidence;
 class QObject;
 class Residences;
@@ -33,11 +34,14 @@ public:
     // writes on a thread of its own returns at once with a success; the
     // outcome comes later through suitEcritures and attend.
     virtual IssueBase ecrit(const Residences &residences) = 0;
-    // Something below this residence may have changed since the last
-    // ecrit: a store that keeps each residence's bytes builds its bytes
-    // again. Every code that changes the installation marks what it
-    // touched (the main window marks the residence its dialogs work on);
-    // only the address is used, never followed.
+    // Something below this unit may have changed since the last ecrit: a
+    // store that keeps each unit's bytes builds its bytes again. Every code
+    // that changes the installation marks what it touched (the main window
+    // marks the unit its dialogs work on); only the address is used, never
+    // followed. New, removed and reordered units and residences, and a
+    // residence's name, need no mark.
+    virtual void marqueModifiee(const CCentrale *centrale) { (void)centrale; }
+    // The same for every unit of the residence.
     virtual void marqueModifiee(const CResidence *residence) { (void)residence; }
     // The outcome of a write that finished after ecrit returned, when it
     // failed or has a warning to tell, and only when no newer state was
@@ -54,13 +58,13 @@ public:
 };
 
 // The database file at that path (the data folder's Base.sgbd for the
-// program). It keeps the bytes of each residence (OctetsParResidence), so
-// ecrit serialises only the residences marked since, and hands the parts to
-// a writer thread of the store that puts them together in a buffer it
-// reuses and writes them atomically (EcritFichierAtomique). Writes are in
-// order and coalesced: when states are handed over faster than the disk
-// takes them, only the newest waiting one is written, never an older one
-// after a newer one. A state whose bytes are those of the file as read or
-// last handed over is not written again. Destroying the store waits for the
-// pending write.
+// program). ecrit serialises nothing: it copies the units marked since the
+// last call (ReleveModifications) and hands that state to a writer thread
+// of the store, which keeps the bytes of each unit (OctetsParResidence),
+// serialises the copies and writes the parts atomically
+// (EcritFichierAtomique). Writes are in order and coalesced: when states
+// are handed over faster than the disk takes them, only the newest waiting
+// one is written, never an older one after a newer one. A state whose bytes
+// are those of the file as read or last written is not written again.
+// Destroying the store waits for the pending write.
 std::unique_ptr<StockageBase> StockageFichier(const QString &chemin);

@@ -99,6 +99,65 @@ std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget)
 }
 } // namespace
 
+namespace {
+// The keys a search keeps: those whose serial, blanks around it left out,
+// starts with the wanted text in any letter case. A serial of printable
+// ASCII bytes is compared as bytes (the code pages decode those bytes as
+// themselves); any other is decoded first.
+class FiltreSeries {
+public:
+    FiltreSeries(const QString &prefixe, const CodePage &page)
+        : m_voulu(prefixe.trimmed().toUpper())
+    {
+        bool ascii = true;
+        for (QChar c : m_voulu)
+            ascii = ascii && c.unicode() < 0x80;
+        for (int b = 0x21; b < 0x7f; ++b)
+            ascii = ascii && page.decodeChar(uchar(b)) == QChar(b);
+        if (ascii)
+            m_octets = m_voulu.toLatin1();
+        m_ascii = ascii;
+    }
+
+    bool actif() const { return !m_voulu.isEmpty(); }
+
+    bool garde(QByteArrayView brut, const LecteurItems &items) const
+    {
+        if (m_ascii && brut.size() >= m_octets.size() && quint8(brut[0]) > 0x20 && quint8(brut[0]) < 0x7f) {
+            if (egauxDebut(brut, m_octets.size()))
+                return true;
+            // Only a byte above ASCII may decode to what matches.
+            for (qsizetype i = 0; i < m_octets.size(); ++i)
+                if (quint8(brut[i]) >= 0x80)
+                    return lent(brut, items);
+            return false;
+        }
+        return lent(brut, items);
+    }
+
+private:
+    bool egauxDebut(QByteArrayView brut, qsizetype n) const
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            char c = brut[i];
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+            if (c != m_octets[i])
+                return false;
+        }
+        return true;
+    }
+    bool lent(QByteArrayView brut, const LecteurItems &items) const
+    {
+        return items.decode(brut).trimmed().toUpper().startsWith(m_voulu);
+    }
+
+    QString m_voulu;
+    QByteArray m_octets;
+    bool m_ascii = false;
+};
+} // namespace
+
 qint64 BudgetMemoireLecture(qint64 tailleFichier)
 {
     return std::max(FacteurMemoireLecture * tailleFichier, PlancherMemoireLecture);
@@ -109,8 +168,9 @@ qint64 BudgetMemoireLecture(qint64 tailleFichier)
 class LecteurBase {
 public:
     LecteurBase(LecteurItems &items, const QString &version, const QString &dossierJournaux, ResultatLecture &resultat,
-        qint64 budget)
+        qint64 budget, const FiltreSeries *filtre = nullptr)
         : m_items(items)
+        , m_filtre(filtre && filtre->actif() ? filtre : nullptr)
         , m_budget(budget)
         , m_dossierJournaux(dossierJournaux)
         , m_resultat(resultat)
@@ -140,12 +200,29 @@ public:
             const qint32 nb = m_items.compte();
             m_budget.ajoute(CoutResidence + (lues ? qint64(sizeof(ResidenceLue)) : 0), m_items);
             CResidence *residence = out.Ajoute(CResidence(texte()));
-            for (qint32 i = 0; i < nb; ++i)
+            if (!lues) {
+                for (qint32 i = 0; i < nb; ++i)
+                    litCentrale(*residence);
+                residence->Set_NbCentrale(nb);
+                continue;
+            }
+            ResidenceLue lue;
+            lue.debut = debutResidence - debut;
+            lue.tailleEntete = m_items.position() - debutResidence;
+            lue.telleQuelle = m_dispositionCourante && m_items.formeEcrivain();
+            lue.enteteTelQuel = lue.telleQuelle;
+            for (qint32 i = 0; i < nb; ++i) {
+                const char *debutCentrale = m_items.position();
+                m_items.nouvelleForme();
                 litCentrale(*residence);
+                const bool telleQuelle = m_dispositionCourante && m_items.formeEcrivain();
+                m_budget.ajoute(qint64(sizeof(CentraleLue)), m_items);
+                lue.centrales.push_back({ debutCentrale - debut, m_items.position() - debutCentrale, telleQuelle });
+                lue.telleQuelle = lue.telleQuelle && telleQuelle;
+            }
             residence->Set_NbCentrale(nb);
-            if (lues)
-                lues->push_back({ debutResidence - debut, m_items.position() - debutResidence,
-                    m_dispositionCourante && m_items.formeEcrivain() });
+            lue.taille = m_items.position() - debutResidence;
+            lues->push_back(std::move(lue));
         }
     }
 
@@ -269,6 +346,8 @@ private:
 
     void litAppart(CCentrale &centrale)
     {
+        if (m_filtre)
+            return litAppartFiltre(centrale);
         std::unique_ptr<CAppart> nouveau = centrale.NouvelAppart();
         const GenreAppart genre = nouveau->Genre();
         m_budget.ajoute(CoutAppart, m_items);
@@ -320,6 +399,107 @@ private:
         }
     }
 
+    // The same items as litAppart, only the keys the filter keeps made,
+    // and the apartment only when it keeps one.
+    void litAppartFiltre(CCentrale &centrale)
+    {
+        const GenreAppart genre = GenreAppartsDe(centrale.GetCentrale());
+        m_budget.ajoute(CoutAppart, m_items);
+        const qint32 nbCles = m_items.compte();
+        qint32 nbFiches = 0;
+        if (genre == GenreAppart::Seul && m_seulAvecNombreEnPlus)
+            m_items.nombre32();
+        if (genre == GenreAppart::Platine || genre == GenreAppart::RTC)
+            nbFiches = m_items.compte();
+        const QByteArrayView nom = m_items.texteBrut();
+        const QByteArrayView label = m_items.texteBrut();
+        qint16 numBoite = 0;
+        QByteArrayView combine;
+        QByteArrayView numTel;
+        if (genre == GenreAppart::Boite)
+            numBoite = m_items.nombre16();
+        else if (genre == GenreAppart::RTC && m_combineRtcIgnore)
+            m_items.texteBrut();
+        else
+            combine = m_items.texteBrut();
+        if (genre == GenreAppart::RTC)
+            numTel = m_items.texteBrut();
+
+        const qint32 maxCles = MaxClesAppartLues(centrale.GetCentrale());
+        const bool garderCles = nbCles <= maxCles;
+        if (!garderCles)
+            m_resultat.avertissements << texteMsg("BasePlafondCles",
+                "Centrale X1, appartement X2 : X3 clés dépassent la limite de X4 ; elles n'ont pas été gardées.",
+                { centrale.GetNom(), m_items.decode(nom), nbCles, maxCles });
+        std::vector<std::unique_ptr<CCleVirdel>> gardees;
+        for (qint32 i = 0; i < nbCles; ++i) {
+            const QByteArrayView serie = m_items.texteBrut();
+            if (garderCles && m_filtre->garde(serie, m_items))
+                gardees.push_back(litCle(serie));
+            else
+                sauteCle();
+        }
+        if (nbFiches > 0) {
+            const qint32 maxFiches = genre == GenreAppart::RTC ? MaxFichesAppartRTC : MaxFichesAppartPlatine;
+            if (nbFiches > maxFiches)
+                m_resultat.avertissements << texteMsg("BasePlafondFiches",
+                    "Centrale X1, appartement X2 : X3 fiches Interphone dépassent la limite de X4 ; elles n'ont pas "
+                    "été gardées.",
+                    { centrale.GetNom(), m_items.decode(nom), nbFiches, maxFiches });
+            for (qint32 i = 0; i < nbFiches; ++i)
+                sauteFiche(genre);
+        }
+        if (gardees.empty())
+            return;
+        std::unique_ptr<CAppart> nouveau = centrale.NouvelAppart();
+        nouveau->SetNom(m_items.decode(nom));
+        nouveau->SetLabel(m_items.decode(label));
+        if (genre == GenreAppart::Boite)
+            nouveau->SetNumBoite(numBoite);
+        else
+            nouveau->SetNumCombine(m_items.decode(combine));
+        if (genre == GenreAppart::RTC)
+            nouveau->SetNumtel(m_items.decode(numTel));
+        CAppart *appart = centrale.AjouteAppart(std::move(nouveau));
+        appart->ReserveCles(qint32(gardees.size()));
+        for (std::unique_ptr<CCleVirdel> &cle : gardees)
+            appart->AjouteVirdel(std::move(cle));
+    }
+
+    // The items of a key after its serial, nothing made.
+    void sauteCle()
+    {
+        m_budget.ajoute(CoutCle, m_items);
+        m_items.nombre32();
+        m_items.nombre32();
+        m_items.booleen();
+        m_items.texteBrut();
+        const qint32 nbPortes = m_items.compte();
+        const qint32 nbPlages = m_items.compte();
+        if (nbPortes == 0 && nbPlages == 0)
+            return;
+        m_budget.ajoute(qint64(sizeof(CCle::Restrictions)) + 16 + CoutPlage * (qint64(nbPortes) + nbPlages), m_items);
+        for (qint32 i = 0; i < nbPlages; ++i) {
+            m_items.texteBrut();
+            m_items.nombre32();
+        }
+        for (qint32 i = 0; i < nbPortes; ++i) {
+            m_items.texteBrut();
+            m_items.nombre32();
+        }
+    }
+
+    void sauteFiche(GenreAppart genre)
+    {
+        m_budget.ajoute(CoutFiche, m_items);
+        m_items.texteBrut();
+        m_items.texteBrut();
+        m_items.texteBrut();
+        if (genre == GenreAppart::RTC)
+            m_items.texteBrut();
+        m_items.nombre16();
+    }
+
     void plafond(
         const CCentrale &centrale, const CAppart &appart, qint32 nb, qint32 max, const char *cle, const char *defaut)
     {
@@ -327,11 +507,13 @@ private:
         m_items.horsForme(); // what was left out is not written again
     }
 
-    std::unique_ptr<CCleVirdel> litCle()
+    std::unique_ptr<CCleVirdel> litCle() { return litCle(m_items.texteBrut()); }
+
+    std::unique_ptr<CCleVirdel> litCle(QByteArrayView serie)
     {
         m_budget.ajoute(CoutCle, m_items);
         auto cle = std::make_unique<CCleVirdel>(CCle::SansDefauts {});
-        litSerie(*cle, m_items.texteBrut());
+        litSerie(*cle, serie);
         cle->m_couleur = m_items.nombre32();
         cle->m_typeCle = m_items.nombre32();
         cle->m_mestral = m_items.booleen();
@@ -412,6 +594,7 @@ private:
     }
 
     LecteurItems &m_items;
+    const FiltreSeries *m_filtre;
     std::atomic<int> *m_progression = nullptr;
     const char *m_debutFichier = nullptr;
     qsizetype m_tailleFichier = 0;
@@ -453,13 +636,17 @@ public:
     {
         // The real number of units: the file must hold as many as it
         // announces.
-        m_items.nombre(residence.Get_QteCentrales());
-        m_items.texte(residence.GetNom());
+        entete(residence.GetNom(), residence.Get_QteCentrales());
         for (qint32 i = 1; i <= residence.Get_QteCentrales(); ++i)
             ecrit(*residence.GetCentrale(i));
     }
 
-private:
+    void entete(const QString &nom, qint32 nbCentrales)
+    {
+        m_items.nombre(nbCentrales);
+        m_items.texte(nom);
+    }
+
     // The layout follows the family code; fields come through the unit's
     // accessors, so an object can never put the file out of step.
     void ecrit(const CCentrale &centrale)
@@ -500,6 +687,7 @@ private:
             ecrit(*centrale.GetAppart(i), code);
     }
 
+private:
     void ecrit(const CJournal &journal)
     {
         m_items.texte(journal.GetIDDorvane());
@@ -575,38 +763,31 @@ private:
 
 namespace {
 // A size estimate, so the bytes are written into one block.
+qsizetype estimeTaille(const CCentrale &centrale)
+{
+    qsizetype taille = 256;
+    if (const CJournal *journal = centrale.GetJournal())
+        taille += 64 + 24 * qsizetype(journal->GetNBOperations());
+    for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
+        const CAppart &appart = *centrale.GetAppart(a);
+        taille += 96 + 80 * qsizetype(appart.GetNbCle()) + 96 * qsizetype(appart.GetNbPlatine());
+    }
+    return taille;
+}
+
 qsizetype estimeTaille(const CResidence &residence)
 {
     qsizetype taille = 16 + residence.GetNom().size();
-    for (qint32 i = 1; i <= residence.Get_QteCentrales(); ++i) {
-        const CCentrale &centrale = *residence.GetCentrale(i);
-        taille += 256;
-        if (const CJournal *journal = centrale.GetJournal())
-            taille += 64 + 24 * qsizetype(journal->GetNBOperations());
-        for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
-            const CAppart &appart = *centrale.GetAppart(a);
-            taille += 96 + 80 * qsizetype(appart.GetNbCle()) + 96 * qsizetype(appart.GetNbPlatine());
-        }
-    }
+    for (qint32 i = 1; i <= residence.Get_QteCentrales(); ++i)
+        taille += estimeTaille(*residence.GetCentrale(i));
     return taille;
 }
 
 qsizetype estimeTaille(const Residences &residences)
 {
     qsizetype taille = 64;
-    for (const auto &residence : residences) {
-        taille += 16 + residence->GetNom().size();
-        for (qint32 i = 1; i <= residence->Get_QteCentrales(); ++i) {
-            const CCentrale &centrale = *residence->GetCentrale(i);
-            taille += 256;
-            if (const CJournal *journal = centrale.GetJournal())
-                taille += 64 + 24 * qsizetype(journal->GetNBOperations());
-            for (qint32 a = 1; a <= centrale.GetNbAppart(); ++a) {
-                const CAppart &appart = *centrale.GetAppart(a);
-                taille += 96 + 80 * qsizetype(appart.GetNbCle()) + 96 * qsizetype(appart.GetNbPlatine());
-            }
-        }
-    }
+    for (const auto &residence : residences)
+        taille += estimeTaille(*residence);
     return taille;
 }
 
@@ -679,6 +860,19 @@ QString CheminJournalHerite(const QString &dossierJournaux, const QString &nomCe
 ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux,
     std::atomic<int> *progression, bool situerResidences)
 {
+    OptionsLecture options;
+    options.dossierJournaux = dossierJournaux;
+    options.progression = progression;
+    options.situerResidences = situerResidences;
+    return LitBaseOctets(octets, out, options);
+}
+
+ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const OptionsLecture &options)
+{
+    const QString &dossierJournaux = options.dossierJournaux;
+    std::atomic<int> *progression = options.progression;
+    const bool situerResidences = options.situerResidences;
+    const FiltreSeries filtre(options.seulementSeries, CurrentCodePage());
     ResultatLecture resultat;
     out.Vide();
     LecteurItems items(octets, CurrentCodePage());
@@ -694,7 +888,8 @@ ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QStr
                                       "de version"),
                 1 };
         resultat.version = items.decode(version);
-        LecteurBase lecteur(items, resultat.version, dossierJournaux, resultat, BudgetMemoireLecture(octets.size()));
+        LecteurBase lecteur(
+            items, resultat.version, dossierJournaux, resultat, BudgetMemoireLecture(octets.size()), &filtre);
         if (progression)
             lecteur.suitProgression(progression, octets.data(), octets.size());
         lecteur.litResidences(out, octets.data(), situerResidences ? &resultat.residences : nullptr);
@@ -784,8 +979,9 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     const QString dossierJournaux = options.dossierJournaux.isEmpty()
         ? CheminSansCasse(QFileInfo(chemin).absoluteDir().filePath(QStringLiteral("RTC")))
         : options.dossierJournaux;
-    ResultatLecture resultat
-        = LitBaseOctets(octets, out, dossierJournaux, options.progression, options.situerResidences);
+    OptionsLecture lecture = options;
+    lecture.dossierJournaux = dossierJournaux;
+    ResultatLecture resultat = LitBaseOctets(octets, out, lecture);
     if ((!resultat.ok || !resultat.avertissements.isEmpty()) && options.garderCopie)
         resultat.copieEndommagee = garderCopie(chemin, octets);
     if (options.garderOctets)
@@ -831,6 +1027,26 @@ QByteArray OctetsResidence(const CResidence &residence)
     {
         EcrivainItems items(octets, CurrentCodePage(), estimeTaille(residence));
         EcrivainBase(items).ecrit(residence);
+    }
+    return octets;
+}
+
+QByteArray OctetsEnteteResidence(const QString &nom, qint32 nbCentrales)
+{
+    QByteArray octets;
+    {
+        EcrivainItems items(octets, CurrentCodePage(), 32 + 3 * nom.size());
+        EcrivainBase(items).entete(nom, nbCentrales);
+    }
+    return octets;
+}
+
+QByteArray OctetsCentrale(const CCentrale &centrale)
+{
+    QByteArray octets;
+    {
+        EcrivainItems items(octets, CurrentCodePage(), estimeTaille(centrale));
+        EcrivainBase(items).ecrit(centrale);
     }
     return octets;
 }

@@ -73,16 +73,36 @@ struct OptionsLecture {
     std::atomic<int> *progression = nullptr;
     // Tell where each residence lies in the file (ResultatLecture::residences).
     bool situerResidences = false;
+    // Not empty: only the keys whose serial starts with this text (blanks
+    // around both and letter case ignored, as IndexCles::cherche) are kept,
+    // in apartments that keep nothing else but their own fields, and only
+    // the apartments that keep one; no intercom record is kept. A search
+    // that needs no tree: the file is read and checked as a whole all the
+    // same, without the time and memory of the objects it does not keep
+    // (the texts it does not keep are not counted in the element budget).
+    QString seulementSeries = {};
 };
 
-// Where a residence's items lie in the file. telleQuelle: the file is in
-// the current layout and every item of the residence is in the form the
-// writer puts it (LecteurItems::formeEcrivain), with nothing left out on
-// reading: OctetsResidence of what was read gives back these very bytes.
-struct ResidenceLue {
+// Where a unit's items lie in the file. telleQuelle: the file is in the
+// current layout and every item of the unit is in the form the writer puts
+// it (LecteurItems::formeEcrivain), with nothing left out on reading:
+// OctetsCentrale of what was read gives back these very bytes.
+struct CentraleLue {
     qsizetype debut = 0;
     qsizetype taille = 0;
     bool telleQuelle = false;
+};
+
+// Where a residence's items lie in the file: its own items (the count of
+// units and the name, tailleEntete bytes from debut), then its units.
+// telleQuelle: the same as a unit's for every item of the residence.
+struct ResidenceLue {
+    qsizetype debut = 0;
+    qsizetype taille = 0;
+    qsizetype tailleEntete = 0;
+    bool telleQuelle = false;
+    bool enteteTelQuel = false;
+    std::vector<CentraleLue> centrales;
 };
 
 struct ResultatLecture {
@@ -105,6 +125,9 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
 // The same on bytes already in memory; no copy is kept aside.
 ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const QString &dossierJournaux = {},
     std::atomic<int> *progression = nullptr, bool situerResidences = false);
+// The same with options (dossierJournaux, progression, situerResidences and
+// seulementSeries are used).
+ResultatLecture LitBaseOctets(QByteArrayView octets, Residences &out, const OptionsLecture &options);
 
 // Writes the installation with this program's version line, atomically
 // (EcritFichierAtomique); garderPrecedent false leaves <file>.bak as it is.
@@ -119,6 +142,10 @@ void OctetsBase(const Residences &in, QByteArray &tampon);
 // followed by the bytes of each residence (OctetsResidence), in order.
 QByteArray OctetsEnteteBase();
 QByteArray OctetsResidence(const CResidence &residence);
+// The bytes of a residence are its own items (OctetsEnteteResidence: the
+// number of units and the name) followed by each unit's (OctetsCentrale).
+QByteArray OctetsEnteteResidence(const QString &nom, qint32 nbCentrales);
+QByteArray OctetsCentrale(const CCentrale &centrale);
 
 bool SupprimeJournauxHerites(const QStringList &fichiers);
 

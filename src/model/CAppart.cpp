@@ -203,3 +203,17 @@ std::unique_ptr<CAppart> CreeAppart(qint32 codeCentrale)
         return nullptr;
     }
 }
+
+GenreAppart GenreAppartsDe(qint32 codeCentrale)
+{
+    switch (codeCentrale) {
+    case CodeProPlatine:
+        return GenreAppart::Platine;
+    case CodeProRTC:
+        return GenreAppart::RTC;
+    case CodeBoite:
+        return GenreAppart::Boite;
+    default:
+        return GenreAppart::Seul;
+    }
+}

@@ -177,3 +177,6 @@ private:
 // A new apartment of the kind a unit of that family code holds; nullptr for
 // an unknown code.
 std::unique_ptr<CAppart> CreeAppart(qint32 codeCentrale);
+// The kind of apartment a unit of that family code holds (CreeAppart's);
+// Seul for an unknown code.
+GenreAppart GenreAppartsDe(qint32 codeCentrale);

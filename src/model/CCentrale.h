@@ -2,6 +2,7 @@
 
 #include "CAppart.h"
 #include "CJournal.h"
+#include "NumeroObjet.h"
 
 #include <QString>
 #include <memory>
@@ -38,6 +39,9 @@ public:
     virtual ~CCentrale();
 
     QString GetNom() const { return m_nom; }
+    // A number no other unit object of this process has had (a clone gets
+    // a new one): the save keeps each unit's bytes under it.
+    quint64 Numero() const { return m_numero.valeur; }
     virtual QString GetAdresse() const { return {}; }
     virtual QString GetNumCanon() const { return {}; }
     virtual QString GetNumMAJ() const { return {}; }
@@ -97,6 +101,7 @@ protected:
     bool memesCommuns(const CCentrale &autre) const; // name and password
 
 private:
+    NumeroObjet m_numero;
     QString m_nom;
     QString m_motdepasse;
     QString m_nomPorte1;

@@ -1,7 +1,5 @@
 #include "CResidence.h"
 
-#include <atomic>
-
 CResidence::CResidence(const CResidence &autre)
     : m_nom(autre.m_nom)
     , m_nbCentrale(autre.m_nbCentrale)
@@ -19,41 +17,6 @@ CResidence &CResidence::operator=(const CResidence &autre)
 }
 
 CResidence::~CResidence() = default;
-
-namespace {
-quint64 nouveauNumero()
-{
-    static std::atomic<quint64> dernier { 0 };
-    return dernier.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-} // namespace
-
-CResidence::NumeroUnique::NumeroUnique()
-    : valeur(nouveauNumero())
-{
-}
-CResidence::NumeroUnique::NumeroUnique(const NumeroUnique &)
-    : valeur(nouveauNumero())
-{
-}
-CResidence::NumeroUnique::NumeroUnique(NumeroUnique &&autre) noexcept
-    : valeur(autre.valeur)
-{
-    autre.valeur = nouveauNumero();
-}
-CResidence::NumeroUnique &CResidence::NumeroUnique::operator=(const NumeroUnique &)
-{
-    valeur = nouveauNumero();
-    return *this;
-}
-CResidence::NumeroUnique &CResidence::NumeroUnique::operator=(NumeroUnique &&autre) noexcept
-{
-    if (this != &autre) {
-        valeur = autre.valeur;
-        autre.valeur = nouveauNumero();
-    }
-    return *this;
-}
 
 CCentrale *CResidence::GetCentrale(qint32 position)
 {

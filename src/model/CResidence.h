@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCentrale.h"
+#include "NumeroObjet.h"
 
 #include <QString>
 #include <memory>
@@ -57,17 +58,8 @@ public:
     void SupprimeCentrale(qint32 position);
 
 private:
-    struct NumeroUnique {
-        NumeroUnique();
-        NumeroUnique(const NumeroUnique &);
-        NumeroUnique(NumeroUnique &&autre) noexcept;
-        NumeroUnique &operator=(const NumeroUnique &);
-        NumeroUnique &operator=(NumeroUnique &&autre) noexcept;
-        quint64 valeur;
-    };
-
     QString m_nom;
-    NumeroUnique m_numero;
+    NumeroObjet m_numero;
     qint32 m_nbCentrale = 0;
     std::vector<std::unique_ptr<CCentrale>> m_centrales;
 };

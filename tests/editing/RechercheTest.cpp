@@ -187,6 +187,45 @@ TEST(editing_search_tests, command_line_lists_every_match)
     EXPECT_EQ(lance({}, &sortie), 2);
 }
 
+// The command line reads the file keeping only the keys that match: its
+// lines are those of the index over the whole installation, whatever the
+// prefix (letter case, blanks, digits or not, letters beyond ASCII).
+TEST(editing_search_tests, command_line_equals_the_index_over_the_whole_tree)
+{
+    TestEnvironment env;
+    const QString base = env.file("Base.sgbd");
+    Residences complet = installation();
+    {
+        CAppart *appart = complet.Item(2)->GetCentrale(2)->GetAppart(1);
+        for (const QString &serie : { QStringLiteral("été-42"), QStringLiteral(" 0A1B blanc"),
+                 QStringLiteral("0a1b2c3d"), QStringLiteral("ÉTÉ-7"), QStringLiteral("0A") }) {
+            CCleVirdel cle;
+            cle.SetSerie(serie);
+            appart->AjouteVirdel(std::move(cle));
+        }
+    }
+    ASSERT_TRUE(EcritBase(base, complet).ok);
+    Residences relu;
+    ASSERT_TRUE(LitBase(base, relu).ok);
+    IndexCles index;
+    index.construit(relu);
+    for (const char *texte : { "0", "0a1b", " 0A1B2C ", "0A1B2C3D", "0A1B2C3D9", "f", "FFFFFFFF", "badge", "BADGE-7",
+             "été", "ÉTÉ-", "e", "0A1B blanc", "12", "-", "Z" }) {
+        const QString prefixe = QString::fromUtf8(texte);
+        SCOPED_TRACE(texte);
+        QString attendu;
+        const IndexCles::Resultat trouve = index.cherche(relu, prefixe, std::size_t(-1));
+        for (const LigneRecherche &l : LignesRecherche(relu, trouve.places))
+            attendu += l.serie + '\t' + l.residence + '\t' + l.centrale + '\t' + l.appart + '\t' + l.droits + '\n';
+        QString sortie, erreurs;
+        QTextStream out(&sortie), err(&erreurs);
+        const int code = FindCommand().run({ prefixe, "--db", base, "--data-dir", env.path() }, out, err);
+        out.flush();
+        EXPECT_EQ(code, trouve.total > 0 ? 0 : 1);
+        EXPECT_EQ(sortie, attendu);
+    }
+}
+
 namespace {
 class FenetreRecherche : public FenetrePrincipaleTest {
 protected:

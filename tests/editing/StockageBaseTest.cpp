@@ -158,6 +158,48 @@ TEST(StockageFichier, LuDuFichierEcritSeulementCeQuiDiffere)
     }
 }
 
+// The bytes are made on the writer's thread from a copy taken by ecrit:
+// the file written is the tree at the moment of each ecrit, however the
+// tree is changed while a write is pending, and the newest state wins.
+TEST(StockageFichier, ChangementPendantUneEcritureLeFichierEstLArbre)
+{
+    TestEnvironment env;
+    const QString chemin = env.file("Base.sgbd");
+    Residences residences;
+    auto base = StockageFichier(chemin);
+    ASSERT_TRUE(base->lit(residences).reussi);
+    // large enough that the writer is often still busy when the tree changes
+    for (int r = 0; r < 4; ++r)
+        ajouteResidence(residences, QStringLiteral("R%1").arg(r), 2000);
+    ASSERT_TRUE(base->ecrit(residences).reussi);
+    auto surDisque = [&chemin] {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    std::mt19937 aleas(29);
+    for (int tour = 0; tour < 12; ++tour) {
+        SCOPED_TRACE(tour);
+        // a dialog's change to one unit, handed over while a write may be
+        // pending, then changed again before the writer gets to it
+        CCentrale *centrale = residences.Item(qint32(aleas() % 4) + 1)->GetCentrale(1);
+        CAppart *appart = centrale->GetAppart(1);
+        appart->GetCle(qint32(aleas() % quint32(appart->GetNbCle())) + 1)->SetSemaine(QStringLiteral("LM-----"));
+        base->marqueModifiee(centrale);
+        ASSERT_TRUE(base->ecrit(residences).reussi);
+        const QByteArray auMoment = OctetsBase(residences);
+        appart->SetNom(QStringLiteral("Pas encore remis"));
+        appart->SupprimeVirdel(1);
+        centrale->SetNom(QStringLiteral("Pas encore remise"));
+        ASSERT_TRUE(base->attend().reussi);
+        EXPECT_EQ(surDisque(), auMoment);
+        // the next state carries those later changes
+        base->marqueModifiee(centrale);
+        ASSERT_TRUE(base->ecrit(residences).reussi);
+    }
+    ASSERT_TRUE(base->attend().reussi);
+    EXPECT_EQ(surDisque(), OctetsBase(residences));
+}
+
 // A child process hands a stream of states to the store and is killed at a
 // random moment; the file must read whole each time, as one of the states.
 TEST(StockageFichier, TueEnPleineEcritureLeFichierResteEntier)

@@ -1,6 +1,7 @@
-// The bytes kept residence by residence always equal a fresh serialisation
-// of the whole installation, whatever the edits, as long as each edit marks
-// the residence it touched.
+// The bytes kept unit by unit always equal a fresh serialisation of the
+// whole installation, whatever the edits, as long as each edit marks the
+// unit it changed; and a state handed over is the tree at that moment,
+// whatever is changed afterwards.
 #include "model/OctetsParResidence.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
@@ -14,6 +15,15 @@
 #include <random>
 
 namespace {
+// Both ends of the hand-over in one place: the editing side's marks and
+// states, and the writing side's bytes.
+struct Chaine {
+    ReleveModifications releve;
+    OctetsParResidence octets;
+
+    bool metAJour(const Residences &residences) { return octets.applique(releve.releve(residences)); }
+};
+
 QByteArray assemble(const OctetsParResidence &cache)
 {
     QByteArray octets;
@@ -23,11 +33,13 @@ QByteArray assemble(const OctetsParResidence &cache)
 
 // The store's first state: the installation read from octets, its parts
 // taken from the file where the reader found them as the writer puts them.
-ResultatLecture litEtRemplit(const QByteArray &octets, Residences &residences, OctetsParResidence &cache)
+ResultatLecture litEtRemplit(const QByteArray &octets, Residences &residences, Chaine &chaine)
 {
     ResultatLecture lu = LitBaseOctets(octets, residences, {}, nullptr, true);
-    if (lu.ok && lu.avertissements.isEmpty())
-        cache.depuisFichier(residences, octets, lu.residences);
+    if (lu.ok && lu.avertissements.isEmpty()) {
+        chaine.octets.depuisFichier(residences, octets, lu.residences);
+        chaine.releve.connaitTout(residences);
+    }
     return lu;
 }
 
@@ -55,66 +67,87 @@ void ajouteCle(CCentrale &centrale, std::mt19937 &aleas)
     appart->AjouteVirdel(std::move(cle));
 }
 
-// Random edits, each marking what it touched; after each one the parts
-// must equal a fresh serialisation.
-void editeAuHasard(Residences &residences, OctetsParResidence &cache, std::mt19937 &aleas, int pas0, int nbPas)
+CCentrale *centraleAuHasard(CResidence &residence, std::mt19937 &aleas)
 {
-    {
-        for (int pas = pas0; pas < pas0 + nbPas; ++pas) {
-            const int n = residences.Count();
-            CResidence *touchee = n ? residences.Item(qint32(aleas() % quint32(n)) + 1) : nullptr;
-            bool attendu = true; // the file may change
-            switch (n ? aleas() % 9 : 0) {
-            case 0:
-                touchee = residences.Ajoute(CResidence(QStringLiteral("R%1").arg(pas)));
-                break;
-            case 1:
-                residences.Supprime(qint32(aleas() % quint32(n)) + 1);
-                touchee = nullptr; // a removed residence needs no mark
-                break;
-            case 2:
-                touchee->SetNom(touchee->GetNom() + u'x');
-                break;
-            case 3:
-                ajouteCentrale(*touchee, aleas);
-                break;
-            case 4:
-                if (touchee->Get_QteCentrales() == 0)
-                    ajouteCentrale(*touchee, aleas);
-                ajouteCle(*touchee->GetCentrale(qint32(aleas() % quint32(touchee->Get_QteCentrales())) + 1), aleas);
-                break;
-            case 5:
-                if (touchee->Get_QteCentrales() > 0)
-                    touchee->SupprimeCentrale(qint32(aleas() % quint32(touchee->Get_QteCentrales())) + 1);
-                else
-                    attendu = false;
-                break;
-            case 6: {
-                // the whole tree replaced by a copy (a restore): other objects
-                const Residences copie = residences;
-                residences = copie;
-                touchee = nullptr; // new objects: every residence is new
+    if (residence.Get_QteCentrales() == 0)
+        return nullptr;
+    return residence.GetCentrale(qint32(aleas() % quint32(residence.Get_QteCentrales())) + 1);
+}
 
-                break;
-            }
-            case 7:
-                // a residence removed and another put where it was
-                residences.Supprime(n);
-                touchee = residences.Ajoute(CResidence(QStringLiteral("Nouvelle %1").arg(pas)));
-                break;
-            default:
-                // a dialog that changed nothing still marks its residence
+// Random edits, each marking the unit whose content it changed (and only
+// that); after each one the parts must equal a fresh serialisation.
+void editeAuHasard(Residences &residences, Chaine &chaine, std::mt19937 &aleas, int pas0, int nbPas)
+{
+    for (int pas = pas0; pas < pas0 + nbPas; ++pas) {
+        const int n = residences.Count();
+        CResidence *residence = n ? residences.Item(qint32(aleas() % quint32(n)) + 1) : nullptr;
+        const CCentrale *marquee = nullptr;
+        bool attendu = true; // the file may change
+        switch (n ? aleas() % 11 : 0) {
+        case 0:
+            residences.Ajoute(CResidence(QStringLiteral("R%1").arg(pas)));
+            break;
+        case 1:
+            residences.Supprime(qint32(aleas() % quint32(n)) + 1);
+            break;
+        case 2:
+            residence->SetNom(residence->GetNom() + u'x');
+            break;
+        case 3:
+            ajouteCentrale(*residence, aleas);
+            break;
+        case 4: {
+            CCentrale *centrale = centraleAuHasard(*residence, aleas);
+            if (!centrale)
+                centrale = ajouteCentrale(*residence, aleas);
+            ajouteCle(*centrale, aleas);
+            marquee = centrale;
+            break;
+        }
+        case 5:
+            if (residence->Get_QteCentrales() > 0)
+                residence->SupprimeCentrale(qint32(aleas() % quint32(residence->Get_QteCentrales())) + 1);
+            else
                 attendu = false;
-                break;
+            break;
+        case 6: {
+            // the whole tree replaced by a copy (a restore): other objects
+            const Residences copie = residences;
+            residences = copie;
+            break;
+        }
+        case 7:
+            // a residence removed and another put where it was
+            residences.Supprime(n);
+            residences.Ajoute(CResidence(QStringLiteral("Nouvelle %1").arg(pas)));
+            break;
+        case 8:
+            // a unit removed and another added, maybe at the same address
+            if (residence->Get_QteCentrales() > 0)
+                residence->SupprimeCentrale(residence->Get_QteCentrales());
+            ajouteCle(*ajouteCentrale(*residence, aleas), aleas);
+            break;
+        case 9:
+            if (CCentrale *centrale = centraleAuHasard(*residence, aleas)) {
+                centrale->SetNom(centrale->GetNom() + u'y');
+                marquee = centrale;
+            } else {
+                attendu = false;
             }
-            cache.marque(touchee);
-            const bool change = cache.metAJour(residences);
-            const QByteArray frais = OctetsBase(residences);
-            ASSERT_EQ(assemble(cache), frais) << "step " << pas;
-            EXPECT_EQ(cache.taille(), frais.size());
-            if (!attendu) {
-                EXPECT_FALSE(change) << "step " << pas;
-            }
+            break;
+        default:
+            // a dialog that changed nothing still marks its unit
+            marquee = centraleAuHasard(*residence, aleas);
+            attendu = false;
+            break;
+        }
+        chaine.releve.marque(marquee);
+        const bool change = chaine.metAJour(residences);
+        const QByteArray frais = OctetsBase(residences);
+        ASSERT_EQ(assemble(chaine.octets), frais) << "step " << pas;
+        EXPECT_EQ(chaine.octets.taille(), frais.size());
+        if (!attendu) {
+            EXPECT_FALSE(change) << "step " << pas;
         }
     }
 }
@@ -125,10 +158,10 @@ TEST(OctetsParResidence, EgauxAUneSerialisationFraicheApresDesEditionsAuHasard)
         SCOPED_TRACE(graine);
         std::mt19937 aleas(graine);
         Residences residences;
-        OctetsParResidence cache;
-        EXPECT_TRUE(cache.metAJour(residences)); // the first state is always new
-        EXPECT_EQ(assemble(cache), OctetsBase(residences));
-        editeAuHasard(residences, cache, aleas, 0, 300);
+        Chaine chaine;
+        EXPECT_TRUE(chaine.metAJour(residences)); // the first state is always new
+        EXPECT_EQ(assemble(chaine.octets), OctetsBase(residences));
+        editeAuHasard(residences, chaine, aleas, 0, 300);
     }
 }
 
@@ -141,20 +174,20 @@ TEST(OctetsParResidence, RemplisALaLectureEgauxAUneSerialisationFraiche)
         SCOPED_TRACE(graine);
         std::mt19937 aleas(graine);
         Residences origine;
-        OctetsParResidence premier;
+        Chaine premier;
         editeAuHasard(origine, premier, aleas, 0, 150);
         const QByteArray fichier = OctetsBase(origine);
 
         Residences residences;
-        OctetsParResidence cache;
-        ASSERT_TRUE(litEtRemplit(fichier, residences, cache).ok);
+        Chaine chaine;
+        ASSERT_TRUE(litEtRemplit(fichier, residences, chaine).ok);
         ASSERT_GT(residences.Count(), 0);
-        EXPECT_EQ(assemble(cache), fichier);
-        EXPECT_EQ(assemble(cache), OctetsBase(residences));
+        EXPECT_EQ(assemble(chaine.octets), fichier);
+        EXPECT_EQ(assemble(chaine.octets), OctetsBase(residences));
         // What this program wrote is taken as it is, nothing serialised again.
-        EXPECT_EQ(cache.serialiseesALaLecture(), 0);
-        EXPECT_FALSE(cache.metAJour(residences));
-        editeAuHasard(residences, cache, aleas, 150, 200);
+        EXPECT_EQ(chaine.octets.serialiseesALaLecture(), 0);
+        EXPECT_FALSE(chaine.metAJour(residences));
+        editeAuHasard(residences, chaine, aleas, 150, 200);
     }
 }
 
@@ -217,16 +250,16 @@ TEST(OctetsParResidence, RemplisALaLectureHorsDeLaFormeDeLEcrivain)
     const QByteArray reference = fichierDeReference();
     {
         Residences residences;
-        OctetsParResidence cache;
-        ASSERT_TRUE(litEtRemplit(reference, residences, cache).ok);
-        EXPECT_EQ(cache.serialiseesALaLecture(), 0);
-        EXPECT_EQ(assemble(cache), reference);
+        Chaine chaine;
+        ASSERT_TRUE(litEtRemplit(reference, residences, chaine).ok);
+        EXPECT_EQ(chaine.octets.serialiseesALaLecture(), 0);
+        EXPECT_EQ(assemble(chaine.octets), reference);
     }
     struct Cas {
         const char *quoi;
         QByteArray avant;
         QByteArray apres;
-        int serialisees = 1; // residences serialised again at load
+        int serialisees = 1; // parts (a residence's own items, or a unit) serialised again at load
     };
     const QByteArray semaine("LMMJV--\r\n");
     const Cas cas[] = {
@@ -270,15 +303,15 @@ TEST(OctetsParResidence, RemplisALaLectureHorsDeLaFormeDeLEcrivain)
         QByteArray fichier = reference;
         fichier.replace(ou, c.avant.size(), c.apres);
         Residences residences;
-        OctetsParResidence cache;
-        const ResultatLecture lu = litEtRemplit(fichier, residences, cache);
+        Chaine chaine;
+        const ResultatLecture lu = litEtRemplit(fichier, residences, chaine);
         ASSERT_TRUE(lu.ok) << qPrintable(lu.erreur);
         ASSERT_TRUE(lu.avertissements.isEmpty());
         const QByteArray frais = OctetsBase(residences);
-        EXPECT_EQ(assemble(cache), frais);
-        EXPECT_EQ(cache.taille(), frais.size());
-        // Only the residence that holds the change is serialised again.
-        EXPECT_EQ(cache.serialiseesALaLecture(), c.serialisees);
+        EXPECT_EQ(assemble(chaine.octets), frais);
+        EXPECT_EQ(chaine.octets.taille(), frais.size());
+        // Only the part that holds the change is serialised again.
+        EXPECT_EQ(chaine.octets.serialiseesALaLecture(), c.serialisees);
     }
 }
 
@@ -302,18 +335,19 @@ TEST(OctetsParResidence, RemplisALaLectureDesGrainesDuFuzz)
             for (int n = int(aleas() % 3); n >= 0 && !variante.isEmpty(); --n)
                 variante[qsizetype(aleas() % quint32(variante.size()))] = choix[aleas() % sizeof choix];
             Residences residences;
-            OctetsParResidence cache;
-            const ResultatLecture lu = litEtRemplit(variante, residences, cache);
+            Chaine chaine;
+            const ResultatLecture lu = litEtRemplit(variante, residences, chaine);
             if (!lu.ok || !lu.avertissements.isEmpty())
                 continue;
             ++entiers;
-            ASSERT_EQ(assemble(cache), OctetsBase(residences)) << qPrintable(nom) << " try " << essai;
+            ASSERT_EQ(assemble(chaine.octets), OctetsBase(residences)) << qPrintable(nom) << " try " << essai;
         }
     }
     EXPECT_GT(entiers, 0);
 }
 
-// What the cache reports as unchanged really is: two calls without an edit.
+// What is reported as unchanged really is: two states without an edit,
+// then every unit copied again.
 TEST(OctetsParResidence, RienDeChangeRienARecrire)
 {
     Residences residences;
@@ -322,11 +356,48 @@ TEST(OctetsParResidence, RienDeChangeRienARecrire)
         CResidence *residence = residences.Ajoute(CResidence(QStringLiteral("R%1").arg(r)));
         ajouteCle(*ajouteCentrale(*residence, aleas), aleas);
     }
-    OctetsParResidence cache;
-    EXPECT_TRUE(cache.metAJour(residences));
-    EXPECT_FALSE(cache.metAJour(residences));
-    cache.toutMarque();
-    EXPECT_FALSE(cache.metAJour(residences));
-    EXPECT_EQ(assemble(cache), OctetsBase(residences));
+    Chaine chaine;
+    EXPECT_TRUE(chaine.metAJour(residences));
+    bool changeEventuel = true;
+    const EtatInstallation etat = chaine.releve.releve(residences, &changeEventuel);
+    EXPECT_FALSE(changeEventuel);
+    EXPECT_FALSE(chaine.octets.applique(etat));
+    chaine.releve.toutMarque();
+    EXPECT_FALSE(chaine.metAJour(residences));
+    EXPECT_EQ(assemble(chaine.octets), OctetsBase(residences));
+}
+
+// A state is the tree at the moment it was taken: only the marked unit is
+// copied, and what is changed afterwards (before the writer gets to it)
+// is not in it.
+TEST(OctetsParResidence, UnEtatEstLArbreAuMomentOuIlEstPris)
+{
+    Residences residences;
+    std::mt19937 aleas(11);
+    CResidence *residence = residences.Ajoute(CResidence(QStringLiteral("R")));
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 20; ++k)
+            ajouteCle(*ajouteCentrale(*residence, aleas), aleas);
+    Chaine chaine;
+    chaine.metAJour(residences);
+
+    CCentrale *centrale = residence->GetCentrale(2);
+    ajouteCle(*centrale, aleas);
+    chaine.releve.marque(centrale);
+    const EtatInstallation etat = chaine.releve.releve(residences);
+    const QByteArray auMoment = OctetsBase(residences);
+    ASSERT_EQ(etat.size(), 1u);
+    int copiees = 0;
+    for (const EtatCentrale &ec : etat.front().centrales)
+        copiees += ec.copie ? 1 : 0;
+    EXPECT_EQ(copiees, 1);
+
+    // changed afterwards: the key added, the unit renamed, its apartment gone
+    ajouteCle(*centrale, aleas);
+    centrale->SetNom(QStringLiteral("Autre"));
+    centrale->SupprimeAppart(1);
+    residence->SetNom(QStringLiteral("Autre"));
+    EXPECT_TRUE(chaine.octets.applique(etat));
+    EXPECT_EQ(assemble(chaine.octets), auMoment);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "DbCommand.h"
+#include "LigneCommande.h"
 
 #include "model/BaseFichier.h"
 #include "startup/CodePage.h"
@@ -149,7 +150,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "dorvane-cli db check: no such file: " << chemin << "\n";
         return 1;
     }
-    Residences residences;
+    Residences &residences = ArbreJusquALaSortie();
     const ResultatLecture lu = LitBase(chemin, residences, { QString(), false });
     const Comptes n = compte(residences);
     out << "version: " << lu.version << "\n"
@@ -182,7 +183,7 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "dorvane-cli db convert: no such file: " << entree << "\n";
         return 1;
     }
-    Residences residences;
+    Residences &residences = ArbreJusquALaSortie();
     const ResultatLecture lu = LitBase(entree, residences, { QString(), false });
     rapporte(lu, out, err);
     if (!lu.ok || !lu.avertissements.isEmpty()) {

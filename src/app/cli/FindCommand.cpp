@@ -52,8 +52,14 @@ CliCommand FindCommand()
             if (base.isEmpty())
                 base = DataFolder::databaseFile();
 
-            Residences residences;
-            const ResultatLecture lu = LitBase(base, residences, OptionsLecture { QString(), false });
+            // Only the keys that match are made (and the apartments and
+            // units that hold them): the file is read and checked whole,
+            // the tree stays small.
+            OptionsLecture options;
+            options.garderCopie = false;
+            options.seulementSeries = serie;
+            Residences &residences = ArbreJusquALaSortie();
+            const ResultatLecture lu = LitBase(base, residences, options);
             if (lu.absent) {
                 err << "dorvane-cli find: no database file " << base << "\n";
                 return 1;

@@ -1,5 +1,6 @@
 #include "LigneCommande.h"
 
+#include "model/CResidence.h"
 #include "startup/DataFolder.h"
 #include "startup/FichierExterieur.h"
 #include "startup/Parametres.h"
@@ -70,4 +71,11 @@ bool LitFichierCli(const QString &commande, const QString &chemin, qint64 max, Q
         break;
     }
     return false;
+}
+
+Residences &ArbreJusquALaSortie()
+{
+    // Reachable until the end: not a leak to a leak checker.
+    static Residences *const arbre = new Residences;
+    return *arbre;
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+class Residences;
+
 // The command line of one dorvane-cli command: "--name VALUE" options,
 // "--name" switches and plain arguments, with the usage and error lines
 // every command prints the same way.
@@ -44,3 +46,9 @@ void ChargeReglagesCli(const QString &dataDir);
 // bytes. False, with "dorvane-cli <commande>: <file> is not a regular file"
 // (larger than …, cannot be read: …) on err, otherwise.
 bool LitFichierCli(const QString &commande, const QString &chemin, qint64 max, QByteArray &octets, QTextStream &err);
+
+// The tree of a command that ends once it has read and used it: one tree
+// for the process, never destroyed, so that the process does not spend a
+// tenth of its time freeing objects one by one when the system takes its
+// memory back at once. A reader empties it before filling it.
+Residences &ArbreJusquALaSortie();

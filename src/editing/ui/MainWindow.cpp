@@ -633,9 +633,10 @@ void MainWindow::active()
         const Sablier sablier;
         remplitGrille();
         verrouilleMajInternet();
-        // Dialogs work on the current residence: only its bytes are built
-        // again (it was marked when the dialog opened, too).
-        m_base->marqueModifiee(m_ctx.residenceCourante);
+        // Dialogs work on the current unit: only it is copied for the
+        // writer (it was marked when the dialog opened, too); new, removed
+        // and renamed units and residences are found without a mark.
+        m_base->marqueModifiee(m_ctx.centraleCourante);
         ecriture = m_base->ecrit(m_ctx.residences);
     }
     montreIssueEcriture(ecriture);
@@ -753,7 +754,7 @@ bool MainWindow::ecritEnFermant()
     {
         const Sablier sablier;
         // The newest state handed over, then every write finished.
-        m_base->marqueModifiee(m_ctx.residenceCourante);
+        m_base->marqueModifiee(m_ctx.centraleCourante);
         issue = m_base->ecrit(m_ctx.residences);
         if (issue.reussi)
             issue = m_base->attend();
@@ -803,7 +804,7 @@ void MainWindow::suitFenetre(QWidget *fenetre)
 void MainWindow::bloquePourDialogue()
 {
     if (!m_ctx.premiereActivation)
-        m_base->marqueModifiee(m_ctx.residenceCourante);
+        m_base->marqueModifiee(m_ctx.centraleCourante);
     setEnabled(false);
 }
 
