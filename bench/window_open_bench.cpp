@@ -11,10 +11,10 @@
 // Exit status 1 when P0024 shows later than 4 x the floor (median): it
 // builds more controls than the floor window.
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
+#include "demo/DemoModem.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/SerialLine.h"
-#include "remote/DemoModem.h"
 #include "startup/DataFolder.h"
 #include "startup/Prompter.h"
 #include "startup/UserSettings.h"

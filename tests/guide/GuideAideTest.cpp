@@ -4,7 +4,7 @@
 // build made, so each window's page must exist with its anchor.
 #include "app/GuideAide.h"
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "startup/Parametres.h"
 #include "support/Attente.h"

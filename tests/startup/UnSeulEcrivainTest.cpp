@@ -3,7 +3,7 @@
 // dorvane-cli and dorvane-server, each a real process with a TMPDIR of its
 // own, never write one database together, and a holder that dies leaves
 // the way free.
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "model/BaseFichier.h"
 #include "startup/SingleInstance.h"
 #include "startup/VerrouBase.h"

@@ -6,7 +6,7 @@
 #include "SimulatorFixture.h"
 
 #include "app/Fenetres.h"
-#include "editing/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/ProgrammerSearch.h"
 #include "programmer/SerialLine.h"

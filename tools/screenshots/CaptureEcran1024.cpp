@@ -5,6 +5,7 @@
 // by the print command, turned into a picture by pdftoppm when present).
 //
 //   xvfb-run -s '-screen 0 1024x768x24' build/bin/editing_screenshot_1024 OUT_DIR FR|ENG
+#include "CaptureEcran.h"
 #include "events/ui/EvenementsWindow.h"
 #include "events/ui/Impressions.h"
 #include "model/CCentrale.h"
@@ -12,7 +13,6 @@
 #include "startup/Prompter.h"
 #include "startup/Textes.h"
 #include "startup/ui/TraductionsQt.h"
-#include "support/CaptureEcran.h"
 
 #include <QApplication>
 #include <QComboBox>
