@@ -161,9 +161,9 @@ TEST_F(CommandesTransfert, LignesAuDelaDeLaCapaciteAnnoncees)
             "imported: 1500\nrefused: 0\nnot read: 100 (the unit holds 1500 keys)\n" },
     };
     for (const Cas &c : cas) {
-        const Sortie s = importe(QString::fromUtf8(c.unite), QString::fromUtf8(c.entree), QString::fromUtf8(c.colonnes),
+        const CliRun s = importe(QString::fromUtf8(c.unite), QString::fromUtf8(c.entree), QString::fromUtf8(c.colonnes),
             { "--separator", ";", "--dry-run" });
-        EXPECT_EQ(s.code, 0) << qPrintable(s.err);
+        EXPECT_EQ(s.status, 0) << qPrintable(s.err);
         EXPECT_EQ(s.out, QString::fromUtf8(c.sortie)) << c.unite;
     }
 }
