@@ -139,7 +139,7 @@ TEST(EventsCommand, ThroughTheProgrammerWithAnotherAccessCode)
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const CliRun run = events(QStringList { "--port", "COM3", "--data-dir", env.path() } + c.args);
+        const Lignes run = events(QStringList { "--port", "COM3", "--data-dir", env.path() } + c.args);
         EXPECT_EQ(run.status, 0) << qPrintable(run.err);
         EXPECT_EQ(run.out.size(), c.lignes);
     }
