@@ -24,7 +24,10 @@ bool memes(const EnregistrementFiche &a, const EnregistrementFiche &b)
         && a.groupe == b.groupe;
 }
 
-// What was read, written into slot 2 of a blank image, read back.
+// What was read, written into slot 2 of a blank image and read back: bytes
+// from outside may decode to values the writer puts in their card form (a
+// field out of its range), so the record of that first image is the one an
+// image built from it must give back unchanged.
 template <typename Enregistrement>
 void relu(const std::optional<Enregistrement> &lu, void (*ecrit)(QByteArray &, int, int, const Enregistrement &),
     std::optional<Enregistrement> (*lit)(const QByteArray &, int, int))
@@ -33,8 +36,13 @@ void relu(const std::optional<Enregistrement> &lu, void (*ecrit)(QByteArray &, i
         return;
     QByteArray image(3 * ImageCarte::TailleFicheRTC, char(0xFF));
     ecrit(image, 0, 2, *lu);
-    const std::optional<Enregistrement> relu = lit(image, 0, 2);
-    if (!relu || !memes(*lu, *relu))
+    const std::optional<Enregistrement> carte = lit(image, 0, 2);
+    if (!carte)
+        std::abort();
+    QByteArray construite(3 * ImageCarte::TailleFicheRTC, char(0xFF));
+    ecrit(construite, 0, 2, *carte);
+    const std::optional<Enregistrement> relu = lit(construite, 0, 2);
+    if (!relu || !memes(*carte, *relu))
         std::abort();
 }
 } // namespace

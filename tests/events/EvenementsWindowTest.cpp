@@ -488,13 +488,13 @@ int pagesPdf(const QString &chemin)
 // filters in force; a long list takes several pages, each with its head.
 TEST_F(Visionneuse, PrintedPagesSayWhereTheEventsComeFrom)
 {
-    ASSERT_TRUE(sim("card backup 5E6F7081 unit 00A1B2C2"));
+    ASSERT_TRUE(sim("card backup 5E6F7081 unit 71A1B2C2"));
     ASSERT_TRUE(sim(QStringLiteral("events 150 card keys %1").arg(HallBKeys)));
     acquiert(0);
     EnTeteImpression e = v->enTete();
     EXPECT_EQ(e.residence, "Les Tilleuls");
     EXPECT_EQ(e.centrale, "Hall B");
-    EXPECT_EQ(e.serie, "00A1B2C2");
+    EXPECT_EQ(e.serie, "71A1B2C2");
     EXPECT_EQ(e.source, "Sauvegarde de mini centrale");
     EXPECT_EQ(e.filtre, QStringLiteral("aucun, tous les évènements lus"));
     ctl<QLineEdit>("txtNumS")->setText("DF");
