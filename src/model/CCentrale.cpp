@@ -10,21 +10,6 @@ bool memeTexte(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// The apartment kind each family holds.
-GenreAppart genrePourCode(qint32 code)
-{
-    switch (code) {
-    case CodeProPlatine:
-        return GenreAppart::Platine;
-    case CodeProRTC:
-        return GenreAppart::RTC;
-    case CodeBoite:
-        return GenreAppart::Boite;
-    default:
-        return GenreAppart::Seul;
-    }
-}
-
 QString messageLimite(qint32 reste, const char *cleAucune, const char *defautAucune, const char *cleUne,
     const char *defautUne, const char *cleX, const char *defautX)
 {
@@ -121,7 +106,7 @@ qint32 CCentrale::GetPosAppart(const CAppart &appart) const
 CAppart *CCentrale::AjouteAppart(std::unique_ptr<CAppart> appart)
 {
     // An apartment of another kind would not fit this family's file layout.
-    if (!appart || appart->Genre() != genrePourCode(GetCentrale()))
+    if (!appart || appart->Genre() != GenreAppartsDe(GetCentrale()))
         return nullptr;
     m_apparts.push_back(std::move(appart));
     return m_apparts.back().get();
