@@ -154,7 +154,9 @@ QList<RecordEvenement> DecodeAnneau(QByteArrayView zone, const BornesAnneau &bor
         // The record that holds the end mark is the newest one.
         if (marqueComptee && debut <= bornes.fin && bornes.fin < offset)
             break;
-        if (offset < taille)
+        // A first pointer off the record grid (a damaged header) leaves less
+        // than a record before the area's end: that is its end too.
+        if (offset + TailleRecord <= taille)
             continue;
         // End of the area: an end mark on it (the terminal's) ends the list;
         // otherwise the ring goes on at its start, unless its end mark lies

@@ -161,6 +161,17 @@ INSTANTIATE_TEST_SUITE_P(Cas, Anneau,
         CasAnneau { "FirstBeforeTheArea", 10, 0, 3, { -8, 24 }, {} }),
     [](const auto &info) { return std::string(info.param.nom); });
 
+TEST(Anneau, FirstPointerOffTheRecordGridStaysInTheArea)
+{
+    QList<RecordEvenement> records;
+    for (int i = 0; i < 10; ++i)
+        records.append(record(0x1000 + i, i + 1));
+    const QByteArray octets = zone(10, 0, records);
+    for (int premier = 1; premier < 80; ++premier)
+        for (const int fin : { -4, 0, 20, 37, 80, 4000 })
+            EXPECT_LE(DecodeAnneau(octets, { premier, fin }).size(), 10) << premier << " " << fin;
+}
+
 TEST(Anneau, ImpossibleDateSkippedAndFFFFFFFFEnd)
 {
     QList<RecordEvenement> records = { record(1, 1), { 2, MotEvenement(31, 2, 21, 1, 1, 1) }, record(3, 3),

@@ -18,8 +18,9 @@ int marge(const QWidget *w)
 LargeursGrille::LargeursGrille(QTableView *vue)
     : QObject(vue)
     , m_vue(vue)
+    , m_viewport(vue->viewport())
 {
-    vue->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void LargeursGrille::nouvelleVue(const QList<ColonneGrille> &colonnes)
@@ -56,7 +57,7 @@ void LargeursGrille::applique()
 
 bool LargeursGrille::eventFilter(QObject *objet, QEvent *event)
 {
-    if (objet == m_vue->viewport() && event->type() == QEvent::Resize)
+    if (objet == m_viewport && event->type() == QEvent::Resize)
         applique();
     return QObject::eventFilter(objet, event);
 }

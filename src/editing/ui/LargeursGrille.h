@@ -35,6 +35,10 @@ protected:
 
 private:
     QTableView *m_vue;
+    // The viewport watched for resizes, kept apart: while the grid is being
+    // destroyed its events still reach the filter, and the view is then no
+    // longer a scroll area to ask for it.
+    QObject *m_viewport;
     QList<int> m_parts;
     QList<int> m_besoins;
 };
