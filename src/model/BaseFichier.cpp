@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -953,6 +954,46 @@ QByteArray litFichier(const QByteArray &chemin, int *erreur, bool *absent, bool 
     octets.resize(lus);
     return octets;
 }
+
+// A regular file's pages mapped read-only for as long as it lives; the same
+// errors as litFichier.
+class FichierProjete {
+public:
+    FichierProjete(const QByteArray &chemin, int *erreur, bool *absent, bool *pasFichier)
+    {
+        *erreur = 0;
+        const int fd = ::open(chemin.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            *erreur = errno;
+            *absent = errno == ENOENT;
+            return;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            *erreur = errno;
+            *pasFichier = true;
+        } else if (st.st_size > 0) {
+            void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p == MAP_FAILED)
+                *erreur = errno;
+            else
+                m_octets = QByteArrayView(static_cast<const char *>(p), qsizetype(st.st_size));
+        }
+        ::close(fd);
+    }
+    ~FichierProjete()
+    {
+        if (!m_octets.isEmpty())
+            ::munmap(const_cast<char *>(m_octets.data()), size_t(m_octets.size()));
+    }
+    FichierProjete(const FichierProjete &) = delete;
+    FichierProjete &operator=(const FichierProjete &) = delete;
+
+    QByteArrayView octets() const { return m_octets; }
+
+private:
+    QByteArrayView m_octets;
+};
 } // namespace
 
 ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options)
@@ -961,7 +1002,14 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     int erreur = 0;
     bool absent = false;
     bool pasFichier = false;
-    const QByteArray octets = litFichier(NomNatif(chemin), &erreur, &absent, &pasFichier);
+    const bool projeter = options.projeter && !options.garderOctets;
+    std::optional<FichierProjete> projete;
+    QByteArray lu;
+    if (projeter)
+        projete.emplace(NomNatif(chemin), &erreur, &absent, &pasFichier);
+    else
+        lu = litFichier(NomNatif(chemin), &erreur, &absent, &pasFichier);
+    const QByteArrayView octets = projeter ? projete->octets() : QByteArrayView(lu);
     if (absent) {
         ResultatLecture resultat;
         resultat.ok = true;
@@ -985,7 +1033,7 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     if ((!resultat.ok || !resultat.avertissements.isEmpty()) && options.garderCopie)
         resultat.copieEndommagee = garderCopie(chemin, octets);
     if (options.garderOctets)
-        resultat.octets = octets;
+        resultat.octets = lu;
     return resultat;
 }
 

@@ -81,6 +81,13 @@ struct OptionsLecture {
     // same, without the time and memory of the objects it does not keep
     // (the texts it does not keep are not counted in the element budget).
     QString seulementSeries = {};
+    // Read the file through a read-only mapping of its pages instead of a
+    // copy: no block of the file's size to allocate and fill, which is most
+    // of a short command's time on a large file. Only for a program that
+    // ends after reading: a file cut shorter by another program meanwhile
+    // (never this program's writers, which replace it whole) ends it with
+    // SIGBUS. Ignored with garderOctets.
+    bool projeter = false;
 };
 
 // Where a unit's items lie in the file. telleQuelle: the file is in the

@@ -132,6 +132,16 @@ void rapporte(const ResultatLecture &lu, QTextStream &out, QTextStream &probleme
         problemes << "read error: line " << lu.ligne << ": " << lu.erreur << "\n";
 }
 
+// The reading of a command that ends once it has read the file: nothing
+// set aside, the file's pages mapped rather than copied.
+OptionsLecture lectureSeule()
+{
+    OptionsLecture options;
+    options.garderCopie = false;
+    options.projeter = true;
+    return options;
+}
+
 int check(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const Arguments a = analyse(args);
@@ -151,7 +161,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences &residences = ArbreJusquALaSortie();
-    const ResultatLecture lu = LitBase(chemin, residences, { QString(), false });
+    const ResultatLecture lu = LitBase(chemin, residences, lectureSeule());
     const Comptes n = compte(residences);
     out << "version: " << lu.version << "\n"
         << "residences: " << n.residences << "\n"
@@ -184,7 +194,7 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences &residences = ArbreJusquALaSortie();
-    const ResultatLecture lu = LitBase(entree, residences, { QString(), false });
+    const ResultatLecture lu = LitBase(entree, residences, lectureSeule());
     rapporte(lu, out, err);
     if (!lu.ok || !lu.avertissements.isEmpty()) {
         err << "dorvane-cli db convert: " << sortie << " not written\n";
