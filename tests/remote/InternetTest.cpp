@@ -527,6 +527,13 @@ TEST_F(Internet, LigneDeCommande)
     EXPECT_EQ(injoignable.code, 1);
     EXPECT_TRUE(injoignable.err.contains("cannot be reached")) << injoignable.err.toStdString();
     EXPECT_TRUE(numero().isEmpty());
-    sansSecret({ envoi.out, envoi.err, attente.err, fini.err, injoignable.err });
+    // No account configured: which setting to fill in.
+    env.write("Dorvane.ini", "[Internet]\r\n");
+    const Sortie sansCompte = cli({ "upload" });
+    EXPECT_EQ(sansCompte.code, 1);
+    EXPECT_TRUE(sansCompte.err.contains("not configured")) << sansCompte.err.toStdString();
+    EXPECT_TRUE(sansCompte.err.contains("[Internet]")) << sansCompte.err.toStdString();
+    EXPECT_TRUE(numero().isEmpty());
+    sansSecret({ envoi.out, envoi.err, attente.err, fini.err, injoignable.err, sansCompte.err });
 }
 } // namespace

@@ -37,8 +37,32 @@ QString Ligne(const QString &texte)
     return t;
 }
 
-QString RaisonEchec(const ErreurTransfert &e, bool atteint)
+// What the installer has to look at, as the internet dialogs tell it.
+QString RaisonConnexion(const ConnexionRefusee &c)
 {
+    switch (c.cause) {
+    case ConnexionRefusee::Cause::NonConfiguree:
+        return QStringLiteral("the internet update is not configured: set the key %1 of section [Internet] of "
+                              "Dorvane.ini")
+            .arg(c.reglage);
+    case ConnexionRefusee::Cause::Injoignable:
+        return QStringLiteral("the update server %1 cannot be reached: check this computer's internet connection")
+            .arg(c.hote);
+    case ConnexionRefusee::Cause::PageSansCompte:
+        return QStringLiteral("the account page %1 gave no valid update account").arg(c.hote);
+    case ConnexionRefusee::Cause::CompteRefuse:
+        return QStringLiteral("the update server %1 refuses the account %2: check the update account")
+            .arg(c.hote, c.utilisateur);
+    case ConnexionRefusee::Cause::Aucune:
+        break;
+    }
+    return {};
+}
+
+QString RaisonEchec(const ErreurTransfert &e, const ConnexionRefusee &connexion, bool atteint)
+{
+    if (const QString raison = RaisonConnexion(connexion); !raison.isEmpty())
+        return raison;
     if (e.genre == ErreurTransfert::Genre::Connexion)
         return atteint ? QStringLiteral("the update server refused the session or is unavailable")
                        : QStringLiteral("the update server cannot be reached (no internet connection?)");
@@ -112,8 +136,8 @@ int RemoteInternet(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         const ResultatEnvoi r = EnvoieMajInternet(*residence, *centrale, QDateTime::currentDateTime(), ctx);
         if (r.issue != IssueInternet::Reussie) {
-            err << "dorvane-cli remote: " << RaisonEchec(r.erreur, r.issue == IssueInternet::ServeurIndisponible)
-                << "\n";
+            err << "dorvane-cli remote: "
+                << RaisonEchec(r.erreur, r.connexion, r.issue == IssueInternet::ServeurIndisponible) << "\n";
             return 1;
         }
         if (!sauve()) {
@@ -136,7 +160,8 @@ int RemoteInternet(const QStringList &args, QTextStream &out, QTextStream &err)
         case IssueEtat::ServeurIndisponible:
         case IssueEtat::Erreur:
         case IssueEtat::Annulee:
-            err << "dorvane-cli remote: " << RaisonEchec(r.erreur, r.issue == IssueEtat::ServeurIndisponible) << "\n";
+            err << "dorvane-cli remote: "
+                << RaisonEchec(r.erreur, r.connexion, r.issue == IssueEtat::ServeurIndisponible) << "\n";
             return 1;
         default:
             break;
