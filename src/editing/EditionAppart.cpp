@@ -8,11 +8,6 @@
 #include <algorithm>
 
 namespace {
-Refus refus(const char *cle, const QString &defaut, const QString &champ = {}, bool vider = false)
-{
-    return Refus { QString::fromLatin1(cle), defaut, champ, vider };
-}
-
 QString numTelSaisi(const SaisieAppart &s)
 {
     bool ok = false;

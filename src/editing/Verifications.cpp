@@ -5,11 +5,6 @@
 #include <limits>
 
 namespace {
-Refus refus(const char *cle, const QString &defaut, const char *champ = "", bool vider = false)
-{
-    return Refus { QString::fromLatin1(cle), defaut, QString::fromLatin1(champ), vider };
-}
-
 // Value of a digits-only text; texts too long for the type saturate, which
 // every range test below refuses all the same.
 long long valeur(const QString &chiffres)

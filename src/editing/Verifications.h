@@ -19,6 +19,13 @@ struct Refus {
     QString texte() const;
 };
 
+// A refusal by the key of its message and its French text (the language
+// tools find the checks' messages through this call).
+inline Refus refus(const char *cle, const QString &defaut, const QString &champ = {}, bool vider = false)
+{
+    return Refus { QString::fromLatin1(cle), defaut, champ, vider };
+}
+
 // Digits only (at least one); the password, address and count tests count
 // nothing else as numeric.
 bool EstNumerique(const QString &texte);

@@ -8,11 +8,6 @@
 #include "startup/Textes.h"
 
 namespace {
-Refus refus(const char *cle, const QString &defaut, const QString &champ = {}, bool vider = false)
-{
-    return Refus { QString::fromLatin1(cle), defaut, champ, vider };
-}
-
 Refus refusMessage(const char *cle, const QString &defaut, const QVariantList &valeurs, const QString &champ = {})
 {
     Refus r = refus(cle, defaut, champ);
@@ -184,12 +179,14 @@ Refus VerifieSaisieCle(const SaisieCle &s, GenreDialogue genre, bool creation)
 {
     if (s.nom.isEmpty())
         return refus("NomAppVide", QStringLiteral("Veuillez entrer un nom d'appartement !"), s.champNom);
-    if (creation && !EstNumerique(s.nbCles))
-        return refus("ErrNbCle",
-            genre == GenreDialogue::Standard
-                ? QStringLiteral("Le nombre de clé doit être un nombre entier !")
-                : QStringLiteral("Le nombre de clé à créer doit être un nombre entier positif!"),
+    // One key, two defaults: the language file holds the first, which fits
+    // both dialogs.
+    if (creation && !EstNumerique(s.nbCles) && genre != GenreDialogue::Standard)
+        return refus("ErrNbCle", QStringLiteral("Le nombre de clé à créer doit être un nombre entier positif!"),
             QStringLiteral("TxtNbCle"));
+    if (creation && !EstNumerique(s.nbCles))
+        return refus(
+            "ErrNbCle", QStringLiteral("Le nombre de clé doit être un nombre entier !"), QStringLiteral("TxtNbCle"));
     if (s.plagesTouchees)
         if (Refus r = VerifPlages(s.plages); !r.accepte())
             return r;

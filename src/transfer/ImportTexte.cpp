@@ -14,33 +14,70 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 
 namespace {
 const DescriptionChamp Champs[NbChampsImport] = {
-    { "Chkappart", "Appartement", "Appartement", "Appartement", "PosAppart", "appartement", "apartment" },
-    { "Chklabel", "Commentaires", "Label", "Label", "PosLabel", "label", "label" },
-    { "Chkserie", "N° série", "Serie", "N° de serie", "PosSerie", "N° Serie", "serial" },
-    { "Chkcouleur", "Couleur", "Color", "Couleur", "PosCouleur", "couleur", "colour" },
-    { "Chktypecle", "Type de clé", "TypeCle", "Type de clé", "PosTypeCle", "type de clé", "keytype" },
-    { "Chkmestral", "Clé Mestral (o/n)", "CleMestral", "Clé Mestral", "PosMestral", "clé Mestral", "maker" },
-    { "Chksemaine", "Semaine", "Semaine", "Semaine", "PosSemaine", "semaine", "week" },
-    { "Chkplage1", "Plage horaire n°1", "Plage1", "Plage n°1", "PosPlage1", "plage n°1", "range1" },
-    { "Chkplage2", "Plage horaire n°2", "Plage2", "Plage n°2", "PosPlage2", "plage n°2", "range2" },
-    { "Chkplage3", "Plage horaire n°3", "Plage3", "Plage n°3", "PosPlage3", "plage n°3", "range3" },
-    { "Chkporte1", "Accès porte n°1", "Porte1", "Porte n°1", "PosPorte1", "porte n°1", "door1" },
-    { "Chkporte2", "Accès porte n°2", "Porte2", "Porte n°2", "PosPorte2", "porte n°2", "door2" },
-    { "Chkporte3", "Accès porte n°3", "Porte3", "Porte n°3", "PosPorte3", "porte n°3", "door3" },
-    { "Chkporte4", "Accès porte n°4", "Porte4", "Porte n°4", "PosPorte4", "porte n°4", "door4" },
-    { "Chknom", "Nom affiché", "Nom", "Nom", "PosNom", "nom", "name" },
-    { "ChkId", "Identifiant affiché", "ID", "Identifiant", "PosID", "Identifiant", "id" },
-    { "Chkappel", "N° d'appel", "NumAppel", "N° d'appel", "PosAppel", "N° d'Appel", "call" },
-    { "Chkcombine", "N° de combiné", "Combine", "N° de combiné", "PosCombine", "N°Combine", "handset" },
-    { "Chkgroupe", "Groupe d'affichage", "GrpAff", "Groupe d'affichage", "PosGroupe", "Groupe d'affichage", "group" },
-    { "ChkTelephone", "N° de téléphone", "NTel", "N° de Tél.", "PosTelephone", "N° de Téléphone", "tel" },
-    { "Chkboite", "N° de boite", "NumBoite", "N° de boite", "PosBoite", "N° boite", "box" },
+    { "Chkappart", "Appartement", "apartment" },
+    { "Chklabel", "Commentaires", "label" },
+    { "Chkserie", "N° série", "serial" },
+    { "Chkcouleur", "Couleur", "colour" },
+    { "Chktypecle", "Type de clé", "keytype" },
+    { "Chkmestral", "Clé Mestral (o/n)", "maker" },
+    { "Chksemaine", "Semaine", "week" },
+    { "Chkplage1", "Plage horaire n°1", "range1" },
+    { "Chkplage2", "Plage horaire n°2", "range2" },
+    { "Chkplage3", "Plage horaire n°3", "range3" },
+    { "Chkporte1", "Accès porte n°1", "door1" },
+    { "Chkporte2", "Accès porte n°2", "door2" },
+    { "Chkporte3", "Accès porte n°3", "door3" },
+    { "Chkporte4", "Accès porte n°4", "door4" },
+    { "Chknom", "Nom affiché", "name" },
+    { "ChkId", "Identifiant affiché", "id" },
+    { "Chkappel", "N° d'appel", "call" },
+    { "Chkcombine", "N° de combiné", "handset" },
+    { "Chkgroupe", "Groupe d'affichage", "group" },
+    { "ChkTelephone", "N° de téléphone", "tel" },
+    { "Chkboite", "N° de boite", "box" },
 };
+
+// By field, in the order of Champs: the preview's column titles (section
+// "Dynamique") and the messages of a missing position (section "MsgBox"),
+// as plain tables of texts, which the language tools read.
+const char *const ClesTitre[]
+    = { "Appartement", "Label", "Serie", "Color", "TypeCle", "CleMestral", "Semaine", "Plage1", "Plage2", "Plage3",
+          "Porte1", "Porte2", "Porte3", "Porte4", "Nom", "ID", "NumAppel", "Combine", "GrpAff", "NTel", "NumBoite" };
+const char *const TitresDefaut[] = { "Appartement", "Label", "N° de serie", "Couleur", "Type de clé", "Clé Mestral",
+    "Semaine", "Plage n°1", "Plage n°2", "Plage n°3", "Porte n°1", "Porte n°2", "Porte n°3", "Porte n°4", "Nom",
+    "Identifiant", "N° d'appel", "N° de combiné", "Groupe d'affichage", "N° de Tél.", "N° de boite" };
+const char *const ClesPosition[] = { "PosAppart", "PosLabel", "PosSerie", "PosCouleur", "PosTypeCle", "PosMestral",
+    "PosSemaine", "PosPlage1", "PosPlage2", "PosPlage3", "PosPorte1", "PosPorte2", "PosPorte3", "PosPorte4", "PosNom",
+    "PosID", "PosAppel", "PosCombine", "PosGroupe", "PosTelephone", "PosBoite" };
+const char *const MessagesPosition[] = { "Veuillez préciser la position dans le fichier du champ 'appartement' !",
+    "Veuillez préciser la position dans le fichier du champ 'label' !",
+    "Veuillez préciser la position dans le fichier du champ 'N° Serie' !",
+    "Veuillez préciser la position dans le fichier du champ 'couleur' !",
+    "Veuillez préciser la position dans le fichier du champ 'type de clé' !",
+    "Veuillez préciser la position dans le fichier du champ 'clé Mestral' !",
+    "Veuillez préciser la position dans le fichier du champ 'semaine' !",
+    "Veuillez préciser la position dans le fichier du champ 'plage n°1' !",
+    "Veuillez préciser la position dans le fichier du champ 'plage n°2' !",
+    "Veuillez préciser la position dans le fichier du champ 'plage n°3' !",
+    "Veuillez préciser la position dans le fichier du champ 'porte n°1' !",
+    "Veuillez préciser la position dans le fichier du champ 'porte n°2' !",
+    "Veuillez préciser la position dans le fichier du champ 'porte n°3' !",
+    "Veuillez préciser la position dans le fichier du champ 'porte n°4' !",
+    "Veuillez préciser la position dans le fichier du champ 'nom' !",
+    "Veuillez préciser la position dans le fichier du champ 'Identifiant' !",
+    "Veuillez préciser la position dans le fichier du champ 'N° d'Appel' !",
+    "Veuillez préciser la position dans le fichier du champ 'N°Combine' !",
+    "Veuillez préciser la position dans le fichier du champ 'Groupe d'affichage' !",
+    "Veuillez préciser la position dans le fichier du champ 'N° de Téléphone' !",
+    "Veuillez préciser la position dans le fichier du champ 'N° boite' !" };
+static_assert(std::size(ClesTitre) == NbChampsImport && std::size(TitresDefaut) == NbChampsImport
+    && std::size(ClesPosition) == NbChampsImport && std::size(MessagesPosition) == NbChampsImport);
 
 QString zerosDevant(const QString &texte, int largeur)
 {
@@ -164,24 +201,22 @@ QString FaconneChamp(int champ, const QString &texte)
 Refus VerifieConfigImport(const ConfigImport &config, int code)
 {
     if (config.fichier.isEmpty() || !EstFichier(config.fichier))
-        return { "FichierInvalide", QStringLiteral("Le fichier contenant les données n'existe pas !"),
-            QStringLiteral("Txtfichier") };
+        return refus("FichierInvalide", QStringLiteral("Le fichier contenant les données n'existe pas !"),
+            QStringLiteral("Txtfichier"));
     if (config.positions[ChampAppart] == 0)
-        return { "NomAppOblig", QStringLiteral("Le nom de l'appart est obligatoire pour l'importation de donnée !"),
-            QStringLiteral("Chkappart") };
+        return refus("NomAppOblig", QStringLiteral("Le nom de l'appart est obligatoire pour l'importation de donnée !"),
+            QStringLiteral("Chkappart"));
     for (int i = 0; i < NbChampsImport; ++i) {
         if (config.positions[i] == 0 || ChampOffert(i, code))
             continue;
-        return { "ChampNonOffert", QStringLiteral("Ce champ n'est pas proposé pour cette famille de centrale !"),
-            QString::fromLatin1(Champs[i].caseACocher) };
+        return refus("ChampNonOffert", QStringLiteral("Ce champ n'est pas proposé pour cette famille de centrale !"),
+            QString::fromLatin1(Champs[i].caseACocher));
     }
     for (int i = 0; i < NbChampsImport; ++i) {
         const int p = config.positions[i];
         if (p == 0 || (p >= 1 && p <= ColonneMax))
             continue;
-        QString defaut = QStringLiteral("Veuillez préciser la position dans le fichier du champ '%1' !")
-                             .arg(QString::fromUtf8(Champs[i].nomPosition));
-        return { QString::fromLatin1(Champs[i].clePosition), defaut, QStringLiteral("TxtPos(%1)").arg(i) };
+        return refus(ClesPosition[i], QString::fromUtf8(MessagesPosition[i]), QStringLiteral("TxtPos(%1)").arg(i));
     }
     return {};
 }
@@ -550,8 +585,8 @@ Apercu ImportTexte::apercu() const
     if (a.colonneErreur)
         a.titres.append(LitTexte("Doublon", "Erreur", QStringLiteral("Erreur")));
     for (int champ : m_ordre)
-        a.titres.append(LitTexte(
-            "Dynamique", QString::fromLatin1(Champs[champ].cleTitre), QString::fromUtf8(Champs[champ].titreDefaut)));
+        a.titres.append(
+            LitTexte("Dynamique", QString::fromLatin1(ClesTitre[champ]), QString::fromUtf8(TitresDefaut[champ])));
     a.lignes.reserve(qsizetype(m_lignes.size()));
     for (const LigneImport &ligne : m_lignes) {
         QStringList cellules;

@@ -50,10 +50,6 @@ inline constexpr int NbChampsImport = 21;
 struct DescriptionChamp {
     const char *caseACocher; // object name of the wizard's check box
     const char *libelle; // its caption
-    const char *cleTitre; // column title in the preview (section "Dynamique")
-    const char *titreDefaut;
-    const char *clePosition; // message key when the position is missing
-    const char *nomPosition; // field name in that message
     const char *nomCli; // name on the command line
 };
 const DescriptionChamp &Champ(int champ);
