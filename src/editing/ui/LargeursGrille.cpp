@@ -5,6 +5,9 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include <QtMath>
+
+#include <array>
 
 namespace {
 // Room around a text in a cell or a header section: the style's margins
@@ -13,6 +16,39 @@ int marge(const QWidget *w)
 {
     return 2 * w->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, w) + w->fontMetrics().averageCharWidth();
 }
+
+// A text's width as the sum of its characters' advances, each character of
+// the Latin-1 range measured once: a unit's rows are measured in a fraction
+// of a millisecond, where laying out every text took most of a refill.
+// Kerning and ligatures bring letters closer, so in the usual fonts the
+// sum is not narrower than the text drawn (the margin covers the rest);
+// other characters take the full layout.
+class AvancesLatin1 {
+public:
+    explicit AvancesLatin1(const QFont &police)
+        : m_fm(police)
+    {
+        m_avances.fill(-1);
+    }
+
+    int largeur(const QString &texte)
+    {
+        qreal total = 0;
+        for (const QChar c : texte) {
+            if (c.unicode() >= m_avances.size())
+                return qCeil(m_fm.horizontalAdvance(texte));
+            qreal &avance = m_avances[c.unicode()];
+            if (avance < 0)
+                avance = m_fm.horizontalAdvance(c);
+            total += avance;
+        }
+        return qCeil(total);
+    }
+
+private:
+    QFontMetricsF m_fm;
+    std::array<qreal, 256> m_avances;
+};
 } // namespace
 
 LargeursGrille::LargeursGrille(QTableView *vue)
@@ -38,10 +74,11 @@ void LargeursGrille::nouvelleVue(const QList<ColonneGrille> &colonnes)
 
 void LargeursGrille::mesure(const QList<QStringList> &lignes)
 {
-    const QFontMetrics fm = m_vue->fontMetrics();
+    AvancesLatin1 avances(m_vue->font());
     const QList<int> avant = m_besoins;
     m_besoins = BesoinsColonnes(
-        lignes, m_besoins, [&fm](const QString &t) { return fm.horizontalAdvance(t); }, fm.maxWidth(), marge(m_vue));
+        lignes, m_besoins, [&avances](const QString &t) { return avances.largeur(t); }, m_vue->fontMetrics().maxWidth(),
+        marge(m_vue));
     if (m_besoins != avant)
         applique();
 }
