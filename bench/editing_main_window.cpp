@@ -25,13 +25,13 @@
 //   editing_main_window_bench [--runs N] [--keys N] [--layout many|one] [--dir DIR]
 //
 // Exit status 1 when a budget is missed (median over the runs).
+#include "BenchFenetres.h"
 #include "editing/ContenuGrille.h"
 #include "editing/GrilleModele.h"
 #include "editing/StockageBase.h"
 #include "editing/ui/MainWindow.h"
 #include "model/BaseFichier.h"
 #include "startup/DataFolder.h"
-#include "startup/Prompter.h"
 
 #include "model/EcritureAtomique.h"
 #include "startup/CodePage.h"
@@ -58,21 +58,6 @@
 namespace {
 constexpr int ClesUnite = 2000;
 constexpr int ClesParAppart = 4;
-
-// A message box would stop the measure: any shown message fails the run.
-class PrompterMuet final : public Prompter {
-public:
-    int messages = 0;
-    Reponse message(const QString &texte, Icone, Boutons, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(texte));
-        ++messages;
-        return Reponse::Oui;
-    }
-    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
-    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
-    QString dossier(const QString &, const QString &) override { return {}; }
-};
 
 void ajouteCles(CCentrale &centrale, int nbCles, int &numero)
 {
@@ -112,26 +97,15 @@ Residences installation(int totalCles, bool uneResidence)
     return r;
 }
 
-struct Mesure {
-    std::vector<double> ms;
-    double mediane() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-Mesure mesure(int runs, const std::function<void(int)> &travail)
+Mesures mesure(int runs, const std::function<void(int)> &travail)
 {
-    Mesure m;
+    Mesures m;
     travail(-1); // warm-up
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         travail(i);
-        m.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        m.valeurs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     return m;
 }
@@ -152,17 +126,8 @@ double cpuMs()
 }
 
 // Ratios of paired runs: median, min, max.
-struct Ratio {
-    std::vector<double> r;
-    void ajoute(double mesure, double plancher) { r.push_back(plancher > 0 ? mesure / plancher : 0); }
-    double mediane() const
-    {
-        std::vector<double> v = r;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double min() const { return r.empty() ? 0 : *std::min_element(r.begin(), r.end()); }
-    double max() const { return r.empty() ? 0 : *std::max_element(r.begin(), r.end()); }
+struct Ratio : Mesures {
+    void ajoute(double mesure, double plancher) { valeurs.push_back(plancher > 0 ? mesure / plancher : 0); }
 };
 
 bool rapporteRatio(const char *quoi, const Ratio &r, double budget)
@@ -182,7 +147,7 @@ double monotoneMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-void rapporte(const char *quoi, const Mesure &m, double budget)
+void rapporte(const char *quoi, const Mesures &m, double budget)
 {
     std::printf("%-44s median %7.2f ms   max %7.2f ms%s\n", quoi, m.mediane(), m.max(),
         budget > 0 ? (m.mediane() <= budget ? "   (budget " + QByteArray::number(budget) + " ms: met)"
@@ -251,7 +216,7 @@ int main(int argc, char **argv)
         CCle *cle = courante->GetAppart(1 + (i + 1) % courante->GetNbAppart())->GetCle(1);
         cle->SetCouleur((cle->GetCouleur() + 1) % 8);
     };
-    auto fermetures = [&](bool changer, Mesure &fil, Mesure &mur) {
+    auto fermetures = [&](bool changer, Mesures &fil, Mesures &mur) {
         for (int i = -1; i < runs; ++i) {
             fenetre.bloquePourDialogue();
             if (changer)
@@ -266,13 +231,13 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QCoreApplication::processEvents();
             if (i >= 0) {
-                fil.ms.push_back(cpuFilMs() - c0);
-                mur.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                fil.valeurs.push_back(cpuFilMs() - c0);
+                mur.valeurs.push_back(double(t.nsecsElapsed()) / 1e6);
             }
             fenetre.attendsEcriture();
         }
     };
-    Mesure activation, activationMur, avecChangement, avecChangementMur;
+    Mesures activation, activationMur, avecChangement, avecChangementMur;
     fermetures(false, activation, activationMur);
     fermetures(true, avecChangement, avecChangementMur);
 
@@ -313,13 +278,13 @@ int main(int argc, char **argv)
         }
     }
 
-    const Mesure remplissage = mesure(runs, [&](int) {
+    const Mesures remplissage = mesure(runs, [&](int) {
         fenetre.remplitGrille();
         QCoreApplication::processEvents();
     });
-    const Mesure construction = mesure(
+    const Mesures construction = mesure(
         runs, [&](int) { (void)LignesGrille(*fenetre.contexte().centraleCourante, fenetre.contexte().vueGrille); });
-    const Mesure octets = mesure(runs, [&](int) { (void)OctetsBase(fenetre.contexte().residences); });
+    const Mesures octets = mesure(runs, [&](int) { (void)OctetsBase(fenetre.contexte().residences); });
 
     // The program's start in fresh processes, paired with `dorvane-cli db
     // check`, on a folder of its own (its settings and lock apart from this
@@ -333,7 +298,7 @@ int main(int argc, char **argv)
     const QString copieDemarrage = dossierDemarrage + QStringLiteral("/Base.sgbd");
     QFile::copy(chemin, copieDemarrage);
     Ratio demarre, demarreEntier;
-    Mesure peinture, utilisable;
+    Mesures peinture, utilisable;
     for (int i = 0; i < std::max(3, runs / 5); ++i) {
         QProcess verif;
         double t0 = monotoneMs();
@@ -356,8 +321,8 @@ int main(int argc, char **argv)
         const double jusquUtilisable = mots.at(5).toDouble() - t0;
         demarre.ajoute(jusquUtilisable, plancher);
         demarreEntier.ajoute(total, plancher);
-        peinture.ms.push_back(jusquPeinte);
-        utilisable.ms.push_back(jusquUtilisable);
+        peinture.valeurs.push_back(jusquPeinte);
+        utilisable.valeurs.push_back(jusquUtilisable);
         if (i == 0)
             std::printf("db check whole process %.0f ms; program until usable %.0f ms, until exited %.0f ms\n",
                 plancher, jusquUtilisable, total);
@@ -375,7 +340,7 @@ int main(int argc, char **argv)
             f << texte.left(n);
         return f;
     }();
-    const Mesure frappe = mesure(runs * 2, [&](int i) {
+    const Mesures frappe = mesure(runs * 2, [&](int i) {
         filtre->setText(frappes.at((i + int(frappes.size())) % frappes.size()));
         fenetre.vueGrille()->viewport()->repaint();
     });

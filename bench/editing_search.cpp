@@ -13,12 +13,12 @@
 //   editing_search_bench [--runs N] [--keys N]
 //
 // Exit status 1 when the keystroke budget is missed (median over the runs).
+#include "BenchFenetres.h"
 #include "editing/RechercheCles.h"
 #include "editing/ui/MainWindow.h"
 #include "editing/ui/RechercheWindow.h"
 #include "model/CResidence.h"
 #include "model/FormesTexte.h"
-#include "startup/Prompter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,17 +32,6 @@
 #include <vector>
 
 namespace {
-class PrompterMuet final : public Prompter {
-public:
-    Reponse message(const QString &texte, Icone, Boutons, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(texte));
-        return Reponse::Oui;
-    }
-    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
-    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
-    QString dossier(const QString &, const QString &) override { return {}; }
-};
 
 // The installation is handed to the window as its database; nothing is
 // written.
@@ -102,31 +91,20 @@ Residences genere(int cles, std::vector<quint32> &series)
     return r;
 }
 
-struct Mesure {
-    std::vector<double> ms;
-    double mediane() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-Mesure mesure(int runs, const std::function<void(int)> &travail)
+Mesures mesure(int runs, const std::function<void(int)> &travail)
 {
-    Mesure m;
+    Mesures m;
     travail(0); // warm-up
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         travail(i);
-        m.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        m.valeurs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     return m;
 }
 
-void rapporte(const char *quoi, const Mesure &m, double plancher)
+void rapporte(const char *quoi, const Mesures &m, double plancher)
 {
     std::printf("%-52s median %8.3f ms   max %8.3f ms", quoi, m.mediane(), m.max());
     if (plancher > 0)
@@ -159,7 +137,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ContexteSelection &ctx = fenetre.contexte();
 
-    const Mesure construction = mesure(std::max(3, runs / 4), [&](int) { ctx.indexCles.construit(ctx.residences); });
+    const Mesures construction = mesure(std::max(3, runs / 4), [&](int) { ctx.indexCles.construit(ctx.residences); });
     std::printf("installation: %zu keys indexed in %d residences\n", ctx.indexCles.taille(), ctx.residences.Count());
 
     // What an installer types: the first digits of a badge in hand, one
@@ -179,17 +157,17 @@ int main(int argc, char **argv)
     for (const QString &f : frappes)
         resultats.push_back(ctx.indexCles.cherche(ctx.residences, f, RechercheWindow::LignesMax));
 
-    const Mesure plancher = mesure(runs, [&](int) {
+    const Mesures plancher = mesure(runs, [&](int) {
         for (const auto &r : resultats)
             (void)LignesRecherche(ctx.residences, r.places);
     });
-    const Mesure index = mesure(runs, [&](int) {
+    const Mesures index = mesure(runs, [&](int) {
         for (const QString &f : frappes)
             (void)LignesRecherche(
                 ctx.residences, ctx.indexCles.cherche(ctx.residences, f, RechercheWindow::LignesMax).places);
     });
     // Without the index: every key's serial compared to the typed text.
-    const Mesure parcours = mesure(std::max(3, runs / 4), [&](int i) {
+    const Mesures parcours = mesure(std::max(3, runs / 4), [&](int i) {
         const QString f = frappes.at(i % frappes.size());
         std::size_t trouves = 0;
         for (const auto &residence : ctx.residences)
@@ -210,12 +188,12 @@ int main(int argc, char **argv)
     auto *champ = recherche.findChild<QLineEdit *>("txtserie");
     auto *liste = recherche.findChild<QTableWidget *>("lstresultats");
     QCoreApplication::processEvents();
-    const Mesure frappe = mesure(runs * int(frappes.size()), [&](int i) {
+    const Mesures frappe = mesure(runs * int(frappes.size()), [&](int i) {
         champ->setText(frappes.at(i % frappes.size()));
         liste->viewport()->repaint();
     });
     // The first search after a change of the installation rebuilds the index.
-    const Mesure apresChangement = mesure(std::max(3, runs / 4), [&](int i) {
+    const Mesures apresChangement = mesure(std::max(3, runs / 4), [&](int i) {
         ++ctx.generation;
         champ->setText(frappes.at(i % frappes.size()));
         liste->viewport()->repaint();
@@ -227,9 +205,9 @@ int main(int argc, char **argv)
         int(frappes.size()), RechercheWindow::LignesMax);
     std::printf("floor: lines of the results made from known places      %8.3f ms a keystroke\n", plancherFrappe);
     rapporte("index build (600 000 keys: once, then after a change)", construction, 0);
-    Mesure parFrappe;
-    for (double v : index.ms)
-        parFrappe.ms.push_back(v / n);
+    Mesures parFrappe;
+    for (double v : index.valeurs)
+        parFrappe.valeurs.push_back(v / n);
     rapporte("search through the index + lines, a keystroke", parFrappe, plancherFrappe);
     rapporte("walk over every key instead (no index), a keystroke", parcours, plancherFrappe);
     rapporte("keystroke in the window (search, list, repaint)", frappe, plancherFrappe);

@@ -10,13 +10,13 @@
 //
 // Exit status 1 when P0024 shows later than 4 x the floor (median): it
 // builds more controls than the floor window.
+#include "BenchFenetres.h"
 #include "app/Fenetres.h"
 #include "demo/DemoInstallation.h"
 #include "demo/DemoModem.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/SerialLine.h"
 #include "startup/DataFolder.h"
-#include "startup/Prompter.h"
 #include "startup/UserSettings.h"
 
 #include <QApplication>
@@ -29,18 +29,6 @@
 #include <vector>
 
 namespace {
-// A message box would stop the measure: any shown message is reported.
-class PrompterMuet final : public Prompter {
-public:
-    Reponse message(const QString &texte, Icone, Boutons, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(texte));
-        return Reponse::Oui;
-    }
-    QString fichierAOuvrir(const QString &, const QString &, const QString &) override { return {}; }
-    QString fichierAEnregistrer(const QString &, const QString &, const QString &) override { return {}; }
-    QString dossier(const QString &, const QString &) override { return {}; }
-};
 
 // Notes the first paint of the window it watches.
 class Peinture : public QObject {
@@ -53,18 +41,6 @@ public:
     }
     QElapsedTimer horloge;
     double peinte = -1;
-};
-
-struct Mesure {
-    std::vector<double> valeurs;
-    double mediane() const
-    {
-        std::vector<double> v = valeurs;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double min() const { return valeurs.empty() ? 0 : *std::min_element(valeurs.begin(), valeurs.end()); }
-    double max() const { return valeurs.empty() ? 0 : *std::max_element(valeurs.begin(), valeurs.end()); }
 };
 
 void choisit(MainWindow &fenetre, const char *combo, const QString &texte)
@@ -102,7 +78,7 @@ bool ouvre(MainWindow &fenetre, const QString &formulaire, const std::function<b
     return montree >= 0;
 }
 
-void rapporte(const char *quoi, const Mesure &m)
+void rapporte(const char *quoi, const Mesures &m)
 {
     std::printf("%-44s median %7.1f ms  min %7.1f  max %7.1f\n", quoi, m.mediane(), m.min(), m.max());
 }
@@ -145,7 +121,7 @@ int main(int argc, char **argv)
     choisit(fenetre, "cboresidence", QString::fromUtf8("Parc des Érables"));
     choisit(fenetre, "cbocentrale", QStringLiteral("Interphone rue"));
 
-    Mesure plancher, modemMontre, modemListe;
+    Mesures plancher, modemMontre, modemListe;
     const auto listeRemplie = [](QWidget *d) {
         auto *liste = d->findChild<QComboBox *>("CboModem");
         return liste && liste->count() > 0;

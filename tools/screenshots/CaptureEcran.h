@@ -1,18 +1,20 @@
 #pragma once
 
-// What the picture tools share (editing_screenshot, editing_search_screenshot,
-// update_screenshot, cable_screenshot, remote_screenshot,
-// remote_internet_screenshot): a scratch data folder, the main
-// window with every window registered and its database read, the device
-// simulator of this build on COM1, and the picture of a window. Each
-// failure says why on standard error.
+// What the picture tools share: a scratch data folder, the interface's
+// language, the main window with every window registered and its database
+// read, a choice in its lists, the device simulator of this build on COM1,
+// and the picture of a window. Each failure says why on standard error.
 #include "app/Fenetres.h"
 #include "demo/DemoInstallation.h"
 #include "editing/ui/MainWindow.h"
 #include "programmer/PortTable.h"
 #include "programmer/SimulatorProcess.h"
 #include "startup/DataFolder.h"
+#include "startup/Parametres.h"
+#include "startup/Textes.h"
+#include "startup/ui/TraductionsQt.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +52,24 @@ inline bool MontreFenetrePrincipale(MainWindow &fenetre)
         return true;
     std::fputs("the database was not read\n", stderr);
     return false;
+}
+
+// The interface in the language of `code` (FR, ENG ...): the shipped
+// language file of the source tree and Qt's own texts.
+inline void ChoisitLangue(const QString &code)
+{
+    DataFolder::setShippedLanguageFolder(QStringLiteral(DORVANE_SOURCE_DIR "/lang"));
+    Parametres().codeLangue = code;
+    DefinitFichierLangue(DataFolder::languageFile(FichierLanguePourCode(code)));
+    ChargeTraductionsQt(code);
+}
+
+// Chooses `texte` in the main window's list `combo` as a click would.
+inline void ChoisitDansListe(MainWindow &fenetre, const char *combo, const QString &texte)
+{
+    auto *c = fenetre.findChild<QComboBox *>(combo);
+    c->setCurrentIndex(c->findText(texte));
+    emit c->activated(c->currentIndex());
 }
 
 // dorvane-sim of this build, sharing the folder's settings, as COM1 (no

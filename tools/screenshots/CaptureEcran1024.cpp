@@ -33,13 +33,6 @@ bool ecran(const QString &chemin)
     return QGuiApplication::primaryScreen()->grabWindow(0).save(chemin);
 }
 
-void choisit(MainWindow &fenetre, const char *combo, const QString &texte)
-{
-    auto *c = fenetre.findChild<QComboBox *>(combo);
-    c->setCurrentIndex(c->findText(texte));
-    emit c->activated(c->currentIndex());
-}
-
 bool echec(const char *quoi)
 {
     std::fprintf(stderr, "%s\n", quoi);
@@ -60,10 +53,7 @@ int main(int argc, char **argv)
     DossierCapture dossier;
     if (!dossier.demo())
         return 1;
-    DataFolder::setShippedLanguageFolder(QStringLiteral(DORVANE_SOURCE_DIR "/lang"));
-    Parametres().codeLangue = langue;
-    DefinitFichierLangue(DataFolder::languageFile(FichierLanguePourCode(langue)));
-    ChargeTraductionsQt(langue);
+    ChoisitLangue(langue);
     SimulatorProcess simulateur;
     if (!DemarreSimulateur(simulateur, dossier.path(), { QStringLiteral("--demo") }))
         return 1;
@@ -73,14 +63,14 @@ int main(int argc, char **argv)
     if (!MontreFenetrePrincipale(fenetre))
         return 1;
     // Door names as installers give them, longer than the boxes.
-    choisit(fenetre, "cboresidence", QStringLiteral("Les Tilleuls"));
-    choisit(fenetre, "cbocentrale", QStringLiteral("Hall A"));
+    ChoisitDansListe(fenetre, "cboresidence", QStringLiteral("Les Tilleuls"));
+    ChoisitDansListe(fenetre, "cbocentrale", QStringLiteral("Hall A"));
     CCentrale *hallA = fenetre.contexte().centraleCourante;
     const QString portes[] = { QStringLiteral("Entrée principale"), QStringLiteral("Parking souterrain"),
         QStringLiteral("Local vélos et poussettes"), QStringLiteral("Local poubelles") };
     for (int p = 0; p < 4; ++p)
         hallA->SetNomPorte(portes[p], qint16(p + 1));
-    choisit(fenetre, "cbocentrale", QStringLiteral("Hall A"));
+    ChoisitDansListe(fenetre, "cbocentrale", QStringLiteral("Hall A"));
     bool ok = ecran(sortie.filePath(QStringLiteral("grille-4-portes-1024-%1.png").arg(suffixe)));
     ok = EnregistreCapture(fenetre.findChild<QWidget *>(QStringLiteral("fraPortes")),
              sortie.filePath(QStringLiteral("portes-noms-longs-%1.png").arg(suffixe)))

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
@@ -36,13 +35,8 @@ int main(int argc, char **argv)
     MainWindow fenetre;
     if (!MontreFenetrePrincipale(fenetre))
         return 1;
-    const auto choisit = [&](const char *combo, const QString &texte) {
-        auto *c = fenetre.findChild<QComboBox *>(combo);
-        c->setCurrentIndex(c->findText(texte));
-        emit c->activated(c->currentIndex());
-    };
-    choisit("cboresidence", QStringLiteral("Les Tilleuls"));
-    choisit("cbocentrale", QStringLiteral("Hall A"));
+    ChoisitDansListe(fenetre, "cboresidence", QStringLiteral("Les Tilleuls"));
+    ChoisitDansListe(fenetre, "cbocentrale", QStringLiteral("Hall A"));
     QTableView *vue = fenetre.vueGrille();
     const QModelIndex ligne = fenetre.grille().index(4, 0);
     QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(ligne).center());
@@ -73,8 +67,8 @@ int main(int argc, char **argv)
         }) && capture("cmdmodres", "P0002.png", [](QWidget *) {});
         if (!ok)
             return 1;
-        choisit("cboresidence", QStringLiteral("Parc des Érables"));
-        choisit("cbocentrale", QStringLiteral("Portail"));
+        ChoisitDansListe(fenetre, "cboresidence", QStringLiteral("Parc des Érables"));
+        ChoisitDansListe(fenetre, "cbocentrale", QStringLiteral("Portail"));
         const bool apparts = capture("Cmdcreer", "P0005.png", [](QWidget *d) {
             d->findChild<QLineEdit *>("TxtAppart")->setText(QStringLiteral("Apt 11"));
             d->findChild<QLineEdit *>("TxtLabel")->setText(QStringLiteral("Famille Lefèvre"));
@@ -94,7 +88,7 @@ int main(int argc, char **argv)
                    d->findChild<QPushButton *>("cmdsuivant")->click();
                });
         // The other forms of the same dialogs, for a look at their layout.
-        choisit("cbocentrale", QStringLiteral("Interphone rue"));
+        ChoisitDansListe(fenetre, "cbocentrale", QStringLiteral("Interphone rue"));
         const bool rtc = capture("Cmdcreer", "P0020.png", [](QWidget *) {});
         fenetre.findChild<QPushButton *>("cmdPlatine(2)")->click();
         QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
@@ -102,12 +96,12 @@ int main(int argc, char **argv)
         fenetre.findChild<QPushButton *>("cmdLecteur(4)")->click();
         QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
         const bool rtcCle = capture("Cmdmodifier", "P0020-modification.png", [](QWidget *) {});
-        choisit("cboresidence", QStringLiteral("Les Tilleuls"));
-        choisit("cbocentrale", QStringLiteral("Hall A"));
+        ChoisitDansListe(fenetre, "cboresidence", QStringLiteral("Les Tilleuls"));
+        ChoisitDansListe(fenetre, "cbocentrale", QStringLiteral("Hall A"));
         QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
         const bool cle = capture("Cmdmodifier", "P0006.png", [](QWidget *) {});
-        choisit("cboresidence", QStringLiteral("Résidence du Port"));
-        choisit("cbocentrale", QStringLiteral("Boîtes aux lettres"));
+        ChoisitDansListe(fenetre, "cboresidence", QStringLiteral("Résidence du Port"));
+        ChoisitDansListe(fenetre, "cbocentrale", QStringLiteral("Boîtes aux lettres"));
         QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(fiche).center());
         const bool boites = capture("Cmdmodifier", "P0022.png", [](QWidget *) {});
         if (!apparts || !fiches || !rtc || !rtcFiches || !rtcCle || !cle || !boites)

@@ -4,25 +4,17 @@
 // window fits such a screen.
 //
 //   editing_screenshot_langue OUT_DIR
-#include "demo/DemoInstallation.h"
+#include "CaptureEcran.h"
 #include "editing/GrilleModele.h"
-#include "editing/ui/MainWindow.h"
-#include "startup/DataFolder.h"
-#include "startup/Parametres.h"
-#include "startup/Textes.h"
-#include "startup/ui/AppliqueLangue.h"
 #include "startup/ui/QtPrompter.h"
-#include "startup/ui/TraductionsQt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -37,13 +29,8 @@ std::unique_ptr<MainWindow> fenetreDemo()
         std::fputs("the database was not read\n", stderr);
         return nullptr;
     }
-    const auto choisit = [&](const char *combo, const QString &texte) {
-        auto *c = fenetre->findChild<QComboBox *>(combo);
-        c->setCurrentIndex(c->findText(texte));
-        emit c->activated(c->currentIndex());
-    };
-    choisit("cboresidence", QStringLiteral("Les Tilleuls"));
-    choisit("cbocentrale", QStringLiteral("Hall A"));
+    ChoisitDansListe(*fenetre, "cboresidence", QStringLiteral("Les Tilleuls"));
+    ChoisitDansListe(*fenetre, "cbocentrale", QStringLiteral("Hall A"));
     QTableView *vue = fenetre->vueGrille();
     const QModelIndex ligne = fenetre->grille().index(4, 0);
     QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, vue->visualRect(ligne).center());
@@ -60,12 +47,6 @@ bool ecran(const QString &chemin)
     return QGuiApplication::primaryScreen()->grabWindow(0).save(chemin);
 }
 
-void langue(const char *code)
-{
-    Parametres().codeLangue = QString::fromLatin1(code);
-    DefinitFichierLangue(DataFolder::languageFile(FichierLanguePourCode(Parametres().codeLangue)));
-    ChargeTraductionsQt(Parametres().codeLangue);
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,18 +57,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir sortie(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir dossier;
-    DataFolder::set(dossier.path());
-    DataFolder::setShippedLanguageFolder(QStringLiteral(DORVANE_SOURCE_DIR "/lang"));
-    QString erreur;
-    if (!PrepareDemoInstallation(dossier.path(), &erreur)) {
-        std::fprintf(stderr, "demo installation: %s\n", qPrintable(erreur));
+    DossierCapture dossier;
+    if (!dossier.demo())
         return 1;
-    }
     QtPrompter prompter;
     InstalleBoite(&prompter);
 
-    langue("ENG");
+    ChoisitLangue(QStringLiteral("ENG"));
     bool ok = false;
     {
         auto fenetre = fenetreDemo();
@@ -97,7 +73,7 @@ int main(int argc, char **argv)
         fenetre->close();
     }
 
-    langue("FR");
+    ChoisitLangue(QStringLiteral("FR"));
     {
         auto fenetre = fenetreDemo();
         if (!fenetre)
