@@ -49,12 +49,19 @@ TEST(FichiersLangue, LaVerificationConnaitChaqueFenetre)
     TestEnvironment env;
     const ClesDuProgramme programme = clesDuProgramme();
     QSet<QString> sections;
-    for (const CleLangue &c : programme.cles)
+    QSet<QString> cles;
+    for (const CleLangue &c : programme.cles) {
         sections.insert(c.section.toUpper());
-    for (const char *s : { "IP001", "P0001", "P0002", "P0003", "P0004", "P0005", "P0006", "P0007", "P0008", "P0009",
-             "P0010", "P0011", "P0013", "P0014", "P0016", "P0017", "P0018", "P0019", "P0020", "P0021", "P0022", "P0023",
-             "P0024", "P0025", "P0026", "P0027", "P0028", "MSGBOX", "DYNAMIQUE" })
+        cles.insert(c.section.toUpper() + '|' + c.cle.toUpper());
+    }
+    for (const char *s : { "IP001", "P0001", "MSGBOX", "DYNAMIQUE" })
         EXPECT_TRUE(sections.contains(s)) << s;
+    // Each dialog's title is its form, looked up when its controls are
+    // translated: the walk built the window and met every control.
+    for (const char *s : { "P0002", "P0003", "P0004", "P0005", "P0006", "P0007", "P0008", "P0009", "P0010", "P0011",
+             "P0013", "P0014", "P0016", "P0017", "P0018", "P0019", "P0020", "P0021", "P0022", "P0023", "P0024", "P0025",
+             "P0026", "P0027", "P0028" })
+        EXPECT_TRUE(cles.contains(QString::fromLatin1(s) + '|' + s)) << s;
 
     // A file with every key, then the same without [P0006], then with its
     // [MsgBox] split in two.

@@ -5,6 +5,7 @@
 #include "editing/ui/AppartDialog.h"
 #include "editing/ui/FinImportDialog.h"
 #include "editing/ui/MainWindow.h"
+#include "events/ui/DestinationImpression.h"
 #include "remote/ui/EtatInternetDialog.h"
 #include "remote/ui/MajInternetDialog.h"
 #include "startup/DataFolder.h"
@@ -12,6 +13,9 @@
 #include "startup/SingleInstance.h"
 #include "startup/Textes.h"
 #include "startup/ui/StartupWindow.h"
+#include "transfer/ui/AssistantImport.h"
+#include "transfer/ui/ImportCentraleDialog.h"
+#include "transfer/ui/ImportSauvegardeDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,6 +182,14 @@ ClesDuProgramme CollecteClesDuProgramme(
             fermeAutres(principale);
             // Windows no command of the main window opens by itself.
             delete new FinImportDialog(principale, 0, nullptr);
+            // The windows of the import choice, which the walk closes
+            // without choosing, and the print destination of the event
+            // list, which needs events to print: built, never shown (their
+            // transfers start only once shown).
+            delete new AssistantImport(principale);
+            delete new ImportSauvegardeDialog(principale);
+            delete new ImportCentraleDialog(principale);
+            delete new DestinationImpression(&principale);
             // The key dialog of the standard families, which the walk's
             // first grid rows (apartments) do not open.
             delete new AppartDialog(principale, QStringLiteral("P0006"));

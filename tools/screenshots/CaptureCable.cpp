@@ -1,7 +1,8 @@
 // Pictures of the device-import and direct-cable windows, to check their
-// layout:   cable_screenshot FOLDER   (run under xvfb-run for a real display)
-// saves P0016.png (backup card read), P0018.png and P0019.png into FOLDER,
-// against dorvane-sim of this build.
+// layout:   cable_screenshot FOLDER [FR|ENG]   (run under xvfb-run for a real
+// display) saves P0016.png (backup card read), P0018.png and P0019.png into
+// FOLDER, against dorvane-sim of this build, in French unless another
+// language is asked.
 #include "CaptureEcran.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
@@ -19,11 +20,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fputs("usage: cable_screenshot FOLDER\n", stderr);
+        std::fputs("usage: cable_screenshot FOLDER [FR|ENG]\n", stderr);
         return 2;
     }
     const QDir sortie(QString::fromLocal8Bit(argv[1]));
     DossierCapture dossier;
+    if (argc > 2)
+        ChoisitLangue(QString::fromLocal8Bit(argv[2]));
     UserSettings::useFile(dossier.filePath("user.ini"));
     UserSettings::set("ProgPort", "1");
     SimulatorProcess sim;
@@ -47,10 +50,11 @@ int main(int argc, char **argv)
     bool ok = true;
     const auto enregistre = [&](QWidget *w, const char *nom) { ok = EnregistreCapture(w, sortie.filePath(nom)) && ok; };
 
+    const QString termine = LitTexte("Dynamique", "LectTerminee", QStringLiteral("Lecture terminée"));
     fenetre.ouvre("P0016");
     QWidget *d = fenetre.dialogueOuvert();
-    ok = AttendCapture([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == "Lecture terminée"; },
-             20000, "P0016 to read the backup card")
+    ok = AttendCapture([&] { return !d || d->findChild<QLineEdit *>("TxtMessage")->text() == termine; }, 20000,
+             "P0016 to read the backup card")
         && ok;
     if (d)
         d->findChild<QLineEdit *>("Txtfichier")->setText("/home/installateur/Documents/sauvegarde-hall-a.txt");

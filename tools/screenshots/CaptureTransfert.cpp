@@ -1,26 +1,22 @@
 // Pictures of the import and export windows, to check their layout:
-//   xvfb-run -s '-screen 0 1024x768x24' build/bin/transfer_screenshot FOLDER
+//   xvfb-run -s '-screen 0 1024x768x24' build/bin/transfer_screenshot FOLDER [FR|ENG]
 // saves P0010.png, P0011-0.png, P0011-1.png, P0011-2.png (and
 // P0011-2-non-lues.png, a list longer than the unit holds), P0009.png and
-// P0017.png there.
-#include "app/Fenetres.h"
-#include "editing/ui/MainWindow.h"
+// P0017.png there, in French unless another language is asked.
+#include "CaptureEcran.h"
 #include "model/BaseFichier.h"
 #include "model/CResidence.h"
 #include "startup/CodePage.h"
-#include "startup/DataFolder.h"
 #include "startup/Prompter.h"
 #include "transfer/ImportTexte.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -28,12 +24,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fputs("usage: transfer_screenshot FOLDER\n", stderr);
+        std::fputs("usage: transfer_screenshot FOLDER [FR|ENG]\n", stderr);
         return 2;
     }
     const QDir sortie(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir dossier;
-    DataFolder::set(dossier.path());
+    DossierCapture dossier;
+    if (argc > 2)
+        ChoisitLangue(QString::fromLocal8Bit(argv[2]));
     Residences r;
     CResidence *res = r.Ajoute(CResidence(QStringLiteral("Les Tilleuls")));
     res->AjouteCentrale("Hall B", 1, 2, "7394", "00AB12CD", "Entrée", "", "", "", 59, 0);
@@ -58,21 +55,13 @@ int main(int argc, char **argv)
     longue.close();
 
     MainWindow fenetre;
-    EnregistreFenetres(fenetre);
-    fenetre.show();
-    if (!QTest::qWaitFor([&] { return !fenetre.contexte().premiereActivation; }, 5000))
+    if (!MontreFenetrePrincipale(fenetre))
         return 1;
-    const auto choisit = [&](const char *combo, const QString &texte) {
-        auto *c = fenetre.findChild<QComboBox *>(combo);
-        c->setCurrentIndex(c->findText(texte));
-        emit c->activated(c->currentIndex());
-    };
-    choisit("cboresidence", QStringLiteral("Les Tilleuls"));
-    choisit("cbocentrale", QStringLiteral("Hall B"));
+    ChoisitDansListe(fenetre, "cboresidence", QStringLiteral("Les Tilleuls"));
+    ChoisitDansListe(fenetre, "cbocentrale", QStringLiteral("Hall B"));
     bool ok = true;
     const auto capture = [&](QWidget *w, const char *nom) {
-        QTest::qWait(150);
-        ok = w && w->grab().save(sortie.filePath(QString::fromLatin1(nom))) && ok;
+        ok = EnregistreCapture(w, sortie.filePath(QString::fromLatin1(nom))) && ok;
     };
 
     fenetre.findChild<QPushButton *>("cmdimporter")->click();
