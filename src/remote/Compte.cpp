@@ -62,7 +62,8 @@ CompteInternet DecodePageCompte(QByteArrayView page)
     if (quint8(clair[0]) != aleatoire)
         return {};
     const QStringList champs = CurrentCodePage().decode(QByteArrayView(clair).sliced(1)).split(QLatin1Char(','));
-    if (champs.size() < 5)
+    // No host, no account: nothing of the page is kept.
+    if (champs.size() < 5 || champs[0].isEmpty())
         return {};
     return { champs[0], champs[1], champs[2], champs[3], champs[4] };
 }

@@ -28,8 +28,8 @@ inline constexpr int LimitePageCompteMs = 8000;
 // others are deciphered with key set 6 and that byte. The first deciphered
 // byte must equal the random byte; the bytes after it are text (code page
 // of the settings) cut at each ",", and the first five pieces are the
-// fields. Any failure (no pair, the check, fewer than five pieces) gives
-// every field empty.
+// fields. Any failure (no pair, the check, fewer than five pieces, an
+// empty host) gives every field empty.
 CompteInternet DecodePageCompte(QByteArrayView page);
 
 // Fetches the account page (AdressePageCompte: CompteTest in debug mode)

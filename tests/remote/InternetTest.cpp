@@ -61,6 +61,7 @@ TEST(remote_internet_test, PagesDeCompte)
         { "noise between pairs", PageCompte(ChampsBons(), 0xA7, false, " \r\n<br/>xyz&nbsp;"), true },
         { "markup with capitals", "<HTML><BODY>" + PageCompte(ChampsBons(), 0x31) + "</BODY></HTML>", true },
         { "four fields", PageCompte(ChampsBons().mid(0, 4), 0x5C), false },
+        { "empty host", PageCompte(QStringList { "" } + ChampsBons().mid(1), 0x5C), false },
         { "six fields", PageCompte(ChampsBons() + QStringList { "extra" }, 0x5C), true },
         { "no pair", "<html><body>rien</body></html>", false },
         { "one byte", "5C", false },
