@@ -2,6 +2,7 @@
 
 #include "GrandesPages.h"
 #include "ItemsBase.h"
+#include "SemainesPartagees.h"
 
 #include "startup/CodePage.h"
 #include "startup/DataFolder.h"
@@ -518,11 +519,7 @@ private:
         cle->m_couleur = m_items.nombre32();
         cle->m_typeCle = m_items.nombre32();
         cle->m_mestral = m_items.booleen();
-        cle->m_semaine = m_semaines.depuis(m_items.texteBrut(), m_items);
-        if (cle->m_semaine.size() != JoursParSemaine) {
-            cle->SetSemaine(cle->m_semaine);
-            m_items.horsForme();
-        }
+        litSemaine(*cle);
         const qint32 nbPortes = m_items.compte();
         const qint32 nbPlages = m_items.compte();
         if (nbPortes == 0 && nbPlages == 0)
@@ -542,6 +539,41 @@ private:
         }
         cle->libereSiVide();
         return cle;
+    }
+
+    // Most keys repeat one of a few weeks: the last ones read are found here
+    // with their shared number, neither decoded nor looked up again. A text
+    // of up to eight bytes is compared as one integer.
+    void litSemaine(CCle &cle)
+    {
+        const QByteArrayView octets = m_items.texteBrut();
+        const bool court = octets.size() <= 8;
+        quint64 motif = 0;
+        if (court) {
+            for (qsizetype i = 0; i < octets.size(); ++i)
+                motif |= quint64(quint8(octets[i])) << (8 * i);
+            for (const SemaineLue &lue : m_semainesLues)
+                if (lue.motif == motif && lue.taille == octets.size()) {
+                    cle.m_semaine = lue.numero;
+                    if (!lue.exacte)
+                        m_items.horsForme();
+                    return;
+                }
+        }
+        const QString texte = m_items.decode(octets);
+        const bool exacte = texte.size() == JoursParSemaine;
+        if (!exacte)
+            m_items.horsForme(); // padded or cut to seven days
+        cle.SetSemaine(texte);
+        if (cle.m_semaine == semaines_partagees::Aucun) {
+            // The shared table is full: this key keeps its own text.
+            m_budget.ajoute(qint64(sizeof(CCle::Restrictions)) + 16, m_items);
+            m_budget.texte(cle.semaine(), m_items);
+            return;
+        }
+        if (court)
+            m_semainesLues[m_semaineSuivante++ % m_semainesLues.size()]
+                = { motif, qint8(octets.size()), cle.m_semaine, exacte };
     }
 
     // The usual eight capital digits become a number without a text.
@@ -604,7 +636,14 @@ private:
     QString m_dossierJournaux;
     QSet<QString> m_journauxPris;
     ResultatLecture &m_resultat;
-    TexteRepete m_semaines;
+    struct SemaineLue {
+        quint64 motif = 0; // the bytes, the first one lowest
+        qint8 taille = -1; // never equal to a text item's
+        quint16 numero = 0;
+        bool exacte = true; // seven characters as read
+    };
+    std::array<SemaineLue, 8> m_semainesLues;
+    unsigned m_semaineSuivante = 0;
     TexteRepete m_plages;
     const bool m_ancienneDisposition;
     const bool m_adresseAncienne;
@@ -744,7 +783,7 @@ private:
         m_items.nombre(cle.m_couleur);
         m_items.nombre(cle.m_typeCle);
         m_items.booleen(cle.m_mestral);
-        m_items.texte(cle.m_semaine);
+        m_items.texte(cle.semaine());
         const auto &plages = cle.Plages();
         const auto &portes = cle.Portes();
         m_items.nombre(qint64(portes.size()));

@@ -3,14 +3,14 @@
 #include "CCentrale.h"
 
 namespace {
-template <typename T> T *aPosition(const std::vector<std::unique_ptr<T>> &liste, qint32 position)
+template <typename T, typename A> T *aPosition(const std::vector<std::unique_ptr<T>, A> &liste, qint32 position)
 {
     if (position < 1 || position > qint32(liste.size()))
         return nullptr;
     return liste[size_t(position - 1)].get();
 }
 
-template <typename T> void supprime(std::vector<std::unique_ptr<T>> &liste, qint32 position)
+template <typename T, typename A> void supprime(std::vector<std::unique_ptr<T>, A> &liste, qint32 position)
 {
     if (position >= 1 && position <= qint32(liste.size()))
         liste.erase(liste.begin() + (position - 1));

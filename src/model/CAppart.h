@@ -80,7 +80,7 @@ private:
     friend class EcrivainBase;
     QString m_nom;
     QString m_label;
-    std::vector<std::unique_ptr<CCleVirdel>> m_cles;
+    ListeEnPool<CCleVirdel> m_cles;
 };
 
 class CAppartSeul final : public CAppart {
@@ -124,7 +124,7 @@ protected:
 
 private:
     QString m_numCombine;
-    std::vector<std::unique_ptr<CPlatine>> m_fiches;
+    ListeEnPool<CPlatine> m_fiches;
 };
 
 class CAppartPlatine final : public CAppartInterphone {

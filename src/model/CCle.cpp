@@ -1,6 +1,7 @@
 #include "CCle.h"
 
 #include "FormesTexte.h"
+#include "SemainesPartagees.h"
 
 #include <algorithm>
 
@@ -10,8 +11,8 @@ bool memeTexte(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-const std::vector<CPlage> aucunePlage;
-const std::vector<CPorte> aucunePorte;
+const CCle::ListePlages aucunePlage;
+const CCle::ListePortes aucunePorte;
 } // namespace
 
 bool CPorte::EstEgal(const CPorte &autre) const
@@ -30,9 +31,8 @@ bool CPlage::EstEgal(const CPlage &autre) const
 }
 
 CCle::CCle()
-    : m_semaine(TexteToutesSemaine())
 {
-    SetSemaine(m_semaine);
+    SetSemaine(TexteToutesSemaine());
 }
 
 CCle::CCle(SansDefauts) { }
@@ -40,10 +40,10 @@ CCle::CCle(SansDefauts) { }
 CCle::~CCle() = default;
 
 CCle::CCle(const CCle &autre)
-    : m_semaine(autre.m_semaine)
-    , m_serieNombre(autre.m_serieNombre)
+    : m_serieNombre(autre.m_serieNombre)
     , m_couleur(autre.m_couleur)
     , m_typeCle(autre.m_typeCle)
+    , m_semaine(autre.m_semaine)
     , m_mestral(autre.m_mestral)
     , m_formeSerie(autre.m_formeSerie)
     , m_restrictions(autre.m_restrictions ? std::make_unique<Restrictions>(*autre.m_restrictions) : nullptr)
@@ -73,8 +73,8 @@ CCle::Restrictions &CCle::restrictions()
 
 void CCle::libereSiVide()
 {
-    if (m_restrictions && m_formeSerie != FormeSerie::Texte && m_restrictions->plages.empty()
-        && m_restrictions->portes.empty())
+    if (m_restrictions && m_formeSerie != FormeSerie::Texte && m_semaine != semaines_partagees::Aucun
+        && m_restrictions->plages.empty() && m_restrictions->portes.empty())
         m_restrictions.reset();
 }
 
@@ -146,12 +146,12 @@ bool CCle::memeSerie(const CCle &autre) const
     return memeTexte(GetSerie(), autre.GetSerie());
 }
 
-const std::vector<CPlage> &CCle::Plages() const
+const CCle::ListePlages &CCle::Plages() const
 {
     return m_restrictions ? m_restrictions->plages : aucunePlage;
 }
 
-const std::vector<CPorte> &CCle::Portes() const
+const CCle::ListePortes &CCle::Portes() const
 {
     return m_restrictions ? m_restrictions->portes : aucunePorte;
 }
@@ -225,9 +225,25 @@ CPorte *CCle::GetPorte(qint32 i)
 void CCle::SetSemaine(const QString &semaine)
 {
     if (semaine.size() == JoursParSemaine)
-        m_semaine = semaine;
+        setSemaineExacte(semaine);
     else
-        m_semaine = semaine.left(JoursParSemaine).leftJustified(JoursParSemaine, u' ');
+        setSemaineExacte(semaine.left(JoursParSemaine).leftJustified(JoursParSemaine, u' '));
+}
+
+void CCle::setSemaineExacte(const QString &semaine)
+{
+    m_semaine = semaines_partagees::numero(semaine);
+    if (m_semaine == semaines_partagees::Aucun) {
+        restrictions().semaine = semaine;
+    } else if (m_restrictions) {
+        m_restrictions->semaine.clear();
+        libereSiVide();
+    }
+}
+
+const QString &CCle::semaine() const
+{
+    return m_semaine == semaines_partagees::Aucun ? m_restrictions->semaine : semaines_partagees::texte(m_semaine);
 }
 
 void CCle::SetPlage(const QString &horaire, qint32 n)
@@ -282,7 +298,7 @@ void CCle::Import(const CCle &autre)
     m_couleur = autre.m_couleur;
     m_typeCle = autre.m_typeCle;
     m_mestral = autre.m_mestral;
-    m_semaine = autre.m_semaine;
+    setSemaineExacte(autre.semaine());
     if (!autre.m_restrictions)
         return;
     Restrictions &mien = restrictions();
@@ -293,7 +309,7 @@ void CCle::Import(const CCle &autre)
 
 bool CCle::EstEgal(const CCle &autre) const
 {
-    if (!memeSerie(autre) || !memeTexte(m_semaine, autre.m_semaine))
+    if (!memeSerie(autre) || (m_semaine != autre.m_semaine && !memeTexte(semaine(), autre.semaine())))
         return false;
     for (qint32 n = 1; n <= NbPlages; ++n)
         if (!memeTexte(GetPlageHoraire(n), autre.GetPlageHoraire(n)))

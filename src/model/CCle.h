@@ -33,7 +33,7 @@ public:
     qint32 GetCouleur() const { return m_couleur; }
     qint32 GetTypeCle() const { return m_typeCle; }
     bool GetMestral() const { return m_mestral; }
-    QString GetSemaine() const { return m_semaine; }
+    QString GetSemaine() const { return semaine(); }
     virtual qint16 GetNumBoite() const { return 0; }
     qint32 GetNbPorte() const;
     qint32 GetNbPlage() const;
@@ -90,8 +90,10 @@ public:
     struct SansDefauts { };
 
     // Entries in stored order (the database file keeps this order).
-    const std::vector<CPlage> &Plages() const;
-    const std::vector<CPorte> &Portes() const;
+    using ListePlages = std::vector<CPlage, AllocateurPool<CPlage>>;
+    using ListePortes = std::vector<CPorte, AllocateurPool<CPorte>>;
+    const ListePlages &Plages() const;
+    const ListePortes &Portes() const;
 
 protected:
     CCle();
@@ -105,23 +107,29 @@ protected:
     // The serial is a number when it has the usual eight capital digits;
     // any other serial, and the door and range entries (most keys have
     // none), live in one block that exists only when needed.
+    // The week text is the number of a shared text; the block keeps it
+    // only when the shared table is full.
     struct Restrictions {
         MODEL_STOCKAGE_EN_POOL
         QString serie;
-        std::vector<CPlage> plages;
-        std::vector<CPorte> portes;
+        QString semaine;
+        ListePlages plages;
+        ListePortes portes;
     };
     Restrictions &restrictions();
     void libereSiVide();
     void setSerieNumerique(quint32 serie);
     bool memeSerie(const CCle &autre) const;
+    const QString &semaine() const;
+    // A text of exactly seven characters.
+    void setSemaineExacte(const QString &semaine);
 
     friend class LecteurBase;
     friend class EcrivainBase;
-    QString m_semaine;
     quint32 m_serieNombre = 0;
     qint32 m_couleur = -1;
     qint32 m_typeCle = -1;
+    quint16 m_semaine = 0;
     bool m_mestral = true;
     FormeSerie m_formeSerie = FormeSerie::Vide;
     std::unique_ptr<Restrictions> m_restrictions;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <vector>
 
 // Storage of the model's small objects (keys, apartments, records), which
 // are counted in hundreds of thousands: carved from large blocks, one free
@@ -24,6 +26,40 @@ void libere(void *objet, std::size_t taille) noexcept;
 #define DORVANE_POOL_DESACTIVE 1
 #endif
 #endif
+
+// The same storage for the element arrays of small containers (an
+// apartment's keys, a key's ranges and doors): most are a few elements
+// long, and hundreds of thousands of them are made when a file is read.
+template <class T> struct AllocateurPool {
+    using value_type = T;
+    static_assert(alignof(T) <= 8, "the pool aligns on 8 bytes");
+    AllocateurPool() noexcept = default;
+    template <class U> AllocateurPool(const AllocateurPool<U> &) noexcept { }
+
+    T *allocate(std::size_t n)
+    {
+#ifdef DORVANE_POOL_DESACTIVE
+        return static_cast<T *>(::operator new(n * sizeof(T)));
+#else
+        return static_cast<T *>(pool_objets::alloue(n * sizeof(T)));
+#endif
+    }
+    void deallocate(T *p, std::size_t n) noexcept
+    {
+#ifdef DORVANE_POOL_DESACTIVE
+        ::operator delete(p, n * sizeof(T));
+#else
+        pool_objets::libere(p, n * sizeof(T));
+#endif
+    }
+    template <class U> bool operator==(const AllocateurPool<U> &) const noexcept
+    {
+        return true;
+    }
+};
+
+// A list of owned model objects whose array lives in the pool.
+template <class T> using ListeEnPool = std::vector<std::unique_ptr<T>, AllocateurPool<std::unique_ptr<T>>>;
 
 #ifdef DORVANE_POOL_DESACTIVE
 #define MODEL_STOCKAGE_EN_POOL

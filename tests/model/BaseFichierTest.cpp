@@ -1,4 +1,5 @@
 #include "model/BaseFichier.h"
+#include "model/SemainesPartagees.h"
 
 #include "startup/CodePage.h"
 #include "support/TestEnvironment.h"
@@ -617,3 +618,56 @@ TEST_F(Base, LectureToleranteDesFormes)
     EXPECT_EQ(cle->GetSemaine(), "LMMJV  ");
 }
 } // namespace
+
+// Keys hold the number of a week text shared by the whole program; once
+// that table is full, a key keeps its own text. Either way the text, the
+// comparisons and the file stay exact. (Fills the program's table: each
+// test runs in its own process.)
+TEST_F(Base, SemainesAuDelaDeLaTablePartagee)
+{
+    CCleVirdel partagee;
+    partagee.SetSemaine("LMMJV--");
+    for (int i = 0;
+         semaines_partagees::numero(QStringLiteral("T%1").arg(i, 6, 10, QChar(u'0'))) != semaines_partagees::Aucun; ++i)
+        ASSERT_LT(i, 0x10000);
+
+    CCleVirdel aPart;
+    aPart.SetSerie("0A1B2C3D");
+    aPart.SetSemaine("x-Y-z");
+    aPart.SetPlage("08:00-12:00", 2);
+    EXPECT_EQ(aPart.GetSemaine(), "x-Y-z  ");
+    CCleVirdel copie(aPart);
+    CCleBoite importee;
+    importee.Import(aPart);
+    CCleVirdel majuscules;
+    majuscules.SetSerie("0A1B2C3D");
+    majuscules.SetSemaine("X-y-Z");
+    majuscules.SetPlage("08:00-12:00", 2);
+    for (const CCle *cle : std::initializer_list<const CCle *> { &copie, &importee })
+        EXPECT_EQ(cle->GetSemaine(), "x-Y-z  ");
+    EXPECT_TRUE(majuscules.EstEgal(aPart)); // ignoring case, as before
+    aPart.SetPlage("00:00-24:00", 1); // its ranges cleared: the week stays
+    EXPECT_EQ(aPart.GetSemaine(), "x-Y-z  ");
+    copie.SetSemaine("LMMJV--"); // back to a shared text
+    EXPECT_EQ(copie.GetSemaine(), "LMMJV--");
+
+    Residences residences;
+    CCentrale *c = residences.Ajoute(CResidence("R"))->AjouteCentrale("C", 1, CodeVirdel, "", "", "", "", "", "", 0, 0);
+    CAppart *a = c->AjouteAppart(CreeAppart(CodeVirdel));
+    for (const CCle *cle : std::initializer_list<const CCle *> { &partagee, &aPart, &copie, &importee })
+        a->AjouteVirdel(*cle);
+    const QByteArray octets = OctetsBase(residences);
+    // Read back, and a file whose weeks are new to the full table.
+    QByteArray inconnues = octets;
+    inconnues.replace("x-Y-z  ", "q-Q-q-Q");
+    for (const QByteArray &fichier : { octets, inconnues }) {
+        Residences relues;
+        const ResultatLecture lu = LitBaseOctets(fichier, relues);
+        ASSERT_TRUE(lu.ok) << lu.erreur.toStdString();
+        EXPECT_EQ(OctetsBase(relues), fichier);
+        const CAppart *relu = relues.Item(1)->GetCentrale(1)->GetAppart(1);
+        EXPECT_EQ(relu->GetCle(1)->GetSemaine(), "LMMJV--");
+        EXPECT_EQ(relu->GetCle(2)->GetSemaine(), fichier == octets ? "x-Y-z  " : "q-Q-q-Q");
+        EXPECT_EQ(relu->GetCle(3)->GetSemaine(), "LMMJV--");
+    }
+}
