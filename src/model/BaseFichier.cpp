@@ -567,7 +567,7 @@ private:
         cle.SetSemaine(texte);
         if (cle.m_semaine == semaines_partagees::Aucun) {
             // The shared table is full: this key keeps its own text.
-            m_budget.ajoute(qint64(sizeof(CCle::Restrictions)) + 16, m_items);
+            m_budget.ajoute(qint64(sizeof(CCle::Restrictions) + sizeof(CCle::TextesAPart)), m_items);
             m_budget.texte(cle.semaine(), m_items);
             return;
         }

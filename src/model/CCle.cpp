@@ -64,6 +64,13 @@ CCle &CCle::operator=(const CCle &autre)
     return *this;
 }
 
+CCle::Restrictions::Restrictions(const Restrictions &autre)
+    : plages(autre.plages)
+    , portes(autre.portes)
+    , textes(autre.textes ? std::make_unique<TextesAPart>(*autre.textes) : nullptr)
+{
+}
+
 CCle::Restrictions &CCle::restrictions()
 {
     if (!m_restrictions)
@@ -71,10 +78,28 @@ CCle::Restrictions &CCle::restrictions()
     return *m_restrictions;
 }
 
+CCle::TextesAPart &CCle::textesAPart()
+{
+    Restrictions &r = restrictions();
+    if (!r.textes)
+        r.textes = std::make_unique<TextesAPart>();
+    return *r.textes;
+}
+
 void CCle::libereSiVide()
 {
-    if (m_restrictions && m_formeSerie != FormeSerie::Texte && m_semaine != semaines_partagees::Aucun
-        && m_restrictions->plages.empty() && m_restrictions->portes.empty())
+    if (!m_restrictions)
+        return;
+    Restrictions &r = *m_restrictions;
+    if (r.textes) {
+        if (m_formeSerie != FormeSerie::Texte)
+            r.textes->serie.clear();
+        if (m_semaine != semaines_partagees::Aucun)
+            r.textes->semaine.clear();
+        if (r.textes->serie.isEmpty() && r.textes->semaine.isEmpty())
+            r.textes.reset();
+    }
+    if (!r.textes && r.plages.empty() && r.portes.empty())
         m_restrictions.reset();
 }
 
@@ -93,8 +118,6 @@ void CCle::setSerieNumerique(quint32 serie)
 {
     m_serieNombre = serie;
     m_formeSerie = FormeSerie::Nombre;
-    if (m_restrictions)
-        m_restrictions->serie.clear();
     libereSiVide();
 }
 
@@ -102,8 +125,6 @@ void CCle::SetSerie(const QString &serie)
 {
     if (serie.isEmpty()) {
         m_formeSerie = FormeSerie::Vide;
-        if (m_restrictions)
-            m_restrictions->serie.clear();
         libereSiVide();
         return;
     }
@@ -124,7 +145,7 @@ void CCle::SetSerie(const QString &serie)
         }
     }
     m_formeSerie = FormeSerie::Texte;
-    restrictions().serie = serie;
+    textesAPart().serie = serie;
 }
 
 QString CCle::GetSerie() const
@@ -133,7 +154,7 @@ QString CCle::GetSerie() const
     case FormeSerie::Nombre:
         return TexteSerie(m_serieNombre);
     case FormeSerie::Texte:
-        return m_restrictions->serie;
+        return m_restrictions->textes->serie;
     default:
         return {};
     }
@@ -233,17 +254,16 @@ void CCle::SetSemaine(const QString &semaine)
 void CCle::setSemaineExacte(const QString &semaine)
 {
     m_semaine = semaines_partagees::numero(semaine);
-    if (m_semaine == semaines_partagees::Aucun) {
-        restrictions().semaine = semaine;
-    } else if (m_restrictions) {
-        m_restrictions->semaine.clear();
+    if (m_semaine == semaines_partagees::Aucun)
+        textesAPart().semaine = semaine;
+    else
         libereSiVide();
-    }
 }
 
 const QString &CCle::semaine() const
 {
-    return m_semaine == semaines_partagees::Aucun ? m_restrictions->semaine : semaines_partagees::texte(m_semaine);
+    return m_semaine == semaines_partagees::Aucun ? m_restrictions->textes->semaine
+                                                  : semaines_partagees::texte(m_semaine);
 }
 
 void CCle::SetPlage(const QString &horaire, qint32 n)

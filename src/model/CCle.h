@@ -107,16 +107,24 @@ protected:
     // The serial is a number when it has the usual eight capital digits;
     // any other serial, and the door and range entries (most keys have
     // none), live in one block that exists only when needed.
-    // The week text is the number of a shared text; the block keeps it
-    // only when the shared table is full.
-    struct Restrictions {
+    // Texts a key rarely has: a serial that is not eight capital digits, and
+    // its week when the shared table of weeks is full.
+    struct TextesAPart {
         MODEL_STOCKAGE_EN_POOL
         QString serie;
         QString semaine;
+    };
+    struct Restrictions {
+        MODEL_STOCKAGE_EN_POOL
+        Restrictions() = default;
+        Restrictions(const Restrictions &autre);
+        Restrictions &operator=(const Restrictions &) = delete;
         ListePlages plages;
         ListePortes portes;
+        std::unique_ptr<TextesAPart> textes;
     };
     Restrictions &restrictions();
+    TextesAPart &textesAPart();
     void libereSiVide();
     void setSerieNumerique(quint32 serie);
     bool memeSerie(const CCle &autre) const;

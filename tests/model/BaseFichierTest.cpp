@@ -650,6 +650,16 @@ TEST_F(Base, SemainesAuDelaDeLaTablePartagee)
     EXPECT_EQ(aPart.GetSemaine(), "x-Y-z  ");
     copie.SetSemaine("LMMJV--"); // back to a shared text
     EXPECT_EQ(copie.GetSemaine(), "LMMJV--");
+    // Both rare texts on one key, each given up in turn.
+    CCleVirdel rare;
+    rare.SetSerie("badge 7");
+    rare.SetSemaine("x-Y-z");
+    rare.SetSerie("0A1B2C3D");
+    EXPECT_EQ(rare.GetSemaine(), "x-Y-z  ");
+    rare.SetSerie("badge 8");
+    rare.SetSemaine("LMMJV--");
+    EXPECT_EQ(rare.GetSerie(), "badge 8");
+    EXPECT_EQ(CCleVirdel(rare).GetSerie(), "badge 8");
 
     Residences residences;
     CCentrale *c = residences.Ajoute(CResidence("R"))->AjouteCentrale("C", 1, CodeVirdel, "", "", "", "", "", "", 0, 0);
