@@ -43,11 +43,11 @@ public:
     // The same for records; 0 for kinds without records.
     virtual qint32 GetPosPlatine(const CPlatine &fiche) const;
 
-    void SetNom(const QString &nom) { m_nom = nom; }
-    void SetLabel(const QString &label) { m_label = label; }
+    void SetNom(QString nom) { m_nom = std::move(nom); }
+    void SetLabel(QString label) { m_label = std::move(label); }
     // Setters of a field the kind does not have do nothing.
-    virtual void SetNumCombine(const QString &numCombine) { Q_UNUSED(numCombine); }
-    virtual void SetNumtel(const QString &numTel) { Q_UNUSED(numTel); }
+    virtual void SetNumCombine(QString numCombine) { Q_UNUSED(numCombine); }
+    virtual void SetNumtel(QString numTel) { Q_UNUSED(numTel); }
     virtual void SetNumBoite(qint16 numBoite) { Q_UNUSED(numBoite); }
 
     // Appends a copy of the key (kept as a CCleVirdel) and returns it.
@@ -90,7 +90,7 @@ public:
 
     GenreAppart Genre() const override { return GenreAppart::Seul; }
     QString GetNumCombine() const override { return m_numCombine; }
-    void SetNumCombine(const QString &numCombine) override { m_numCombine = numCombine; }
+    void SetNumCombine(QString numCombine) override { m_numCombine = std::move(numCombine); }
     bool EstEgal(const CAppart &autre) const override;
     std::unique_ptr<CAppart> Clone() const override { return std::make_unique<CAppartSeul>(*this); }
 
@@ -102,7 +102,7 @@ private:
 class CAppartInterphone : public CAppart {
 public:
     QString GetNumCombine() const override { return m_numCombine; }
-    void SetNumCombine(const QString &numCombine) override { m_numCombine = numCombine; }
+    void SetNumCombine(QString numCombine) override { m_numCombine = std::move(numCombine); }
 
     qint32 GetNbPlatine() const override { return qint32(m_fiches.size()); }
     CPlatine *GetPlatine(qint32 position) override;
@@ -147,7 +147,7 @@ public:
 
     GenreAppart Genre() const override { return GenreAppart::RTC; }
     QString GetNumTel() const override { return m_numTel; }
-    void SetNumtel(const QString &numTel) override { m_numTel = numTel; }
+    void SetNumtel(QString numTel) override { m_numTel = std::move(numTel); }
     std::unique_ptr<CAppart> Clone() const override { return std::make_unique<CAppartRTC>(*this); }
 
 protected:

@@ -20,10 +20,10 @@ public:
     virtual QString GetNumTel() const { return {}; }
     qint16 GetGroupe() const { return m_groupe; }
 
-    void SetNom(const QString &nom) { m_nom = nom; }
-    void SetId(const QString &id) { m_id = id; }
-    void SetNumAppel(const QString &numAppel) { m_numAppel = numAppel; }
-    virtual void SetNumtel(const QString &numTel) { Q_UNUSED(numTel); }
+    void SetNom(QString nom) { m_nom = std::move(nom); }
+    void SetId(QString id) { m_id = std::move(id); }
+    void SetNumAppel(QString numAppel) { m_numAppel = std::move(numAppel); }
+    virtual void SetNumtel(QString numTel) { Q_UNUSED(numTel); }
     void SetGroupe(qint16 groupe) { m_groupe = groupe; }
 
     // Name, identifier and call number equal, ignoring case.
@@ -69,7 +69,7 @@ public:
     CPlatineRTC &operator=(const CPlatineRTC &) = default;
 
     QString GetNumTel() const override { return m_numTel; }
-    void SetNumtel(const QString &numTel) override { m_numTel = numTel; }
+    void SetNumtel(QString numTel) override { m_numTel = std::move(numTel); }
     std::unique_ptr<CPlatine> Clone() const override { return std::make_unique<CPlatineRTC>(*this); }
 
 private:
