@@ -329,7 +329,9 @@ void CCle::Import(const CCle &autre)
 
 bool CCle::EstEgal(const CCle &autre) const
 {
-    if (!memeSerie(autre) || (m_semaine != autre.m_semaine && !memeTexte(semaine(), autre.semaine())))
+    const bool memeSemaine = (m_semaine == autre.m_semaine && m_semaine != semaines_partagees::Aucun)
+        || memeTexte(semaine(), autre.semaine());
+    if (!memeSerie(autre) || !memeSemaine)
         return false;
     for (qint32 n = 1; n <= NbPlages; ++n)
         if (!memeTexte(GetPlageHoraire(n), autre.GetPlageHoraire(n)))

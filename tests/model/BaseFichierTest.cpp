@@ -646,6 +646,8 @@ TEST_F(Base, SemainesAuDelaDeLaTablePartagee)
     for (const CCle *cle : std::initializer_list<const CCle *> { &copie, &importee })
         EXPECT_EQ(cle->GetSemaine(), "x-Y-z  ");
     EXPECT_TRUE(majuscules.EstEgal(aPart)); // ignoring case, as before
+    majuscules.SetSemaine("x-Y-q"); // both kept apart, texts that differ
+    EXPECT_FALSE(majuscules.EstEgal(aPart));
     aPart.SetPlage("00:00-24:00", 1); // its ranges cleared: the week stays
     EXPECT_EQ(aPart.GetSemaine(), "x-Y-z  ");
     copie.SetSemaine("LMMJV--"); // back to a shared text
