@@ -104,11 +104,11 @@ protected:
     CCle &operator=(CCle &&) noexcept = default;
 
     // A key is kept small: hundreds of thousands of them are held at once.
-    // The serial is a number when it has the usual eight capital digits;
-    // any other serial, and the door and range entries (most keys have
-    // none), live in one block that exists only when needed.
-    // Texts a key rarely has: a serial that is not eight capital digits, and
-    // its week when the shared table of weeks is full.
+    // The serial is a number when it has the usual eight capital digits,
+    // the week the number of a shared text. The door and range entries
+    // (most keys have none) live in a block that exists only when needed;
+    // texts a key rarely has (a serial of another kind, its week when the
+    // shared table of weeks is full) in a further block of that one.
     struct TextesAPart {
         MODEL_STOCKAGE_EN_POOL
         QString serie;
