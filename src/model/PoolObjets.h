@@ -47,7 +47,7 @@ template <class T> struct AllocateurPool {
     void deallocate(T *p, std::size_t n) noexcept
     {
 #ifdef DORVANE_POOL_DESACTIVE
-        ::operator delete(p, n * sizeof(T));
+        ::operator delete(p);
 #else
         pool_objets::libere(p, n * sizeof(T));
 #endif
