@@ -1,11 +1,16 @@
 #include "PoolObjets.h"
 #include "GrandesPages.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <cstdlib>
 
 namespace pool_objets {
 
@@ -20,6 +25,44 @@ void grandesPages(void *debut, std::size_t taille) noexcept
 #else
     (void)debut;
     (void)taille;
+#endif
+}
+
+void tasEnGrandesPages(std::size_t octets) noexcept
+{
+#if defined(__GLIBC__) && defined(__linux__) && !defined(DORVANE_POOL_DESACTIVE)
+    // glibc's malloc takes a block below its mmap threshold from the heap
+    // and keeps a free top below its trim threshold: blocks taken, marked
+    // and given back stay the heap's top, from which the next small
+    // allocations are carved. Its mmap threshold stops at 32 MiB, hence
+    // blocks of at most 24 MiB.
+    constexpr std::size_t Morceau = 24 * 1024 * 1024;
+    constexpr std::size_t MaxMorceaux = 16;
+    if (octets < 2 * GrandePage)
+        return;
+    const std::size_t morceaux = std::min((octets + Morceau - 1) / Morceau, MaxMorceaux);
+    const std::size_t taille = std::min(octets, Morceau);
+    if (!mallopt(M_MMAP_THRESHOLD, int(Morceau + GrandePage))
+        || !mallopt(M_TRIM_THRESHOLD, int(morceaux * taille + Morceau)))
+        return;
+    void *blocs[MaxMorceaux] = {};
+    char *debut = nullptr;
+    char *fin = nullptr;
+    for (std::size_t i = 0; i < morceaux; ++i) {
+        char *bloc = static_cast<char *>(std::malloc(taille));
+        if (!bloc)
+            break;
+        blocs[i] = bloc;
+        debut = debut ? std::min(debut, bloc) : bloc;
+        fin = std::max(fin, bloc + taille);
+    }
+    // One range over the blocks, which follow one another in the heap.
+    if (debut)
+        grandesPages(debut, std::size_t(fin - debut));
+    for (std::size_t i = morceaux; i-- > 0;)
+        std::free(blocs[i]);
+#else
+    (void)octets;
 #endif
 }
 

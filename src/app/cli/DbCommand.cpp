@@ -161,6 +161,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences &residences = ArbreJusquALaSortie();
+    TasPourArbre(chemin);
     const ResultatLecture lu = LitBase(chemin, residences, lectureSeule());
     const Comptes n = compte(residences);
     out << "version: " << lu.version << "\n"
@@ -194,6 +195,7 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences &residences = ArbreJusquALaSortie();
+    TasPourArbre(entree);
     const ResultatLecture lu = LitBase(entree, residences, lectureSeule());
     rapporte(lu, out, err);
     if (!lu.ok || !lu.avertissements.isEmpty()) {
