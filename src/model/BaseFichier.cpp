@@ -18,6 +18,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <array>
 
 #include <cerrno>
 #include <cstring>
@@ -164,6 +165,21 @@ qint64 BudgetMemoireLecture(qint64 tailleFichier)
 {
     return std::max(FacteurMemoireLecture * tailleFichier, PlancherMemoireLecture);
 }
+
+namespace {
+// The value of each capital hexadecimal digit, PasUnChiffre for any other byte.
+constexpr quint8 PasUnChiffre = 0x10;
+constexpr std::array<quint8, 256> ChiffresSerie = [] {
+    std::array<quint8, 256> t {};
+    for (quint8 &v : t)
+        v = PasUnChiffre;
+    for (int c = '0'; c <= '9'; ++c)
+        t[size_t(c)] = quint8(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[size_t(c)] = quint8(c - 'A' + 10);
+    return t;
+}();
+} // namespace
 
 // Reads the structure of the file over the item reader, applying the
 // rules of each older version.
@@ -550,15 +566,28 @@ private:
         const bool court = octets.size() <= 8;
         quint64 motif = 0;
         if (court) {
-            for (qsizetype i = 0; i < octets.size(); ++i)
-                motif |= quint64(quint8(octets[i])) << (8 * i);
-            for (const SemaineLue &lue : m_semainesLues)
-                if (lue.motif == motif && lue.taille == octets.size()) {
-                    cle.m_semaine = lue.numero;
-                    if (!lue.exacte)
-                        m_items.horsForme();
-                    return;
-                }
+            if (m_items.fin() - octets.data() >= 8) {
+                motif = qFromLittleEndian<quint64>(octets.data());
+                if (octets.size() < 8)
+                    motif &= (quint64(1) << (8 * octets.size())) - 1;
+            } else {
+                for (qsizetype i = 0; i < octets.size(); ++i)
+                    motif |= quint64(quint8(octets[i])) << (8 * i);
+            }
+            // Every place compared, without a branch on which one holds it:
+            // the weeks of successive keys follow no order.
+            int trouvee = -1;
+            for (int i = 0; i < int(m_semainesLues.size()); ++i) {
+                const SemaineLue &lue = m_semainesLues[size_t(i)];
+                trouvee = ((lue.motif == motif) & (lue.taille == octets.size())) ? i : trouvee;
+            }
+            if (trouvee >= 0) {
+                const SemaineLue &lue = m_semainesLues[size_t(trouvee)];
+                cle.m_semaine = lue.numero;
+                if (!lue.exacte)
+                    m_items.horsForme();
+                return;
+            }
         }
         const QString texte = m_items.decode(octets);
         const bool exacte = texte.size() == JoursParSemaine;
@@ -576,20 +605,21 @@ private:
                 = { motif, qint8(octets.size()), cle.m_semaine, exacte };
     }
 
-    // The usual eight capital digits become a number without a text.
+    // The usual eight capital digits become a number without a text. The
+    // digits are looked up without a branch: a serial's letters and figures
+    // come in no order a processor could guess.
     void litSerie(CCle &cle, QByteArrayView octets)
     {
         if (octets.size() == 8) {
             quint32 valeur = 0;
+            quint8 autres = 0;
             for (char c : octets) {
-                if (c >= '0' && c <= '9')
-                    valeur = (valeur << 4) | quint32(c - '0');
-                else if (c >= 'A' && c <= 'F')
-                    valeur = (valeur << 4) | quint32(c - 'A' + 10);
-                else
-                    return cle.SetSerie(m_items.decode(octets));
+                const quint8 chiffre = ChiffresSerie[quint8(c)];
+                autres |= chiffre;
+                valeur = (valeur << 4) | (chiffre & 0x0F);
             }
-            return cle.setSerieNumerique(valeur);
+            if (!(autres & PasUnChiffre))
+                return cle.setSerieNumerique(valeur);
         }
         cle.SetSerie(m_items.decode(octets));
     }

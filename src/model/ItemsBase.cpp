@@ -2,7 +2,9 @@
 
 #include "startup/Textes.h"
 
+#include <QRandomGenerator>
 #include <QVariantList>
+#include <QtEndian>
 #include <cstring>
 
 namespace {
@@ -175,20 +177,73 @@ EcrivainItems::~EcrivainItems()
     m_out.resize(m_cur - m_out.data());
 }
 
+TextesPartages::TextesPartages()
+    : m_places(1024)
+    , m_graine(QRandomGenerator::system()->generate64() | 1)
+{
+}
+
+quint64 TextesPartages::empreinte(QByteArrayView octets) const
+{
+    // Eight bytes at a time, each step a multiplication and a shift.
+    const char *p = octets.data();
+    size_t reste = size_t(octets.size());
+    quint64 h = m_graine ^ (quint64(reste) * 0x9E3779B97F4A7C15ull);
+    const auto melange = [&h](quint64 v) {
+        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    };
+    for (; reste >= 8; reste -= 8, p += 8)
+        melange(qFromUnaligned<quint64>(p));
+    // The last bytes: two words of four that may overlap, or the first,
+    // middle and last of up to three (the length is in the seed).
+    if (reste >= 4)
+        melange((quint64(qFromUnaligned<quint32>(p)) << 32) | qFromUnaligned<quint32>(p + reste - 4));
+    else if (reste > 0)
+        melange((quint64(quint8(p[0])) << 16) | (quint64(quint8(p[reste / 2])) << 8) | quint8(p[reste - 1]));
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
+}
+
 QString TextesPartages::depuis(QByteArrayView octets, const LecteurItems &lecteur, bool *nouveau)
 {
     if (octets.isEmpty())
         return {};
-    const std::string_view cle(octets.data(), size_t(octets.size()));
-    const auto it = m_textes.find(cle);
-    if (it != m_textes.end())
-        return it->second;
+    const quint64 h = empreinte(octets);
+    const size_t masque = m_places.size() - 1;
+    size_t i = size_t(h) & masque;
+    for (;; i = (i + 1) & masque) {
+        const Place &place = m_places[i];
+        if (!place.octets)
+            break;
+        if (place.empreinte == h && place.taille == octets.size()
+            && std::memcmp(place.octets, octets.data(), size_t(octets.size())) == 0)
+            return place.texte;
+    }
     if (nouveau)
         *nouveau = true;
     QString texte = lecteur.decode(octets);
-    if (m_textes.size() < MaxTextes)
-        m_textes.emplace(cle, texte);
+    if (m_nombre >= MaxTextes)
+        return texte;
+    m_places[i] = { h, octets.data(), octets.size(), texte };
+    if (++m_nombre * 2 > m_places.size())
+        agrandit();
     return texte;
+}
+
+void TextesPartages::agrandit()
+{
+    std::vector<Place> anciennes(m_places.size() * 2);
+    anciennes.swap(m_places);
+    const size_t masque = m_places.size() - 1;
+    for (Place &place : anciennes) {
+        if (!place.octets)
+            continue;
+        size_t i = size_t(place.empreinte) & masque;
+        while (m_places[i].octets)
+            i = (i + 1) & masque;
+        m_places[i] = std::move(place);
+    }
 }
 
 void EcrivainItems::agrandit(qsizetype n)

@@ -6,12 +6,14 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QtEndian>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 // The item layer of the database file (and of the legacy journal files).
 //
@@ -50,8 +52,9 @@ public:
     // Only blanks and line breaks remain.
     bool finDeFichier() const;
     qint64 ligne() const { return m_ligne; }
-    // Where the reader is in the bytes.
+    // Where the reader is in the bytes, and where they end.
     const char *position() const { return m_p; }
+    const char *fin() const { return m_fin; }
 
     QByteArrayView texteBrut()
     {
@@ -64,8 +67,8 @@ public:
             return texteEntreGuillemets();
         }
         const char *debut = m_p;
-        const char *p = m_p;
         const char *const fin = m_fin;
+        const char *p = premierSpecial(m_p, fin);
         for (; p < fin; ++p) {
             const quint8 classe = m_classes[quint8(*p)];
             if (classe == Ordinaire)
@@ -116,6 +119,25 @@ public:
 private:
     enum Classe : quint8 { Ordinaire, FinDeTexte, HorsForme };
 
+    // The first byte from p that may not be an ordinary one of a text (a
+    // control character, a comma, a byte above 127), looked for eight bytes
+    // at a time; when the whole words before fin hold none, where the last,
+    // shorter one begins. The byte loop of texteBrut goes on from there.
+    static const char *premierSpecial(const char *p, const char *fin)
+    {
+        constexpr quint64 Un = 0x0101010101010101ull;
+        constexpr quint64 Hauts = 0x8080808080808080ull;
+        for (; fin - p >= 8; p += 8) {
+            const quint64 v = qFromLittleEndian<quint64>(p);
+            const quint64 virgules = v ^ (Un * ',');
+            // A byte below 0x20 or above 0x7F, or a comma; the lowest one
+            // marked is always a real one.
+            const quint64 marques = (((v - Un * 0x20) & ~v) | v | ((virgules - Un) & ~virgules)) & Hauts;
+            if (marques)
+                return p + std::countr_zero(marques) / 8;
+        }
+        return p;
+    }
     static bool blanc(char c) { return c == ' ' || c == '\t'; }
     static bool finDeTexte(char c) { return c == ',' || c == '\r' || c == '\n'; }
     static bool finDeJeton(char c) { return blanc(c) || finDeTexte(c); }
@@ -236,15 +258,32 @@ private:
 // (apartment labels, handset numbers, names that repeat from one building
 // to the next), so they are decoded and stored once. The table holds a
 // bounded number of distinct texts; beyond it texts are decoded one by one.
+// The texts are found by their bytes, which must stay in place while the
+// table is used (the file being read).
 class TextesPartages {
 public:
+    TextesPartages();
+
     // nouveau (when given) tells whether the text was decoded now rather
     // than shared with an earlier one.
     QString depuis(QByteArrayView octets, const LecteurItems &lecteur, bool *nouveau = nullptr);
 
 private:
     static constexpr size_t MaxTextes = 1 << 16;
-    std::unordered_map<std::string_view, QString> m_textes;
+    // Open addressing, at most half full: a look-up is usually one place,
+    // whose fingerprint tells a different text without reading its bytes.
+    struct Place {
+        quint64 empreinte = 0;
+        const char *octets = nullptr; // nullptr: a free place
+        qsizetype taille = 0;
+        QString texte;
+    };
+    quint64 empreinte(QByteArrayView octets) const;
+    void agrandit();
+
+    std::vector<Place> m_places;
+    size_t m_nombre = 0;
+    quint64 m_graine; // differs from one run to the next: no file can aim at one place
 };
 
 class EcrivainItems {
