@@ -161,6 +161,13 @@ private:
 };
 } // namespace
 
+void PrepareTasPourLecture(const QString &chemin)
+{
+    struct stat etat { };
+    if (::stat(NomNatif(chemin).constData(), &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_size > 0)
+        pool_objets::tasEnGrandesPages(std::size_t(etat.st_size / 4));
+}
+
 qint64 BudgetMemoireLecture(qint64 tailleFichier)
 {
     return std::max(FacteurMemoireLecture * tailleFichier, PlancherMemoireLecture);
@@ -304,7 +311,8 @@ private:
             }
         }
         CCentrale *c = residence.AjouteCentrale(std::move(centrale));
-        c->ReserveApparts(qMin(nbApparts, ReserveMax));
+        if (!m_filtre) // a search keeps few apartments
+            c->ReserveApparts(qMin(nbApparts, ReserveMax));
         for (qint32 i = 0; i < nbApparts; ++i)
             litAppart(*c);
         if (m_progression && m_tailleFichier > 0)

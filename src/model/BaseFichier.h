@@ -127,6 +127,14 @@ struct ResultatLecture {
     std::vector<ResidenceLue> residences;
 };
 
+// Room for the tree of a whole read of the file at chemin, for a program
+// about to read it: the next part of the reading thread's heap, where the
+// texts that are not shared and the larger arrays go (about a quarter of
+// the file's size), in large pages like the model's pools. Their 4 KiB
+// page faults were a fifth of reading a large file. Leaves glibc's malloc
+// with fixed thresholds (see tasEnGrandesPages).
+void PrepareTasPourLecture(const QString &chemin);
+
 // Reads the file into out (emptied first).
 ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options = {});
 // The same on bytes already in memory; no copy is kept aside.

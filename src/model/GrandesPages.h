@@ -12,10 +12,10 @@ inline constexpr std::size_t GrandePage = 2 * 1024 * 1024;
 void grandesPages(void *debut, std::size_t taille) noexcept;
 
 // The same for the next octets bytes of the calling thread's malloc heap
-// (glibc), where the texts and arrays of a tree read from a file go: for a
-// program that reads a large file and ends. The heap's top is then no
-// longer given back to the system, so a program that runs on keeps the
-// heap as it is.
+// (glibc), where the texts and arrays of a tree read from a file go. It
+// fixes malloc's mmap threshold at 26 MiB and its trim threshold above
+// octets, as glibc does on its own once a program has freed a large block:
+// a free top below that size is kept, not given back to the system.
 void tasEnGrandesPages(std::size_t octets) noexcept;
 
 } // namespace pool_objets

@@ -45,21 +45,19 @@ void tasEnGrandesPages(std::size_t octets) noexcept
     if (!mallopt(M_MMAP_THRESHOLD, int(Morceau + GrandePage))
         || !mallopt(M_TRIM_THRESHOLD, int(morceaux * taille + Morceau)))
         return;
-    void *blocs[MaxMorceaux] = {};
-    char *debut = nullptr;
-    char *fin = nullptr;
-    for (std::size_t i = 0; i < morceaux; ++i) {
-        char *bloc = static_cast<char *>(std::malloc(taille));
-        if (!bloc)
-            break;
-        blocs[i] = bloc;
-        debut = debut ? std::min(debut, bloc) : bloc;
-        fin = std::max(fin, bloc + taille);
-    }
-    // One range over the blocks, which follow one another in the heap.
-    if (debut)
-        grandesPages(debut, std::size_t(fin - debut));
-    for (std::size_t i = morceaux; i-- > 0;)
+    char *blocs[MaxMorceaux] = {};
+    std::size_t pris = 0;
+    while (pris < morceaux && (blocs[pris] = static_cast<char *>(std::malloc(taille))))
+        ++pris;
+    // One range over the blocks when they follow one another in the heap
+    // (the main heap), else each block alone (a thread's heaps are apart).
+    const auto [premier, dernier] = std::minmax_element(blocs, blocs + pris);
+    if (pris > 0 && std::size_t(*dernier - *premier) <= (pris - 1) * (taille + 4096))
+        grandesPages(*premier, std::size_t(*dernier - *premier) + taille);
+    else
+        for (std::size_t i = 0; i < pris; ++i)
+            grandesPages(blocs[i], taille);
+    for (std::size_t i = pris; i-- > 0;)
         std::free(blocs[i]);
 #else
     (void)octets;

@@ -1,5 +1,5 @@
-#include "model/BaseFichier.h"
 #include "model/ItemsBase.h"
+#include "model/BaseFichier.h"
 
 #include "startup/CodePage.h"
 #include "support/TestEnvironment.h"
@@ -102,10 +102,14 @@ TEST(ItemsBase, SeriesLuesEnNombreOuEnTexte)
 {
     TestEnvironment env;
     const char *series[] = { "0A1B2C3D", "FFFFFFFF", "00000000", "09AF09AF", "0a1b2c3d", "0A1B2C3G", "0A1B2C3@",
-        "0A1B2C3/", "0A1B2C3:", "0A1B2C3`", "0A1B2C3", "0A1B2C3D0", "0A1B2C\xc9" "3", "", "K" };
+        "0A1B2C3/", "0A1B2C3:", "0A1B2C3`", "0A1B2C3", "0A1B2C3D0",
+        "0A1B2C\xc9"
+        "3",
+        "", "K" };
     for (const char *serie : series) {
-        const QByteArray fichier = QByteArray("v1.2.1\r\n 1 \r\nR\r\n 1 \r\n 1 \r\nC\r\n\r\n\r\n\r\n 1 \r\n\r\n\r\n\r\n")
-            + serie + "\r\n 1 \r\n 1 \r\nTrue\r\nLMMJVSD\r\n 0 \r\n 0 \r\n";
+        const QByteArray fichier
+            = QByteArray("v1.2.1\r\n 1 \r\nR\r\n 1 \r\n 1 \r\nC\r\n\r\n\r\n\r\n 1 \r\n\r\n\r\n\r\n") + serie
+            + "\r\n 1 \r\n 1 \r\nTrue\r\nLMMJVSD\r\n 0 \r\n 0 \r\n";
         Residences residences;
         const ResultatLecture lu = LitBaseOctets(fichier, residences);
         ASSERT_TRUE(lu.ok) << serie << ": " << lu.erreur.toStdString();

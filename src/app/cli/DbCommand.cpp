@@ -161,7 +161,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences &residences = ArbreJusquALaSortie();
-    TasPourArbre(chemin);
+    PrepareTasPourLecture(chemin);
     const ResultatLecture lu = LitBase(chemin, residences, lectureSeule());
     const Comptes n = compte(residences);
     out << "version: " << lu.version << "\n"
@@ -195,7 +195,7 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences &residences = ArbreJusquALaSortie();
-    TasPourArbre(entree);
+    PrepareTasPourLecture(entree);
     const ResultatLecture lu = LitBase(entree, residences, lectureSeule());
     rapporte(lu, out, err);
     if (!lu.ok || !lu.avertissements.isEmpty()) {

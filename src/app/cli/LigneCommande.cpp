@@ -1,13 +1,11 @@
 #include "LigneCommande.h"
 
 #include "model/CResidence.h"
-#include "model/GrandesPages.h"
 #include "startup/DataFolder.h"
 #include "startup/FichierExterieur.h"
 #include "startup/Parametres.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -80,11 +78,4 @@ Residences &ArbreJusquALaSortie()
     // Reachable until the end: not a leak to a leak checker.
     static Residences *const arbre = new Residences;
     return *arbre;
-}
-
-void TasPourArbre(const QString &chemin)
-{
-    const qint64 taille = QFileInfo(chemin).size();
-    if (taille > 0)
-        pool_objets::tasEnGrandesPages(std::size_t(taille / 4));
 }

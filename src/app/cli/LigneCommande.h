@@ -52,9 +52,3 @@ bool LitFichierCli(const QString &commande, const QString &chemin, qint64 max, Q
 // tenth of its time freeing objects one by one when the system takes its
 // memory back at once. A reader empties it before filling it.
 Residences &ArbreJusquALaSortie();
-
-// Room for a whole tree read from the file at chemin: the next part of the
-// heap in large pages, where the texts that are not shared and the larger
-// arrays go (about a quarter of the file's size). Their 4 KiB page faults
-// were a fifth of reading a large file.
-void TasPourArbre(const QString &chemin);
