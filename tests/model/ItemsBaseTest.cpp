@@ -101,11 +101,9 @@ TEST(ItemsBase, TextesPartagesAuDelaDeLaTable)
 TEST(ItemsBase, SeriesLuesEnNombreOuEnTexte)
 {
     TestEnvironment env;
-    const char *series[] = { "0A1B2C3D", "FFFFFFFF", "00000000", "09AF09AF", "0a1b2c3d", "0A1B2C3G", "0A1B2C3@",
-        "0A1B2C3/", "0A1B2C3:", "0A1B2C3`", "0A1B2C3", "0A1B2C3D0",
-        "0A1B2C\xc9"
-        "3",
-        "", "K" };
+    const char *series[]
+        = { "0A1B2C3D", "FFFFFFFF", "00000000", "09AF09AF", "0a1b2c3d", "0A1B2C3G", "0A1B2C3@", "0A1B2C3/",
+              "0A1B2C3:", "0A1B2C3`", "0A1B2C3", "0A1B2C3D0", "0A1B2C\xc9\x33", "", "K" }; // \x33: the digit 3 after É
     for (const char *serie : series) {
         const QByteArray fichier
             = QByteArray("v1.2.1\r\n 1 \r\nR\r\n 1 \r\n 1 \r\nC\r\n\r\n\r\n\r\n 1 \r\n\r\n\r\n\r\n") + serie
