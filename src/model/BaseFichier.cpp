@@ -2,6 +2,7 @@
 
 #include "GrandesPages.h"
 #include "ItemsBase.h"
+#include "ProjectionFichier.h"
 #include "SemainesPartagees.h"
 
 #include "startup/CodePage.h"
@@ -1032,45 +1033,6 @@ QByteArray litFichier(const QByteArray &chemin, int *erreur, bool *absent, bool 
     return octets;
 }
 
-// A regular file's pages mapped read-only for as long as it lives; the same
-// errors as litFichier.
-class FichierProjete {
-public:
-    FichierProjete(const QByteArray &chemin, int *erreur, bool *absent, bool *pasFichier)
-    {
-        *erreur = 0;
-        const int fd = ::open(chemin.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            *erreur = errno;
-            *absent = errno == ENOENT;
-            return;
-        }
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            *erreur = errno;
-            *pasFichier = true;
-        } else if (st.st_size > 0) {
-            void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p == MAP_FAILED)
-                *erreur = errno;
-            else
-                m_octets = QByteArrayView(static_cast<const char *>(p), qsizetype(st.st_size));
-        }
-        ::close(fd);
-    }
-    ~FichierProjete()
-    {
-        if (!m_octets.isEmpty())
-            ::munmap(const_cast<char *>(m_octets.data()), size_t(m_octets.size()));
-    }
-    FichierProjete(const FichierProjete &) = delete;
-    FichierProjete &operator=(const FichierProjete &) = delete;
-
-    QByteArrayView octets() const { return m_octets; }
-
-private:
-    QByteArrayView m_octets;
-};
 } // namespace
 
 ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options)
@@ -1080,7 +1042,7 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     bool absent = false;
     bool pasFichier = false;
     const bool projeter = options.projeter && !options.garderOctets;
-    std::optional<FichierProjete> projete;
+    std::optional<ProjectionFichier> projete;
     QByteArray lu;
     if (projeter)
         projete.emplace(NomNatif(chemin), &erreur, &absent, &pasFichier);
@@ -1107,6 +1069,12 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     OptionsLecture lecture = options;
     lecture.dossierJournaux = dossierJournaux;
     ResultatLecture resultat = LitBaseOctets(octets, out, lecture);
+    if (projete && projete->coupee()) {
+        // What was read is not the file: nothing of it is kept aside.
+        resultat.ok = false;
+        resultat.erreur = texteMsg("BaseRaccourcie", "un autre programme a raccourci le fichier pendant sa lecture");
+        return resultat;
+    }
     if ((!resultat.ok || !resultat.avertissements.isEmpty()) && options.garderCopie)
         resultat.copieEndommagee = garderCopie(chemin, octets);
     if (options.garderOctets)

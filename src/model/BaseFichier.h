@@ -84,9 +84,10 @@ struct OptionsLecture {
     // Read the file through a read-only mapping of its pages instead of a
     // copy: no block of the file's size to allocate and fill, which is most
     // of a short command's time on a large file. Only for a program that
-    // ends after reading: a file cut shorter by another program meanwhile
-    // (never this program's writers, which replace it whole) ends it with
-    // SIGBUS. Ignored with garderOctets.
+    // ends after reading (the mapping watches SIGBUS while it lives, see
+    // ProjectionFichier): a file cut shorter by another program meanwhile
+    // (never this program's writers, which replace it whole) is reported as
+    // not read whole. Ignored with garderOctets.
     bool projeter = false;
 };
 
