@@ -25,8 +25,7 @@ void surSigbus(int, siginfo_t *info, void *)
         // Zeros in place of the pages from this one to the end: the reader
         // goes on and finds the file changed.
         char *const page = debut + (size_t(adresse - debut) & ~(g_page.load() - 1));
-        if (::mmap(page, size_t(fin - page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
-            != MAP_FAILED) {
+        if (::mmap(page, size_t(fin - page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
             g_coupee = 1;
             return;
         }
