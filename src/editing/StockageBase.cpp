@@ -39,7 +39,7 @@ public:
         options.garderOctets = true;
         options.situerResidences = true;
         options.progression = &m_progression;
-        PrepareTasPourLecture(m_base.Chemin());
+        options.tasEnGrandesPages = true;
         ResultatLecture r = m_base.Charge(residences, options);
         // The bytes of the installation as it was read: when they are those
         // of the file, nothing needs writing until something changes. A file

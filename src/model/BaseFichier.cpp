@@ -162,32 +162,10 @@ private:
 };
 } // namespace
 
-void PrepareTasPourLecture(const QString &chemin)
-{
-    struct stat etat { };
-    if (::stat(NomNatif(chemin).constData(), &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_size > 0)
-        pool_objets::tasEnGrandesPages(std::size_t(etat.st_size / 4));
-}
-
 qint64 BudgetMemoireLecture(qint64 tailleFichier)
 {
     return std::max(FacteurMemoireLecture * tailleFichier, PlancherMemoireLecture);
 }
-
-namespace {
-// The value of each capital hexadecimal digit, PasUnChiffre for any other byte.
-constexpr quint8 PasUnChiffre = 0x10;
-constexpr std::array<quint8, 256> ChiffresSerie = [] {
-    std::array<quint8, 256> t {};
-    for (quint8 &v : t)
-        v = PasUnChiffre;
-    for (int c = '0'; c <= '9'; ++c)
-        t[size_t(c)] = quint8(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        t[size_t(c)] = quint8(c - 'A' + 10);
-    return t;
-}();
-} // namespace
 
 // Reads the structure of the file over the item reader, applying the
 // rules of each older version.
@@ -614,22 +592,11 @@ private:
                 = { motif, qint8(octets.size()), cle.m_semaine, exacte };
     }
 
-    // The usual eight capital digits become a number without a text. The
-    // digits are looked up without a branch: a serial's letters and figures
-    // come in no order a processor could guess.
+    // The usual eight capital digits become a number without a text.
     void litSerie(CCle &cle, QByteArrayView octets)
     {
-        if (octets.size() == 8) {
-            quint32 valeur = 0;
-            quint8 autres = 0;
-            for (char c : octets) {
-                const quint8 chiffre = ChiffresSerie[quint8(c)];
-                autres |= chiffre;
-                valeur = (valeur << 4) | (chiffre & 0x0F);
-            }
-            if (!(autres & PasUnChiffre))
-                return cle.setSerieNumerique(valeur);
-        }
+        if (quint32 valeur = 0; SerieUsuelle(octets, valeur))
+            return cle.setSerieNumerique(valeur);
         cle.SetSerie(m_items.decode(octets));
     }
 
@@ -1068,6 +1035,8 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
         : options.dossierJournaux;
     OptionsLecture lecture = options;
     lecture.dossierJournaux = dossierJournaux;
+    if (options.tasEnGrandesPages)
+        pool_objets::tasEnGrandesPages(std::size_t(octets.size() / 4));
     ResultatLecture resultat = LitBaseOctets(octets, out, lecture);
     if (projete && projete->coupee()) {
         // What was read is not the file: nothing of it is kept aside.

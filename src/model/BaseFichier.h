@@ -89,6 +89,13 @@ struct OptionsLecture {
     // (never this program's writers, which replace it whole) is reported as
     // not read whole. Ignored with garderOctets.
     bool projeter = false;
+    // Before the tree is made, the next part of the reading thread's heap,
+    // where the texts that are not shared and the larger arrays go (about a
+    // quarter of the file's size), is put on large pages like the model's
+    // pools: their 4 KiB page faults were a fifth of reading a large file.
+    // Leaves glibc's malloc with fixed thresholds (see tasEnGrandesPages):
+    // for a whole read of the installation.
+    bool tasEnGrandesPages = false;
 };
 
 // Where a unit's items lie in the file. telleQuelle: the file is in the
@@ -127,14 +134,6 @@ struct ResultatLecture {
     // in order.
     std::vector<ResidenceLue> residences;
 };
-
-// Room for the tree of a whole read of the file at chemin, for a program
-// about to read it: the next part of the reading thread's heap, where the
-// texts that are not shared and the larger arrays go (about a quarter of
-// the file's size), in large pages like the model's pools. Their 4 KiB
-// page faults were a fifth of reading a large file. Leaves glibc's malloc
-// with fixed thresholds (see tasEnGrandesPages).
-void PrepareTasPourLecture(const QString &chemin);
 
 // Reads the file into out (emptied first).
 ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLecture &options = {});

@@ -103,17 +103,6 @@ void CCle::libereSiVide()
         m_restrictions.reset();
 }
 
-namespace {
-int valeurHexa(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-} // namespace
-
 void CCle::setSerieNumerique(quint32 serie)
 {
     m_serieNombre = serie;
@@ -128,21 +117,9 @@ void CCle::SetSerie(const QString &serie)
         libereSiVide();
         return;
     }
-    if (serie.size() == 8) {
-        quint32 valeur = 0;
-        bool nombre = true;
-        for (QChar c : serie) {
-            const int v = valeurHexa(c.unicode());
-            if (v < 0) {
-                nombre = false;
-                break;
-            }
-            valeur = (valeur << 4) | quint32(v);
-        }
-        if (nombre) {
-            setSerieNumerique(valeur);
-            return;
-        }
+    if (quint32 valeur = 0; SerieUsuelle(serie, valeur)) {
+        setSerieNumerique(valeur);
+        return;
     }
     m_formeSerie = FormeSerie::Texte;
     textesAPart().serie = serie;

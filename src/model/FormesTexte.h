@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <type_traits>
 
 // Text forms shared by the model, the dialogs, the grid, the imports and the
 // update images.
@@ -15,6 +16,48 @@ QString TexteSerie(quint32 serie);
 QString TexteSerie(QByteArrayView octets);
 bool SerieValide(QStringView texte); // exactly eight base-16 digits
 bool MemeSerie(QStringView a, QStringView b);
+
+// The usual serial, eight capital base-16 digits, as its number: what a key
+// holds instead of the text. The digits are looked up without a branch (a
+// serial's letters and figures come in no order a processor could guess);
+// false for any other text.
+namespace serie_usuelle {
+inline constexpr quint8 PasUnChiffre = 0x10;
+inline constexpr std::array<quint8, 256> Chiffres = [] {
+    std::array<quint8, 256> t {};
+    for (quint8 &v : t)
+        v = PasUnChiffre;
+    for (int c = '0'; c <= '9'; ++c)
+        t[size_t(c)] = quint8(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[size_t(c)] = quint8(c - 'A' + 10);
+    return t;
+}();
+template <class Caractere> bool enNombre(const Caractere *c, qsizetype n, quint32 &valeur)
+{
+    if (n != 8)
+        return false;
+    quint32 v = 0;
+    quint8 autres = 0;
+    for (qsizetype i = 0; i < 8; ++i) {
+        const auto code = std::make_unsigned_t<Caractere>(c[i]);
+        const quint8 chiffre = code < 256 ? Chiffres[code] : PasUnChiffre;
+        autres |= chiffre;
+        v = (v << 4) | (chiffre & 0x0F);
+    }
+    valeur = v;
+    return !(autres & PasUnChiffre);
+}
+} // namespace serie_usuelle
+// Bytes of the database file (its code page keeps the ASCII digits).
+inline bool SerieUsuelle(QByteArrayView octets, quint32 &valeur)
+{
+    return serie_usuelle::enNombre(octets.data(), octets.size(), valeur);
+}
+inline bool SerieUsuelle(QStringView texte, quint32 &valeur)
+{
+    return serie_usuelle::enNombre(texte.utf16(), texte.size(), valeur);
+}
 
 // Week text: seven characters, Monday to Sunday; the day's letter when the
 // key is valid that day, "-" when it is not. Letters come from the language

@@ -133,12 +133,14 @@ void rapporte(const ResultatLecture &lu, QTextStream &out, QTextStream &probleme
 }
 
 // The reading of a command that ends once it has read the file: nothing
-// set aside, the file's pages mapped rather than copied.
+// set aside, the file's pages mapped rather than copied, the heap for the
+// tree on large pages.
 OptionsLecture lectureSeule()
 {
     OptionsLecture options;
     options.garderCopie = false;
     options.projeter = true;
+    options.tasEnGrandesPages = true;
     return options;
 }
 
@@ -161,7 +163,6 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences &residences = ArbreJusquALaSortie();
-    PrepareTasPourLecture(chemin);
     const ResultatLecture lu = LitBase(chemin, residences, lectureSeule());
     const Comptes n = compte(residences);
     out << "version: " << lu.version << "\n"
@@ -195,7 +196,6 @@ int convert(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     Residences &residences = ArbreJusquALaSortie();
-    PrepareTasPourLecture(entree);
     const ResultatLecture lu = LitBase(entree, residences, lectureSeule());
     rapporte(lu, out, err);
     if (!lu.ok || !lu.avertissements.isEmpty()) {
