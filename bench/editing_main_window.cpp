@@ -140,6 +140,16 @@ bool rapporteRatio(const char *quoi, const Ratio &r, double budget)
 
 // CLOCK_MONOTONIC in milliseconds: one clock for every process of the
 // machine, so a child's moment can be set against its parent's.
+QtMessageHandler messagesQt = nullptr;
+
+// The offscreen platform cannot bring a window to the front and says so at
+// every dialog's close; the figures would drown in it.
+void filtreMessages(QtMsgType type, const QMessageLogContext &contexte, const QString &texte)
+{
+    if (texte != QLatin1String("This plugin does not support raise()"))
+        messagesQt(type, contexte, texte);
+}
+
 double monotoneMs()
 {
     timespec t {};
@@ -162,6 +172,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    messagesQt = qInstallMessageHandler(filtreMessages);
     int runs = 30;
     int cles = 100000;
     bool uneResidence = false;
@@ -299,17 +310,26 @@ int main(int argc, char **argv)
     QFile::copy(chemin, copieDemarrage);
     Ratio demarre, demarreEntier;
     Mesures peinture, utilisable;
-    for (int i = 0; i < std::max(3, runs / 5); ++i) {
+    // Both processes take from one to two times their usual time as this
+    // machine's host hands out fresh memory more or less quickly: many
+    // pairs, each in the other order from the one before, so that a slow
+    // spell weighs on both sides.
+    const auto verifie = [&] {
         QProcess verif;
-        double t0 = monotoneMs();
+        const double t0 = monotoneMs();
         verif.start(cli, { "db", "check", copieDemarrage });
         verif.waitForFinished(120000);
-        const double plancher = monotoneMs() - t0;
+        return monotoneMs() - t0;
+    };
+    for (int i = 0; i < std::max(5, runs / 2); ++i) {
+        double plancher = i % 2 ? 0 : verifie();
         QProcess fenetreSeule;
-        t0 = monotoneMs();
+        const double t0 = monotoneMs();
         fenetreSeule.start(programme, { "--data-dir", dossierDemarrage, "--measure-start" });
         fenetreSeule.waitForFinished(120000);
         const double total = monotoneMs() - t0;
+        if (i % 2)
+            plancher = verifie();
         // "painted at T1, usable at T2, residences N"
         const QList<QByteArray> mots = fenetreSeule.readAllStandardOutput().simplified().replace(',', "").split(' ');
         if (fenetreSeule.exitCode() != 0 || mots.size() != 8) {

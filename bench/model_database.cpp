@@ -18,7 +18,9 @@
 //  - conversion and search, as whole processes: `dorvane-cli db convert`
 //    against the plain reader followed by the atomic write of the bytes it
 //    read (this program with --split-write), and `dorvane-cli find SERIAL
-//    --db FILE` (a serial of the file) against `grep -c SERIAL FILE`, CPU.
+//    --db FILE` (a serial of the file) against `grep -c SERIAL FILE`, CPU,
+//    each writing to a file: GNU grep whose output is /dev/null stops at
+//    the first match.
 //
 //   model_database_bench [--residences N] [--units N] [--keys N] [--records N] [--runs N] [--dir DIR]
 //                        [--growth K1,K2,...]      (sizes in keys; "--growth 0" skips it)
@@ -194,7 +196,8 @@ struct Processus {
 
 extern "C" char **environ;
 
-Processus lance(const QStringList &commande)
+// The command's standard output goes to sortie (by default nowhere).
+Processus lance(const QStringList &commande, const QString &sortie = {})
 {
     std::vector<QByteArray> octets;
     for (const QString &a : commande)
@@ -205,7 +208,8 @@ Processus lance(const QStringList &commande)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const QByteArray fichierSortie = sortie.isEmpty() ? QByteArray("/dev/null") : sortie.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, 1, fichierSortie.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Processus p;
     QElapsedTimer chrono;
     chrono.start();
@@ -278,9 +282,11 @@ Lecture mesureLecture(
         if (!serie.isEmpty()) {
             const Processus plancher = lance({ programme, QStringLiteral("--split-write"), chemin, copie });
             const Processus convert = lance({ cli, QStringLiteral("db"), QStringLiteral("convert"), chemin, converti });
-            const Processus grep = lance({ QStringLiteral("/usr/bin/grep"), QStringLiteral("-c"), serie, chemin });
+            const Processus grep = lance({ QStringLiteral("/usr/bin/grep"), QStringLiteral("-c"), serie, chemin },
+                dossier + QStringLiteral("/grep.txt"));
             const Processus find = lance({ cli, QStringLiteral("find"), serie, QStringLiteral("--db"), chemin,
-                QStringLiteral("--data-dir"), dossier });
+                                             QStringLiteral("--data-dir"), dossier },
+                dossier + QStringLiteral("/find.txt"));
             l.planConvertCpu.push_back(plancher.cpu);
             l.convertCpu.push_back(convert.cpu);
             l.rConvertCpu.push_back(convert.cpu / plancher.cpu);
