@@ -2,7 +2,6 @@
 
 #include "GrandesPages.h"
 #include "ItemsBase.h"
-#include "ProjectionFichier.h"
 #include "SemainesPartagees.h"
 
 #include "startup/CodePage.h"
@@ -25,7 +24,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1008,14 +1006,7 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     int erreur = 0;
     bool absent = false;
     bool pasFichier = false;
-    const bool projeter = options.projeter && !options.garderOctets;
-    std::optional<ProjectionFichier> projete;
-    QByteArray lu;
-    if (projeter)
-        projete.emplace(NomNatif(chemin), &erreur, &absent, &pasFichier);
-    else
-        lu = litFichier(NomNatif(chemin), &erreur, &absent, &pasFichier);
-    const QByteArrayView octets = projeter ? projete->octets() : QByteArrayView(lu);
+    const QByteArray octets = litFichier(NomNatif(chemin), &erreur, &absent, &pasFichier);
     if (absent) {
         ResultatLecture resultat;
         resultat.ok = true;
@@ -1038,16 +1029,10 @@ ResultatLecture LitBase(const QString &chemin, Residences &out, const OptionsLec
     if (options.tasEnGrandesPages)
         pool_objets::tasEnGrandesPages(std::size_t(octets.size() / 4));
     ResultatLecture resultat = LitBaseOctets(octets, out, lecture);
-    if (projete && projete->coupee()) {
-        // What was read is not the file: nothing of it is kept aside.
-        resultat.ok = false;
-        resultat.erreur = texteMsg("BaseRaccourcie", "un autre programme a raccourci le fichier pendant sa lecture");
-        return resultat;
-    }
     if ((!resultat.ok || !resultat.avertissements.isEmpty()) && options.garderCopie)
         resultat.copieEndommagee = garderCopie(chemin, octets);
     if (options.garderOctets)
-        resultat.octets = lu;
+        resultat.octets = octets;
     return resultat;
 }
 

@@ -81,14 +81,6 @@ struct OptionsLecture {
     // same, without the time and memory of the objects it does not keep
     // (the texts it does not keep are not counted in the element budget).
     QString seulementSeries = {};
-    // Read the file through a read-only mapping of its pages instead of a
-    // copy: no block of the file's size to allocate and fill, which is most
-    // of a short command's time on a large file. Only for a program that
-    // ends after reading (the mapping watches SIGBUS while it lives, see
-    // ProjectionFichier): a file cut shorter by another program meanwhile
-    // (never this program's writers, which replace it whole) is reported as
-    // not read whole. Ignored with garderOctets.
-    bool projeter = false;
     // Before the tree is made, the next part of the reading thread's heap,
     // where the texts that are not shared and the larger arrays go (about a
     // quarter of the file's size), is put on large pages like the model's

@@ -348,26 +348,21 @@ TEST_F(Base, FichiersEndommages)
         { "cut between CR and LF", lignes({ "v1.2.1", " 0 " }) + "R\r", 3, 1 },
         { "version alone, cut", "v1.2.1", 1, 0 },
     };
-    // Read through a copy of the file and through a mapping of its pages.
-    for (const bool projeter : { false, true })
-        for (const CasEndommage &c : cas) {
-            SCOPED_TRACE(projeter ? "mapped" : "copied");
-            env.write("Base.sgbd", c.octets);
-            Residences residences;
-            OptionsLecture options;
-            options.projeter = projeter;
-            const ResultatLecture lu = LitBase(env.file("Base.sgbd"), residences, options);
-            EXPECT_FALSE(lu.ok) << c.nom;
-            EXPECT_FALSE(lu.erreur.isEmpty()) << c.nom;
-            EXPECT_EQ(lu.ligne, c.ligne) << c.nom << ": " << lu.erreur.toStdString();
-            EXPECT_EQ(residences.Count(), c.residencesLues) << c.nom;
-            ASSERT_FALSE(lu.copieEndommagee.isEmpty()) << c.nom;
-            QFile copie(lu.copieEndommagee);
-            ASSERT_TRUE(copie.open(QIODevice::ReadOnly)) << c.nom;
-            EXPECT_EQ(copie.readAll(), c.octets) << c.nom;
-            EXPECT_FALSE(MessageLecture(lu).isEmpty());
-            QFile::remove(lu.copieEndommagee);
-        }
+    for (const CasEndommage &c : cas) {
+        env.write("Base.sgbd", c.octets);
+        Residences residences;
+        const ResultatLecture lu = LitBase(env.file("Base.sgbd"), residences);
+        EXPECT_FALSE(lu.ok) << c.nom;
+        EXPECT_FALSE(lu.erreur.isEmpty()) << c.nom;
+        EXPECT_EQ(lu.ligne, c.ligne) << c.nom << ": " << lu.erreur.toStdString();
+        EXPECT_EQ(residences.Count(), c.residencesLues) << c.nom;
+        ASSERT_FALSE(lu.copieEndommagee.isEmpty()) << c.nom;
+        QFile copie(lu.copieEndommagee);
+        ASSERT_TRUE(copie.open(QIODevice::ReadOnly)) << c.nom;
+        EXPECT_EQ(copie.readAll(), c.octets) << c.nom;
+        EXPECT_FALSE(MessageLecture(lu).isEmpty());
+        QFile::remove(lu.copieEndommagee);
+    }
     env.write("Base.sgbd", entier);
     Residences residences;
     const ResultatLecture lu = LitBase(env.file("Base.sgbd"), residences);
@@ -527,32 +522,12 @@ TEST_F(Base, EcritureAtomiqueAvecCopiePrecedente)
 
 TEST_F(Base, FichierAbsent)
 {
-    for (const bool projeter : { false, true }) {
-        Residences residences;
-        residences.Ajoute(CResidence("ancienne"));
-        OptionsLecture options;
-        options.projeter = projeter;
-        const ResultatLecture lu = LitBase(env.file("Base.sgbd"), residences, options);
-        EXPECT_TRUE(lu.ok);
-        EXPECT_TRUE(lu.absent);
-        EXPECT_TRUE(residences.isEmpty());
-    }
-}
-
-TEST_F(Base, LectureParProjectionDuFichier)
-{
-    const QByteArray octets = OctetsBase(installationExemple());
-    env.write("Base.sgbd", octets);
-    OptionsLecture options;
-    options.projeter = true;
     Residences residences;
-    const ResultatLecture lu = LitBase(env.file("Base.sgbd"), residences, options);
-    ASSERT_TRUE(lu.ok) << lu.erreur.toStdString();
-    EXPECT_EQ(OctetsBase(residences), octets);
-    // The bytes handed back are a copy, whatever was asked.
-    options.garderOctets = true;
-    const ResultatLecture garde = LitBase(env.file("Base.sgbd"), residences, options);
-    EXPECT_EQ(garde.octets, octets);
+    residences.Ajoute(CResidence("ancienne"));
+    const ResultatLecture lu = LitBase(env.file("Base.sgbd"), residences);
+    EXPECT_TRUE(lu.ok);
+    EXPECT_TRUE(lu.absent);
+    EXPECT_TRUE(residences.isEmpty());
 }
 
 TEST_F(Base, PlafondsALaLecture)

@@ -232,9 +232,6 @@ TEST_F(Sauvegarde, SeulUnFichierOrdinaireEstRemplace)
         const ResultatLecture lu = base.Charge(residences);
         EXPECT_FALSE(lu.ok);
         EXPECT_FALSE(base.EcritureAutorisee());
-        OptionsLecture projete;
-        projete.projeter = true;
-        EXPECT_FALSE(LitBase(env.file(nom), residences, projete).ok);
     }
     struct stat st;
     ASSERT_EQ(::lstat(fifo.constData(), &st), 0);

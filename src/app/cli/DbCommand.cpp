@@ -133,13 +133,11 @@ void rapporte(const ResultatLecture &lu, QTextStream &out, QTextStream &probleme
 }
 
 // The reading of a command that ends once it has read the file: nothing
-// set aside, the file's pages mapped rather than copied, the heap for the
-// tree on large pages.
+// set aside, the heap for the tree on large pages.
 OptionsLecture lectureSeule()
 {
     OptionsLecture options;
     options.garderCopie = false;
-    options.projeter = true;
     options.tasEnGrandesPages = true;
     return options;
 }

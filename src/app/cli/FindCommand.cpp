@@ -57,7 +57,6 @@ CliCommand FindCommand()
             // the tree stays small.
             OptionsLecture options;
             options.garderCopie = false;
-            options.projeter = true;
             options.seulementSeries = serie;
             Residences &residences = ArbreJusquALaSortie();
             const ResultatLecture lu = LitBase(base, residences, options);
