@@ -99,6 +99,27 @@ std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget)
     }
     return journal;
 }
+
+// The items of a journal checked as litJournal reads them, nothing made: a
+// search shows no journal. The budget counts what reading it would make
+// (a text of the code page's single bytes is as long decoded).
+void sauteJournal(LecteurItems &items, BudgetLecture &budget)
+{
+    if (items.texte() == QLatin1String("JOURNALNULL"))
+        return;
+    items.nombre32();
+    items.octet();
+    items.nombre32();
+    items.octet();
+    const qint32 n = items.compte();
+    for (qint32 i = 0; i < n; ++i) {
+        items.codeOperation();
+        const QByteArrayView ident = items.texteBrut();
+        budget.ajoute(CoutOperation, items);
+        if (!ident.isEmpty())
+            budget.ajoute(32 + 2 * qint64(ident.size()), items);
+    }
+}
 } // namespace
 
 namespace {
@@ -304,7 +325,9 @@ private:
             centrale.SetNumMAJ(texte());
             // The inline block is always consumed, so the rest of the file
             // stays in step; a leftover legacy file is older than it.
-            if (std::optional<CJournal> journal = litJournal(m_items, m_budget))
+            if (m_filtre)
+                sauteJournal(m_items, m_budget);
+            else if (std::optional<CJournal> journal = litJournal(m_items, m_budget))
                 centrale.SetJournal(std::move(*journal));
         } else if (m_journalHerite && !m_dossierJournaux.isEmpty()) {
             if (std::optional<CJournal> journal = litJournalHerite(centrale.GetNom()))

@@ -154,6 +154,50 @@ TEST_F(Base, LigneDOperationDuJournal)
     EXPECT_EQ(OctetsBase(residences), fichier);
 }
 
+// A search skips the journals instead of making them: it must still read
+// them as far as a whole read does, and fail or pass where it does.
+TEST_F(Base, UneRechercheLitLesJournauxCommeUneLectureEntiere)
+{
+    const std::vector<const char *> entier { "v1.2.1", " 1 ", "R", " 3 ", " 0 ", "C", "", "", "", "", "ID", " 1 ",
+        " 7 ", " 0 ", " 255 ", " 2 ", " 3 0A1B2C3D", " 6 0101", "P" };
+    const auto avec = [&entier](std::size_t place, const char *item) {
+        QByteArray octets;
+        for (std::size_t i = 0; i < entier.size(); ++i)
+            octets += QByteArray(i == place ? item : entier[i]) + "\r\n";
+        return octets;
+    };
+    QByteArray inonde = lignes(
+        { "v1.2.1", " 1 ", "R", " 3 ", " 0 ", "C", "", "", "", "", "ID", " 1 ", " 7 ", " 0 ", " 255 ", " 2000000 " });
+    while (inonde.size() < 8 * 1024 * 1024)
+        inonde += " 3 0A1B\r\n";
+    const struct {
+        const char *nom;
+        QByteArray octets;
+    } cas[] = {
+        { "whole", avec(0, "v1.2.1") },
+        { "count unreadable", avec(15, "deux") },
+        { "keys' checksum above a byte", avec(12, " 256 ") },
+        { "records' checksum above a byte", avec(14, " 256 ") },
+        { "keys above 32 bits", avec(11, " 9999999999 ") },
+        { "operation without a code", avec(16, "0A1B2C3D") },
+        { "one operation more than the lines", avec(15, " 3 ") },
+        { "no journal", avec(10, "JOURNALNULL") },
+        { "cut inside the journal", lignes({ "v1.2.1", " 1 ", "R", " 3 ", " 0 ", "C", "", "", "", "", "ID", " 1 " }) },
+        { "more operations than memory allows", inonde },
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Residences complet, cherche;
+        const ResultatLecture tout = LitBaseOctets(c.octets, complet);
+        OptionsLecture recherche;
+        recherche.seulementSeries = QStringLiteral("0a");
+        const ResultatLecture partiel = LitBaseOctets(c.octets, cherche, recherche);
+        EXPECT_EQ(partiel.ok, tout.ok);
+        EXPECT_EQ(partiel.ligne, tout.ligne);
+        EXPECT_EQ(partiel.erreur, tout.erreur);
+    }
+}
+
 TEST_F(Base, PageDeCodeDuFichier)
 {
     SetCurrentCodePage(1252);
