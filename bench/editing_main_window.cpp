@@ -138,8 +138,6 @@ bool rapporteRatio(const char *quoi, const Ratio &r, double budget)
     return tenu;
 }
 
-// CLOCK_MONOTONIC in milliseconds: one clock for every process of the
-// machine, so a child's moment can be set against its parent's.
 QtMessageHandler messagesQt = nullptr;
 
 // The offscreen platform cannot bring a window to the front and says so at
@@ -150,6 +148,8 @@ void filtreMessages(QtMsgType type, const QMessageLogContext &contexte, const QS
         messagesQt(type, contexte, texte);
 }
 
+// CLOCK_MONOTONIC in milliseconds: one clock for every process of the
+// machine, so a child's moment can be set against its parent's.
 double monotoneMs()
 {
     timespec t {};

@@ -76,10 +76,12 @@ struct OptionsLecture {
     // Not empty: only the keys whose serial starts with this text (blanks
     // around both and letter case ignored, as IndexCles::cherche) are kept,
     // in apartments that keep nothing else but their own fields, and only
-    // the apartments that keep one; no intercom record is kept. A search
-    // that needs no tree: the file is read and checked as a whole all the
-    // same, without the time and memory of the objects it does not keep
-    // (the texts it does not keep are not counted in the element budget).
+    // the apartments that keep one; no intercom record and no journal is
+    // kept. A search that needs no tree: the file is read and checked as a
+    // whole all the same, without the time and memory of the objects it
+    // does not keep (the texts of the keys and records it does not keep are
+    // not counted in the element budget; a journal's are, as in a whole
+    // read).
     QString seulementSeries = {};
     // Before the tree is made, the next part of the reading thread's heap,
     // where the texts that are not shared and the larger arrays go (about a
