@@ -58,13 +58,18 @@ public:
                 "le fichier contient bien plus d'éléments qu'une installation de cette taille ; il est sans doute "
                 "endommagé"));
     }
-    void texte(const QString &texte, const LecteurItems &items)
-    {
-        if (!texte.isEmpty())
-            ajoute(32 + 2 * qint64(texte.size()), items);
-    }
+    void texte(const QString &texte, const LecteurItems &items) { caracteres(texte.size(), items); }
+    // A text still in the file's bytes, as it will decode: as many
+    // characters as bytes (the code pages are single-byte).
+    void texte(QByteArrayView octets, const LecteurItems &items) { caracteres(octets.size(), items); }
 
 private:
+    void caracteres(qsizetype n, const LecteurItems &items)
+    {
+        if (n > 0)
+            ajoute(32 + 2 * qint64(n), items);
+    }
+
     qint64 m_cout = 0;
     const qint64 m_max;
 };
@@ -78,7 +83,10 @@ constexpr qint64 CoutFiche = qint64(std::max(sizeof(CPlatineCom), sizeof(CPlatin
 constexpr qint64 CoutOperation = 2 * qint64(sizeof(CAction));
 constexpr qint64 CoutPlage = 2 * qint64(std::max(sizeof(CPlage), sizeof(CPorte)));
 
-std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget)
+// A journal's items, read and counted in the memory budget whether it is
+// kept or not: a search keeps none, and fails or passes where a whole read
+// does. None for "JOURNALNULL" or when not kept.
+std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget, bool garder)
 {
     const QString id = items.texte();
     if (id == QLatin1String("JOURNALNULL"))
@@ -92,33 +100,15 @@ std::optional<CJournal> litJournal(LecteurItems &items, BudgetLecture &budget)
     const qint32 n = items.compte();
     for (qint32 i = 0; i < n; ++i) {
         const quint8 code = items.codeOperation();
-        const QString ident = items.texte();
-        budget.ajoute(CoutOperation, items);
-        budget.texte(ident, items);
-        journal.AjouteTelQuel(CAction(code, ident));
-    }
-    return journal;
-}
-
-// The items of a journal checked as litJournal reads them, nothing made: a
-// search shows no journal. The budget counts what reading it would make
-// (a text of the code page's single bytes is as long decoded).
-void sauteJournal(LecteurItems &items, BudgetLecture &budget)
-{
-    if (items.texte() == QLatin1String("JOURNALNULL"))
-        return;
-    items.nombre32();
-    items.octet();
-    items.nombre32();
-    items.octet();
-    const qint32 n = items.compte();
-    for (qint32 i = 0; i < n; ++i) {
-        items.codeOperation();
         const QByteArrayView ident = items.texteBrut();
         budget.ajoute(CoutOperation, items);
-        if (!ident.isEmpty())
-            budget.ajoute(32 + 2 * qint64(ident.size()), items);
+        budget.texte(ident, items);
+        if (garder)
+            journal.AjouteTelQuel(CAction(code, items.decode(ident)));
     }
+    if (!garder)
+        return std::nullopt;
+    return journal;
 }
 } // namespace
 
@@ -325,9 +315,7 @@ private:
             centrale.SetNumMAJ(texte());
             // The inline block is always consumed, so the rest of the file
             // stays in step; a leftover legacy file is older than it.
-            if (m_filtre)
-                sauteJournal(m_items, m_budget);
-            else if (std::optional<CJournal> journal = litJournal(m_items, m_budget))
+            if (std::optional<CJournal> journal = litJournal(m_items, m_budget, !m_filtre))
                 centrale.SetJournal(std::move(*journal));
         } else if (m_journalHerite && !m_dossierJournaux.isEmpty()) {
             if (std::optional<CJournal> journal = litJournalHerite(centrale.GetNom()))
@@ -360,7 +348,7 @@ private:
         try {
             items.texte();
             items.texte();
-            std::optional<CJournal> journal = litJournal(items, m_budget);
+            std::optional<CJournal> journal = litJournal(items, m_budget, true);
             m_resultat.journauxHerites << chemin;
             return journal;
         } catch (const ErreurLecture &erreur) {
