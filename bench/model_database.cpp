@@ -30,6 +30,7 @@
 //   model_database_bench --split-write FILE OUT         the floor of db convert
 //   model_database_bench --first-serial FILE            prints the serial of the file's first key
 // Exit status 1 when a budget is missed.
+#include "MemoireChaude.h"
 #include "model/BaseFichier.h"
 #include "startup/CodePage.h"
 
@@ -278,13 +279,20 @@ void mesureUneFois(
     const QString dossier = QFileInfo(chemin).absolutePath();
     const QString converti = dossier + QStringLiteral("/Converti.sgbd");
     const QString copie = dossier + QStringLiteral("/Copie.sgbd");
+    // As much memory as the reader takes (3.4 x the file), made ready first.
+    const auto lanceChaud = [taille = std::size_t(l.taille) * 4 + (std::size_t(64) << 20)](
+                                const QStringList &commande, const QString &sortie = {}) {
+        RechauffeMemoire(taille);
+        return lance(commande, sortie);
+    };
     if (!serie.isEmpty()) {
-        const Processus plancher = lance({ programme, QStringLiteral("--split-write"), chemin, copie });
-        const Processus convert = lance({ cli, QStringLiteral("db"), QStringLiteral("convert"), chemin, converti });
-        const Processus grep = lance({ QStringLiteral("/usr/bin/grep"), QStringLiteral("-c"), serie, chemin },
+        const Processus plancher = lanceChaud({ programme, QStringLiteral("--split-write"), chemin, copie });
+        const Processus convert
+            = lanceChaud({ cli, QStringLiteral("db"), QStringLiteral("convert"), chemin, converti });
+        const Processus grep = lanceChaud({ QStringLiteral("/usr/bin/grep"), QStringLiteral("-c"), serie, chemin },
             dossier + QStringLiteral("/grep.txt"));
-        const Processus find = lance({ cli, QStringLiteral("find"), serie, QStringLiteral("--db"), chemin,
-                                         QStringLiteral("--data-dir"), dossier },
+        const Processus find = lanceChaud({ cli, QStringLiteral("find"), serie, QStringLiteral("--db"), chemin,
+                                              QStringLiteral("--data-dir"), dossier },
             dossier + QStringLiteral("/find.txt"));
         l.planConvertCpu.push_back(plancher.cpu);
         l.convertCpu.push_back(convert.cpu);
@@ -293,9 +301,9 @@ void mesureUneFois(
         l.findCpu.push_back(find.cpu);
         l.rFindCpu.push_back(find.cpu / std::max(grep.cpu, 0.001));
     }
-    const Processus plancher = lance({ programme, QStringLiteral("--split-only"), chemin });
-    const Processus check = lance({ cli, QStringLiteral("db"), QStringLiteral("check"), chemin });
-    const Processus charge = lance({ programme, QStringLiteral("--load-once"), chemin });
+    const Processus plancher = lanceChaud({ programme, QStringLiteral("--split-only"), chemin });
+    const Processus check = lanceChaud({ cli, QStringLiteral("db"), QStringLiteral("check"), chemin });
+    const Processus charge = lanceChaud({ programme, QStringLiteral("--load-once"), chemin });
     l.planCpu.push_back(plancher.cpu);
     l.planMur.push_back(plancher.mur);
     l.checkCpu.push_back(check.cpu);
