@@ -131,11 +131,14 @@ struct Ratio : Mesures {
     void ajoute(double mesure, double plancher) { valeurs.push_back(plancher > 0 ? mesure / plancher : 0); }
 };
 
+// A budget of 0: a figure for the record, held to nothing.
 bool rapporteRatio(const char *quoi, const Ratio &r, double budget)
 {
-    const bool tenu = r.mediane() <= budget;
-    std::printf("%-44s ratio median %5.2f  (min %5.2f, max %5.2f)   (budget %.1f x: %s)\n", quoi, r.mediane(), r.min(),
-        r.max(), budget, tenu ? "met" : "MISSED");
+    const bool tenu = budget <= 0 || r.mediane() <= budget;
+    std::printf("%-44s ratio median %5.2f  (min %5.2f, max %5.2f)", quoi, r.mediane(), r.min(), r.max());
+    if (budget > 0)
+        std::printf("   (budget %.1f x: %s)", budget, tenu ? "met" : "MISSED");
+    std::printf("\n");
     return tenu;
 }
 
@@ -381,7 +384,7 @@ int main(int argc, char **argv)
     bool tenu = rapporteRatio("save until on disk / atomic write, wall", sauveMur, 1.3);
     tenu = rapporteRatio("save until on disk / atomic write, CPU", sauveCpu, 1.3) && tenu;
     tenu = rapporteRatio("start until usable / db check (processes)", demarre, 1.2) && tenu;
-    rapporteRatio("  the same until the program exited", demarreEntier, 1.2);
+    rapporteRatio("  the same until the program exited", demarreEntier, 0);
     InstalleBoite(nullptr);
     if (muet.messages)
         return 1;
