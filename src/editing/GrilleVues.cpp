@@ -2,8 +2,6 @@
 
 #include "startup/Textes.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <array>
 
@@ -144,15 +142,12 @@ QList<int> BesoinsColonnes(const QList<QStringList> &lignes, QList<int> besoins,
 {
     for (qsizetype c = 0; c < besoins.size(); ++c) {
         int large = besoins[c];
-        QSet<QString> mesures;
         for (const QStringList &ligne : lignes) {
             if (c >= ligne.size())
                 continue;
             const QString &texte = ligne.at(c);
-            if (qint64(texte.size()) * largeurCaractereMax + marge <= large || mesures.contains(texte))
-                continue;
-            mesures.insert(texte);
-            large = std::max(large, largeurTexte(texte) + marge);
+            if (qint64(texte.size()) * largeurCaractereMax + marge > large)
+                large = std::max(large, largeurTexte(texte) + marge);
         }
         besoins[c] = large;
     }

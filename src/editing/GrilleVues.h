@@ -47,9 +47,10 @@ QList<int> LargeursColonnes(const QList<int> &parts, const QList<int> &besoins, 
 // The needs of the columns grown to the texts of the rows: the widest text
 // of each column as largeurTexte measures it, plus marge, never below the
 // need given (the title's). A text that cannot be wider than the widest so
-// far (its length times largeurCaractereMax) and a text met before are
-// not measured, so a unit's two thousand rows cost a few hundred
-// measures.
+// far (its length times largeurCaractereMax) is not measured; every other
+// one is, so largeurTexte must be cheap (the grid's sums the advances of
+// its characters: keeping the texts already measured in a set cost twenty
+// times more than measuring them again).
 using MesureTexte = std::function<int(const QString &)>;
 QList<int> BesoinsColonnes(const QList<QStringList> &lignes, QList<int> besoins, const MesureTexte &largeurTexte,
     int largeurCaractereMax, int marge);

@@ -270,8 +270,8 @@ TEST(LargeursColonnes, BesoinsPuisPartsDeLaPlace)
     EXPECT_GT(l[0], l[3]); // the apartment's column keeps the larger share
 }
 
-// The needs skip texts that cannot be wider and texts already measured;
-// the result is that of measuring every text.
+// The needs skip texts that cannot be wider than the widest so far; the
+// result is that of measuring every text.
 TEST(LargeursColonnes, BesoinsDesTextesCommeSiToutEtaitMesure)
 {
     // Letters 4 pixels wide, "W" 9: the widest text is not the longest.
@@ -286,7 +286,8 @@ TEST(LargeursColonnes, BesoinsDesTextesCommeSiToutEtaitMesure)
         ++mesures;
         return largeur(t);
     };
-    QList<QStringList> lignes;
+    // A first row wider than any other in its first two columns.
+    QList<QStringList> lignes { { "WWWWWWWW", "WWWWWWWWW", "X" } };
     for (int i = 0; i < 2000; ++i)
         lignes << QStringList { QStringLiteral("Apt %1").arg(101 + i % 12), QStringLiteral("iiiiiiii"), "X" };
     lignes << QStringList { "WWWW", "iiiiiiiii" } << QStringList { "Apt 101" };
@@ -296,6 +297,9 @@ TEST(LargeursColonnes, BesoinsDesTextesCommeSiToutEtaitMesure)
         for (int c = 0; c < ligne.size(); ++c)
             attendu[c] = std::max(attendu[c], largeur(ligne[c]) + 6);
     EXPECT_EQ(besoins, attendu);
-    EXPECT_LT(mesures, 40); // the distinct texts that might be wider, not the 6000 cells
+    // The first two columns' first texts, then the third column's "X" in
+    // every row (9 + 6 pixels might be wider than its 10): not the 4000
+    // cells of the first two columns.
+    EXPECT_EQ(mesures, 2 + 2001);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
@@ -18,11 +19,11 @@ int marge(const QWidget *w)
 }
 
 // A text's width as the sum of its characters' advances, each character of
-// the Latin-1 range measured once: a unit's rows are measured in a fraction
+// the Latin-1 range measured once: a unit's rows are measured in a tenth
 // of a millisecond, where laying out every text took most of a refill.
 // Kerning and ligatures bring letters closer, so in the usual fonts the
 // sum is not narrower than the text drawn (the margin covers the rest);
-// other characters take the full layout.
+// a text with other characters takes the full layout, once.
 class AvancesLatin1 {
 public:
     explicit AvancesLatin1(const QFont &police)
@@ -36,7 +37,7 @@ public:
         qreal total = 0;
         for (const QChar c : texte) {
             if (c.unicode() >= m_avances.size())
-                return qCeil(m_fm.horizontalAdvance(texte));
+                return largeurMiseEnPage(texte);
             qreal &avance = m_avances[c.unicode()];
             if (avance < 0)
                 avance = m_fm.horizontalAdvance(c);
@@ -46,8 +47,17 @@ public:
     }
 
 private:
+    int largeurMiseEnPage(const QString &texte)
+    {
+        auto trouve = m_misesEnPage.constFind(texte);
+        if (trouve == m_misesEnPage.cend())
+            trouve = m_misesEnPage.insert(texte, qCeil(m_fm.horizontalAdvance(texte)));
+        return *trouve;
+    }
+
     QFontMetricsF m_fm;
     std::array<qreal, 256> m_avances;
+    QHash<QString, int> m_misesEnPage;
 };
 } // namespace
 
