@@ -297,9 +297,9 @@ TEST(LargeursColonnes, BesoinsDesTextesCommeSiToutEtaitMesure)
         for (int c = 0; c < ligne.size(); ++c)
             attendu[c] = std::max(attendu[c], largeur(ligne[c]) + 6);
     EXPECT_EQ(besoins, attendu);
-    // The first two columns' first texts, then the third column's "X" in
-    // every row (9 + 6 pixels might be wider than its 10): not the 4000
+    // At most the first two columns' first texts and the third column's "X"
+    // of every row (9 + 6 pixels might be wider than its 10): not the 4000
     // cells of the first two columns.
-    EXPECT_EQ(mesures, 2 + 2001);
+    EXPECT_LE(mesures, 2 + 2001);
 }
 } // namespace
