@@ -917,4 +917,33 @@ TEST_F(FenetreDemo, GrilleDUneCentraleAQuatrePortesTientEn1024)
     EXPECT_GT(entete->sectionSize(0), appart);
     EXPECT_EQ(vue->horizontalScrollBar()->maximum(), 0);
 }
+
+// Door names as installers give them are read whole on a 1024 x 768 screen,
+// for a 4-door unit as for a one-door unit with its family's check boxes.
+TEST_F(FenetreDemo, NomsDePortesLusEntiersEn1024)
+{
+    w->resize(1024 - 2 * MainWindow::MargeCadre, 768 - MainWindow::MargeCadre - MainWindow::HauteurTitre);
+    QCoreApplication::processEvents();
+    const struct {
+        const char *residence, *centrale;
+        int portes;
+    } cas[] = { { "Les Tilleuls", "Hall A", 4 }, { "Parc des Érables", "Portail", 1 } };
+    const QString noms[] = { QStringLiteral("Entrée principale"), QStringLiteral("Parking souterrain"),
+        QStringLiteral("Local vélos et poussettes"), QStringLiteral("Local poubelles") };
+    for (const auto &c : cas) {
+        choisit("cboresidence", QString::fromUtf8(c.residence));
+        choisit("cbocentrale", QString::fromUtf8(c.centrale));
+        for (int p = 0; p < c.portes; ++p)
+            w->contexte().centraleCourante->SetNomPorte(noms[c.portes == 1 ? 2 : p], qint16(p + 1));
+        choisit("cbocentrale", QString::fromUtf8(c.centrale));
+        QCoreApplication::processEvents();
+        for (int p = 0; p < c.portes; ++p) {
+            const auto *boite = w->findChild<QLineEdit *>(QStringLiteral("Txtporte%1").arg(p + 1));
+            ASSERT_TRUE(boite && boite->isVisible());
+            // The box's frame and its margins take a few pixels of each side.
+            EXPECT_LE(boite->fontMetrics().horizontalAdvance(boite->text()) + 12, boite->width())
+                << c.centrale << " " << qPrintable(boite->text()) << " in " << boite->width() << " pixels";
+        }
+    }
+}
 } // namespace

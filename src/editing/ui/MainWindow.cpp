@@ -201,8 +201,10 @@ void MainWindow::construit()
 {
     auto *haut = new QHBoxLayout;
     haut->addWidget(construitResidence());
+    // The room beyond what the frames ask for goes to the unit's frame and
+    // the doors' alike: door names are often longer than their boxes.
     haut->addWidget(construitCentrale(), 1);
-    haut->addWidget(construitPortes());
+    haut->addWidget(construitPortes(), 1);
 
     auto *bas = new QHBoxLayout;
     bas->addWidget(construitEnregistrements(), 1);
@@ -328,12 +330,16 @@ QWidget *MainWindow::construitPortes()
             p.setRetainSizeWhenHidden(true);
             w->setSizePolicy(p);
         }
+        // A box spans the column of the family's check boxes, which are
+        // shown only beside the doors a one-door unit hides: a 4-door
+        // unit's names get the frame's whole width.
         l->addWidget(m_libellesPortes[i], i, 0);
-        l->addWidget(m_portes[i], i, 1);
+        l->addWidget(m_portes[i], i, 1, 1, 2);
     }
+    l->setColumnStretch(1, 1);
     const std::pair<const char *, QString> extras[] = { { "chkplatine", QStringLiteral("Platine") },
         { "chkPlatineRTC", QStringLiteral("Platine RTC") }, { "Chkboite", QStringLiteral("Boîte à lettre") } };
-    int ligne = 0;
+    int ligne = 1;
     for (const auto &[nom, legende] : extras) {
         auto *c = new QCheckBox(legende, cadre);
         c->setObjectName(QString::fromLatin1(nom));
