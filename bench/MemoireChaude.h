@@ -1,7 +1,7 @@
 #pragma once
 
-// This machine is a virtual machine that gives its free memory back to the
-// host in 8 MB blocks a few seconds after it is freed. A process whose large
+// The machine of the figures is a virtual machine that gives its free
+// memory back to its host in 8 MB blocks a few seconds after it is freed. A process whose large
 // pages come from blocks given back waits for the host to back them again:
 // the same `db check` of 133 MB takes 0.06 s of system time or 1.0 - 1.3 s
 // after four idle seconds. A process started right after memory was freed

@@ -48,9 +48,9 @@ QList<int> LargeursColonnes(const QList<int> &parts, const QList<int> &besoins, 
 // of each column as largeurTexte measures it, plus marge, never below the
 // need given (the title's). A text that cannot be wider than the widest so
 // far (its length times largeurCaractereMax) is not measured; every other
-// one is, so largeurTexte must be cheap (the grid's sums the advances of
-// its characters: keeping the texts already measured in a set cost twenty
-// times more than measuring them again).
+// one is, so largeurTexte must be cheap (the grid's measure sums the
+// advances of its characters: keeping the texts already measured in a set
+// cost twenty times more than measuring them again).
 using MesureTexte = std::function<int(const QString &)>;
 QList<int> BesoinsColonnes(const QList<QStringList> &lignes, QList<int> besoins, const MesureTexte &largeurTexte,
     int largeurCaractereMax, int marge);
