@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 
 inline void RechauffeMemoire(std::size_t octets)
 {
@@ -38,4 +39,11 @@ inline void RechauffeMemoire(std::size_t octets)
     }
     int statut = 0;
     ::waitpid(pid, &statut, 0);
+}
+
+// What a whole read of a database file of that size takes, with room to
+// spare: `db check` peaks at 3.4 x the file, the window at 3.8 x.
+inline std::size_t MemoireDUneLecture(std::int64_t tailleFichier)
+{
+    return std::size_t(tailleFichier) * 4 + (std::size_t(64) << 20);
 }

@@ -315,9 +315,8 @@ int main(int argc, char **argv)
     Ratio demarre, demarreEntier;
     Mesures peinture, utilisable;
     // Many pairs, each in the other order from the one before; each process
-    // started on memory made ready (MemoireChaude.h) as large as the
-    // window's peak (3.8 x the file).
-    const std::size_t memoireDemarrage = std::size_t(QFileInfo(copieDemarrage).size()) * 4 + (std::size_t(64) << 20);
+    // started on memory made ready (MemoireChaude.h).
+    const std::size_t memoireDemarrage = MemoireDUneLecture(QFileInfo(copieDemarrage).size());
     const auto verifie = [&] {
         RechauffeMemoire(memoireDemarrage);
         QProcess verif;
